@@ -1,0 +1,67 @@
+# One module folder = one static library from its *.cpp files, one test
+# executable from its *_test.cpp files, and benchmark/fuzz executables from
+# *_bench.cpp / *_fuzz.cpp. Files are picked up by glob so that adding a module
+# file needs no edit here.
+function(zf_module name)
+  cmake_parse_arguments(ZF "" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS ZF_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB all_sources CONFIGURE_DEPENDS ${patterns})
+  set(lib_sources "")
+  set(test_sources "")
+  set(bench_sources "")
+  set(fuzz_sources "")
+  foreach(src IN LISTS all_sources)
+    if(src MATCHES "_test\\.cpp$")
+      list(APPEND test_sources ${src})
+    elseif(src MATCHES "_bench\\.cpp$")
+      list(APPEND bench_sources ${src})
+    elseif(src MATCHES "_fuzz\\.cpp$")
+      list(APPEND fuzz_sources ${src})
+    else()
+      list(APPEND lib_sources ${src})
+    endif()
+  endforeach()
+
+  if(lib_sources)
+    add_library(${name} STATIC ${lib_sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ZF_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ZF_DEPS})
+  endif()
+
+  if(ZF_BUILD_TESTS AND test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${ZF_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      ZF_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      ZF_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
+      ZF_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "ZF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endif()
+
+  if(ZF_BUILD_BENCHMARKS AND bench_sources)
+    foreach(src IN LISTS bench_sources)
+      get_filename_component(bench_name ${src} NAME_WE)
+      add_executable(${bench_name} ${src})
+      target_link_libraries(${bench_name} PRIVATE ${name} ${ZF_TEST_DEPS} benchmark::benchmark)
+    endforeach()
+  endif()
+
+  if(ZF_FUZZ AND fuzz_sources)
+    foreach(src IN LISTS fuzz_sources)
+      get_filename_component(fuzz_name ${src} NAME_WE)
+      add_executable(${fuzz_name} ${src})
+      target_compile_options(${fuzz_name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer,address,undefined)
+      target_link_libraries(${fuzz_name} PRIVATE ${name} ${ZF_TEST_DEPS})
+      set_target_properties(${fuzz_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    endforeach()
+  endif()
+endfunction()

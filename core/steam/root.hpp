@@ -1,0 +1,62 @@
+#pragma once
+// Locating the folder in which the Steam client keeps its data.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/command_error.hpp"
+#include "core/util/json.hpp"
+#include "core/util/result.hpp"
+
+namespace zf::steam {
+
+enum class RootSource { Env, Platform };
+
+// "env" or "platform".
+std::string_view to_string(RootSource source);
+
+struct RootCandidate {
+  std::string path;  // normalised
+  RootSource source;
+  bool operator==(const RootCandidate&) const = default;
+};
+
+struct RootMarkers {
+  std::uint32_t score = 0;
+  std::vector<std::string> markers;  // in test order
+};
+
+struct SteamRoot {
+  std::string path;
+  RootSource source;
+};
+
+inline constexpr std::string_view kSteamRootNotFoundDetail =
+    "未找到 Steam 根目录（标志文件打分全为 0）。可手动指定或设置 STEAM_ROOT 环境变量。";
+
+// HOME, else USERPROFILE: the first that is set, valid Unicode and not blank
+// after trimming. Returned untrimmed.
+std::optional<std::string> home_dir();
+
+// Backslashes to "/", a leading "~" to $HOME, "//" runs folded, trailing "/"
+// removed (but "/" stays "/").
+std::string normalize_root_path(std::string_view text);
+
+// Candidates in search order without case-insensitive duplicates. The
+// environment entries come first; the default install folders follow only when
+// `has_home` is true. On non-Windows hosts the usual Linux locations under
+// `home` are appended after them.
+std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<std::string>& home = std::nullopt);
+
+// Scores a folder by the Steam files and folders it contains (0 to 8).
+RootMarkers score_root(const std::string& path);
+
+// Runs the discovery; fails with steam_root_not_found when no candidate scores.
+Expected<SteamRoot, CommandError> discover_steam_root();
+
+// The steam_root command's JSON: {"path","source","markers":{"score","markers"}}.
+Expected<Json, CommandError> steam_root_info();
+
+}  // namespace zf::steam

@@ -1,0 +1,151 @@
+#include "core/util/utf8.hpp"
+
+#include <cstdint>
+
+namespace zf {
+namespace {
+
+// Length of the valid UTF-8 sequence at `pos`, or 0 with `invalid_len` set to
+// the number of bytes that form the maximal invalid subpart.
+size_t valid_sequence(std::string_view s, size_t pos, size_t& invalid_len) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b0 = byte(pos);
+  invalid_len = 1;
+  if (b0 < 0x80) return 1;
+  size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k <= need; ++k) {
+    if (pos + k >= s.size()) {
+      invalid_len = k;
+      return 0;
+    }
+    const unsigned char b = byte(pos + k);
+    const unsigned char min = k == 1 ? lo : 0x80;
+    const unsigned char max = k == 1 ? hi : 0xBF;
+    if (b < min || b > max) {
+      invalid_len = k;
+      return 0;
+    }
+  }
+  return need + 1;
+}
+
+bool is_space_at(std::string_view s, size_t pos, size_t& len) {
+  const auto b = [&](size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
+  const unsigned char c = b(pos);
+  len = 1;
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return true;
+  if (c == 0xC2 && (b(pos + 1) == 0x85 || b(pos + 1) == 0xA0)) {
+    len = 2;
+    return true;
+  }
+  if (c == 0xE1 && b(pos + 1) == 0x9A && b(pos + 2) == 0x80) {
+    len = 3;
+    return true;
+  }
+  if (c == 0xE2 && b(pos + 1) == 0x80) {
+    const unsigned char t = b(pos + 2);
+    if ((t >= 0x80 && t <= 0x8A) || t == 0xA8 || t == 0xA9 || t == 0xAF) {
+      len = 3;
+      return true;
+    }
+  }
+  if (c == 0xE2 && b(pos + 1) == 0x81 && b(pos + 2) == 0x9F) {
+    len = 3;
+    return true;
+  }
+  if (c == 0xE3 && b(pos + 1) == 0x80 && b(pos + 2) == 0x80) {
+    len = 3;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    // Fast path over ASCII runs.
+    size_t run = pos;
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.data() + pos, run - pos);
+    pos = run;
+    if (pos >= bytes.size()) break;
+    size_t invalid = 0;
+    const size_t n = valid_sequence(bytes, pos, invalid);
+    if (n) {
+      out.append(bytes.data() + pos, n);
+      pos += n;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      pos += invalid;
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t invalid = 0;
+    const size_t n = valid_sequence(bytes, pos, invalid);
+    if (!n) return false;
+    pos += n;
+  }
+  return true;
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  size_t len = 0;
+  while (!text.empty() && is_space_at(text, 0, len)) text.remove_prefix(len);
+  // Walk forward to find the last non-space character boundary.
+  size_t end = 0, pos = 0;
+  while (pos < text.size()) {
+    if (is_space_at(text, pos, len)) {
+      pos += len;
+    } else {
+      size_t invalid = 0;
+      size_t n = valid_sequence(text, pos, invalid);
+      pos += n ? n : invalid;
+      end = pos;
+    }
+  }
+  return text.substr(0, end);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace zf

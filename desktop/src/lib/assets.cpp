@@ -1,0 +1,27 @@
+#include "desktop/src/lib/assets.hpp"
+
+#include "core/util/env.hpp"
+#include "core/util/file.hpp"
+
+namespace zf {
+
+std::optional<std::filesystem::path> current_executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || path.empty()) return std::nullopt;
+  return path;
+}
+
+std::optional<std::filesystem::path> find_assets_dir() {
+  if (auto value = env_var_nonblank("ZF_ASSETS_DIR")) return std::filesystem::path(*value);
+  const auto exe = current_executable_path();
+  if (!exe) return std::nullopt;
+  const auto exe_dir = exe->parent_path();
+  const auto resource = exe_dir.parent_path() / "share" / "zenfold" / "assets";
+  if (is_directory_at(resource)) return resource;
+  const auto beside = exe_dir / "assets";
+  if (is_directory_at(beside)) return beside;
+  return std::nullopt;
+}
+
+}  // namespace zf

@@ -1,0 +1,74 @@
+#include "desktop/src/lib/cli.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/system_opener.hpp"
+
+namespace zf {
+
+std::string usage_text() {
+  return "Zenfold · 禅叠馆 — local game-library manager\n"
+         "\n"
+         "Usage:\n"
+         "  zenfold                      open the window\n"
+         "  zenfold --demo               open the window on the bundled demo machine\n"
+         "  zenfold invoke NAME [ARGS]   run one command; ARGS is a JSON object (default {})\n"
+         "  zenfold serve [--port N]     serve the page and the /v1/ API on 127.0.0.1 (default port 8787)\n"
+         "  zenfold --version            print the application version\n"
+         "  zenfold --help               print this text\n"
+         "\n"
+         "invoke prints the result's JSON (exit 0), the error envelope (exit 1) or a rejection text\n"
+         "(exit 2) on standard output; diagnostic lines and events go to standard error.\n";
+}
+
+int run_invoke(const std::vector<std::string>& arguments) {
+  if (arguments.empty() || arguments.size() > 2) {
+    std::fputs("usage: zenfold invoke NAME [ARGS]\n", stderr);
+    return 64;
+  }
+  const std::string& name = arguments[0];
+  Json args = Json::object();
+  if (arguments.size() == 2) {
+    args = Json::parse(arguments[1], nullptr, false);
+    if (args.is_discarded() || !args.is_object()) {
+      std::fputs("zenfold invoke: ARGS must be the JSON text of an object\n", stderr);
+      return 64;
+    }
+  }
+  DispatchEnvironment env;
+  env.log = [](std::string_view line) { write_line_quietly(stderr, line); };
+  env.emit = [](std::string_view event, const std::string& payload) {
+    write_line_quietly(stderr, fmt::format("{} {}", event, payload));
+  };
+  env.open_url = open_with_system_handler;
+  // Update tasks run on the calling thread here: the command line waits for
+  // the answer anyway.
+  env.spawn_task = [](std::function<void()> task) { task(); };
+
+  std::optional<CommandReply> reply;
+  const bool handled = dispatch_command(name, args, [&reply](CommandReply r) { reply = std::move(r); }, env);
+  if (!handled) {
+    write_line_quietly(stdout, command_not_found_text(name));
+    return 2;
+  }
+  if (!reply) {
+    write_line_quietly(stdout, "command gave no answer");
+    return 2;
+  }
+  write_line_quietly(stdout, reply->text);
+  switch (reply->kind) {
+    case ReplyKind::Success:
+      return 0;
+    case ReplyKind::Failure:
+      return 1;
+    case ReplyKind::Rejection:
+      return 2;
+  }
+  return 2;
+}
+
+}  // namespace zf

@@ -1,0 +1,43 @@
+#pragma once
+// Bodies of the twelve commands, called by the dispatcher with arguments
+// already decoded. Each returns its result (as JSON text, plus the diagnostic
+// lines to write after success) or a CommandError; none answers a responder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/util/command_error.hpp"
+#include "core/util/json.hpp"
+#include "core/util/result.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+
+namespace zf {
+
+struct CommandSuccess {
+  std::string json_text;
+  std::vector<std::string> log_lines;
+};
+
+using CommandOutcome = Expected<CommandSuccess, CommandError>;
+
+inline CommandSuccess success_of(const Json& value, std::vector<std::string> log_lines = {}) {
+  return CommandSuccess{to_json_text(value), std::move(log_lines)};
+}
+
+CommandOutcome run_core_info();
+CommandOutcome run_steam_root();
+CommandOutcome run_library();
+CommandOutcome run_collections();
+CommandOutcome run_game_achievements(std::uint32_t appid);
+CommandOutcome run_game_badges(std::uint32_t appid);
+CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids);
+CommandOutcome run_platforms(const std::optional<std::string>& gog_username);
+CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
+                                    const std::optional<std::string>& gog_username);
+CommandOutcome run_open_external(const std::string& url, const Opener& opener);
+// The update commands run on a task; `emit` carries progress events.
+CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink& emit);
+CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit);
+
+}  // namespace zf

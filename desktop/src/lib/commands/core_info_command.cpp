@@ -1,0 +1,13 @@
+#include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/config.hpp"
+
+namespace zf {
+
+CommandOutcome run_core_info() {
+  Json info = Json::object();
+  info["version"] = config::kCoreVersion;
+  info["stage"] = config::kCoreStage;
+  return success_of(info);
+}
+
+}  // namespace zf

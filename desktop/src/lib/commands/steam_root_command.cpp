@@ -1,0 +1,12 @@
+#include "core/steam/root.hpp"
+#include "desktop/src/lib/commands.hpp"
+
+namespace zf {
+
+CommandOutcome run_steam_root() {
+  auto info = steam::steam_root_info();
+  if (!info) return make_unexpected(info.error());
+  return success_of(*info);
+}
+
+}  // namespace zf

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+#include "core/util/result.hpp"
+
+namespace zf {
+
+// Hands a URL to the desktop's default handler by running "xdg-open" with the
+// URL as its one argument (no shell). Fails with a readable text when the
+// opener cannot be started or reports failure.
+Expected<void, std::string> open_with_system_handler(const std::string& url);
+
+}  // namespace zf

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Zenfold needs on Debian 12.
+# Safe to run again: only missing packages are installed.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  nlohmann-json3-dev libexpected-dev libfmt-dev
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates libicu-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libcpp-httplib-dev libsodium-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
+  minisign tinyproxy microsocks
+  xvfb xauth webkit2gtk-driver chromium
+  nodejs npm
+  librsvg2-bin imagemagick icnsutils
+  wrk hyperfine time
+  python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+# Node and npm may come from outside Debian on a developer machine; keep those.
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+  filtered=()
+  for p in "${missing[@]}"; do
+    case "$p" in nodejs|npm) ;; *) filtered+=("$p") ;; esac
+  done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
