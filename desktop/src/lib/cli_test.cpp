@@ -1,0 +1,100 @@
+// Black-box tests of `zenfold invoke`: exit status, standard output and
+// standard error as a script sees them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+Run run(const std::string& env, const std::string& arguments) {
+  const auto dir = fs::temp_directory_path() / ("zf-cli-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto err_file = dir / "stderr";
+  const std::string command = "env -u STEAM_ROOT -u STEAM_PATH HOME=" + quote(dir.string()) + " " + env + " " +
+                              quote(std::string(ZF_BIN_DIR) + "/zenfold") + " " + arguments + " 2>" +
+                              quote(err_file.string());
+  Run result{};
+  FILE* pipe = popen(command.c_str(), "r");
+  std::array<char, 4096> buffer{};
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_file);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  return result;
+}
+
+TEST(InvokeCli, ExitStatusFollowsTheKindOfAnswer) {
+  auto ok = run("", "invoke core_info");
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, "{\"version\":\"0.1.0\",\"stage\":\"S1\"}\n");
+
+  auto error = run("", "invoke steam_root");
+  EXPECT_EQ(error.status, 1);
+  EXPECT_EQ(error.out,
+            "{\"code\":\"steam_root_not_found\",\"detail\":\"未找到 Steam 根目录（标志文件打分全为 0）。可手动指定或设置 "
+            "STEAM_ROOT 环境变量。\"}\n");
+
+  auto rejected = run("", "invoke game_badges '{\"appid\":-1}'");
+  EXPECT_EQ(rejected.status, 2);
+  EXPECT_EQ(rejected.out, "invalid args `appid` for command `game_badges`: invalid value: integer `-1`, expected u32\n");
+
+  auto unknown = run("", "invoke Library");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "Command Library not found\n");
+}
+
+TEST(InvokeCli, ArgumentsMustBeAJsonObject) {
+  for (const char* args : {"'[1]'", "'not json'", "'\"x\"'", "'{\"a\":'"}) {
+    auto result = run("", std::string("invoke core_info ") + args);
+    EXPECT_EQ(result.status, 64) << args;
+    EXPECT_TRUE(result.out.empty()) << args;
+    EXPECT_FALSE(result.err.empty()) << args;
+  }
+}
+
+TEST(InvokeCli, FindsARootLaidOutWithMarkerFiles) {
+  const auto root = fs::temp_directory_path() / ("zf-cli-root-" + std::to_string(::getpid()));
+  fs::create_directories(root / "config");
+  std::ofstream(root / "config/loginusers.vdf") << "\"users\" {}";
+  fs::create_directories(root / "userdata");
+  auto result = run("STEAM_ROOT=" + quote(root.string() + "/"), "invoke steam_root");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "{\"path\":\"" + root.string() +
+                            "\",\"source\":\"env\",\"markers\":{\"score\":5,\"markers\":[\"loginusers.vdf\",\"userdata/\"]}}\n");
+  fs::remove_all(root);
+}
+
+TEST(InvokeCli, VersionAndHelp) {
+  auto version = run("", "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Zenfold 0.1.0-unstable.3\n");
+  auto help = run("", "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("invoke NAME [ARGS]"), std::string::npos);
+}
+
+}  // namespace
