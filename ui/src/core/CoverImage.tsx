@@ -1,0 +1,63 @@
+import { useEffect, useState, type CSSProperties } from "react";
+import { STEAM_SHARED_ASSETS_CDN, STEAM_STATIC_CDN } from "./hosts";
+
+const STATIC_BASE = `${STEAM_STATIC_CDN}/steam/apps/`;
+const SHARED_BASE = `${STEAM_SHARED_ASSETS_CDN}/store_item_assets/steam/apps/`;
+
+/** Cover addresses for a Steam app, most wanted first; empty without an appid. */
+export function coverCandidates(appid: number | null | undefined): string[] {
+  if (typeof appid !== "number" || !(appid > 0)) return [];
+  return [
+    `${STATIC_BASE}${appid}/library_600x900.jpg`,
+    `${SHARED_BASE}${appid}/library_600x900.jpg`,
+    `${STATIC_BASE}${appid}/header.jpg`,
+    `${SHARED_BASE}${appid}/header.jpg`,
+    `${STATIC_BASE}${appid}/capsule_616x353.jpg`,
+    `${STATIC_BASE}${appid}/capsule_231x87.jpg`,
+  ];
+}
+
+/** A muted two-hue gradient that tells items without a picture apart. */
+export function placeholderGradient(seed: number | null | undefined): string {
+  const n = typeof seed === "number" && Number.isFinite(seed) ? seed : 0;
+  const hue = (((n * 37) % 360) + 360) % 360;
+  const hue2 = (hue + 40) % 360;
+  return `linear-gradient(150deg, hsl(${hue}, 26%, 26%), hsl(${hue2}, 22%, 17%))`;
+}
+
+export interface CoverImageProps {
+  appid: number | null | undefined;
+  alt: string;
+  className?: string;
+}
+
+/**
+ * The first cover candidate that loads; each failed candidate moves to the
+ * next one, and when none is left a gradient block stands in.
+ */
+export function CoverImage({ appid, alt, className }: CoverImageProps) {
+  const [state, setState] = useState({ appid, index: 0 });
+  // A new appid starts again at the first candidate, in the same render.
+  const index = state.appid === appid ? state.index : 0;
+  useEffect(() => {
+    if (state.appid !== appid) setState({ appid, index: 0 });
+  }, [appid, state.appid]);
+
+  const candidates = coverCandidates(appid);
+  const src = candidates[index];
+  if (src === undefined) {
+    const style: CSSProperties = { background: placeholderGradient(appid) };
+    return <div role="img" aria-label={alt} className={className} style={style} />;
+  }
+  return (
+    <img
+      key={src}
+      src={src}
+      alt={alt}
+      className={className}
+      loading="lazy"
+      decoding="async"
+      onError={() => setState({ appid, index: index + 1 })}
+    />
+  );
+}

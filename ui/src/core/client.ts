@@ -1,0 +1,193 @@
+import { getBridge, isDesktopShell } from "./bridge";
+import { toCommandError } from "./commandError";
+import { CORE_TIMEOUT_MS, CORE_TOKEN, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
+import type {
+  AchievementReport,
+  BadgeReport,
+  CommandError,
+  CoreInfo,
+  CoreResult,
+  PlatformGame,
+  PlatformsQuery,
+  SteamCollection,
+  SteamGame,
+  SteamNameMap,
+  SteamRootInfo,
+} from "./types";
+
+/**
+ * One operation per native command. No operation ever throws or rejects:
+ * failures come back as { ok: false, error }, and steamNames swallows them
+ * into an empty map.
+ */
+export interface CoreClient {
+  coreInfo(): Promise<CoreResult<CoreInfo>>;
+  steamRoot(): Promise<CoreResult<SteamRootInfo>>;
+  collections(): Promise<CoreResult<SteamCollection[]>>;
+  library(): Promise<CoreResult<SteamGame[]>>;
+  achievements(appid: number): Promise<CoreResult<AchievementReport>>;
+  badges(appid: number): Promise<CoreResult<BadgeReport>>;
+  steamNames(ids: readonly number[]): Promise<SteamNameMap>;
+  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[]>>;
+}
+
+export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+export interface BridgeClientOptions {
+  invoke: InvokeFn;
+}
+
+export interface HttpClientOptions {
+  baseUrl: string;
+  token?: string;
+  timeoutMs?: number;
+}
+
+function failure<T>(error: CommandError): CoreResult<T> {
+  return { ok: false, error };
+}
+
+function hasImportPaths(query: PlatformsQuery | undefined): query is PlatformsQuery & { importPaths: readonly string[] } {
+  return Array.isArray(query?.importPaths) && query.importPaths.length > 0;
+}
+
+function isNameMap(value: unknown): value is SteamNameMap {
+  return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
+export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient {
+  async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<CoreResult<T>> {
+    try {
+      return { ok: true, data: (await invoke(command, args)) as T };
+    } catch (reason) {
+      return failure(toCommandError(reason));
+    }
+  }
+
+  return {
+    coreInfo: () => call("core_info"),
+    steamRoot: () => call("steam_root"),
+    collections: () => call("collections"),
+    library: () => call("library"),
+    achievements: (appid) => call("game_achievements", { appid }),
+    badges: (appid) => call("game_badges", { appid }),
+    async steamNames(ids) {
+      if (ids.length === 0) return {};
+      const result = await call<unknown>("steam_names", { ids: [...ids] });
+      return result.ok && isNameMap(result.data) ? result.data : {};
+    },
+    platforms(query) {
+      const gogUsername = query?.gogUsername ?? null;
+      if (hasImportPaths(query)) {
+        return call("import_platforms", { paths: [...query.importPaths], gogUsername });
+      }
+      return call("platforms", { gogUsername });
+    },
+  };
+}
+
+/** The request path of the platforms operation over HTTP. */
+export function platformsPath(query?: PlatformsQuery): string {
+  const params = new URLSearchParams();
+  const gogUsername = query?.gogUsername;
+  if (typeof gogUsername === "string" && gogUsername !== "") params.append("gog", gogUsername);
+  if (hasImportPaths(query)) {
+    params.append("paths", query.importPaths.join("\u001f"));
+    return `/v1/platforms/import?${params.toString()}`;
+  }
+  const search = params.toString();
+  return search === "" ? "/v1/platforms" : `/v1/platforms?${search}`;
+}
+
+function bodyField(body: unknown, key: string): string | null {
+  if (body === null || typeof body !== "object" || Array.isArray(body)) return null;
+  const value = (body as Record<string, unknown>)[key];
+  return typeof value === "string" ? value : null;
+}
+
+export function createHttpClient(options: HttpClientOptions): CoreClient {
+  const baseUrl = options.baseUrl.replace(/\/+$/, "");
+  const token = options.token;
+  const timeoutMs = options.timeoutMs ?? DEFAULT_HTTP_TIMEOUT_MS;
+
+  async function get<T>(path: string): Promise<CoreResult<T>> {
+    if (baseUrl === "") {
+      return failure({ code: "channel_unavailable", detail: "未配置 core 地址（HTTP 通道需要 baseUrl）" });
+    }
+    const controller = new AbortController();
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      controller.abort();
+    }, timeoutMs);
+    try {
+      const headers: Record<string, string> = {};
+      if (token) headers.Authorization = `Bearer ${token}`;
+      const response = await fetch(baseUrl + path, { method: "GET", headers, signal: controller.signal });
+      const text = await response.text();
+      let body: unknown = null;
+      if (text !== "") {
+        try {
+          body = JSON.parse(text);
+        } catch {
+          return failure({ code: "invalid_response", detail: "响应不是合法 JSON" });
+        }
+      }
+      if (response.status < 200 || response.status > 299) {
+        return failure({
+          code: bodyField(body, "error") ?? `http_${response.status}`,
+          detail: bodyField(body, "detail") ?? `HTTP ${response.status}`,
+        });
+      }
+      return { ok: true, data: body as T };
+    } catch (reason) {
+      if (timedOut) return failure({ code: "timeout", detail: `请求超时（${timeoutMs}ms）` });
+      return failure({ code: "network_error", detail: String(reason) });
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  const withAppid = (path: string, appid: number) => `${path}?appid=${encodeURIComponent(appid)}`;
+
+  return {
+    coreInfo: () => get("/v1/core"),
+    steamRoot: () => get("/v1/steam/root"),
+    collections: () => get("/v1/steam/collections"),
+    library: () => get("/v1/steam/library"),
+    achievements: (appid) => get(withAppid("/v1/steam/achievements", appid)),
+    badges: (appid) => get(withAppid("/v1/steam/badges", appid)),
+    async steamNames(ids) {
+      if (ids.length === 0) return {};
+      const result = await get<unknown>(`/v1/steam/names?ids=${ids.join(",")}`);
+      return result.ok && isNameMap(result.data) ? result.data : {};
+    },
+    platforms: (query) => get(platformsPath(query)),
+  };
+}
+
+/**
+ * Chooses the page's one transport: the shell's command bridge when the page
+ * runs inside the desktop window, else HTTP to the local API server.
+ */
+export function selectCoreClient(): CoreClient {
+  const bridge = getBridge();
+  if (isDesktopShell() && bridge) {
+    return createBridgeClient({ invoke: (command, args) => bridge.invoke(command, args) });
+  }
+  const location = typeof window === "undefined" ? null : window.location;
+  return createHttpClient({ baseUrl: coreBaseUrlFor(location), token: CORE_TOKEN, timeoutMs: CORE_TIMEOUT_MS });
+}
+
+let selected: CoreClient | null = null;
+
+/** The client every page uses, chosen once on first use. */
+export function coreClient(): CoreClient {
+  selected ??= selectCoreClient();
+  return selected;
+}
+
+/** Replaces the page's client; for tests that drive pages with a fake transport. */
+export function setCoreClientForTesting(client: CoreClient | null): void {
+  selected = client;
+}

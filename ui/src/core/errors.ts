@@ -1,0 +1,52 @@
+import type { CoreResult } from "./types";
+
+/** What a failed query throws: the failure's text with its code attached. */
+export class CoreQueryError extends Error {
+  readonly code: string;
+  readonly detail: string;
+
+  constructor(code: string, detail: string) {
+    super(detail !== "" ? detail : code);
+    this.name = "CoreQueryError";
+    this.code = code;
+    this.detail = detail;
+  }
+}
+
+/** The success value of a result; a failure is thrown as CoreQueryError. */
+export function dataOrThrow<T>(result: CoreResult<T>): T {
+  if (result.ok) return result.data;
+  throw new CoreQueryError(result.error.code, result.error.detail);
+}
+
+/** The failure code a thrown query error carries, else "unknown". */
+export function errorCodeOf(error: unknown): string {
+  if (error !== null && typeof error === "object") {
+    const code = (error as { code?: unknown }).code;
+    if (typeof code === "string") return code;
+  }
+  return "unknown";
+}
+
+/** The text of a thrown value, for tooltips and details. */
+export function errorTextOf(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (typeof error === "string") return error;
+  return String(error);
+}
+
+const HINTS: Record<string, string> = {
+  channel_unavailable:
+    "当前环境没有可用的 core 通道。开发时请用桌面壳的开发模式启动（在 ui/ 里运行 npm run dev，再用 ZF_DEV_URL 启动 zenfold），或在第二个终端里运行 zenfold serve 启动本机 localapi。",
+  network_error:
+    "连不上本机 localapi（127.0.0.1:8787）。请确认本机 localapi 正在运行：在终端里执行 zenfold serve（默认端口 8787）。",
+  timeout: "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。",
+  unauthorized:
+    "Bearer token 不匹配。localapi 的 token 必须与页面的 token 一致：默认都是开发 token zf-dev-token；服务端用环境变量 ZF_CORE_TOKEN 覆盖，页面在构建时用 VITE_ZF_CORE_TOKEN 覆盖。",
+  steam_root_not_found: "未找到 Steam 根目录。确认 Steam 装好了，或设置 STEAM_ROOT 环境变量后重启。",
+};
+
+/** Help text for a failure code, or null when the detail says enough. */
+export function errorHint(code: string): string | null {
+  return Object.prototype.hasOwnProperty.call(HINTS, code) ? (HINTS[code] ?? null) : null;
+}

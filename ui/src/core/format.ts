@@ -1,0 +1,57 @@
+// Number and time formatting shared by the pages. Rounding is "halves
+// upward" throughout, which Math.round does for the positive values here.
+
+const UNKNOWN = "未知";
+
+/** Rounds half upward to the given number of decimals, without binary drift. */
+function roundHalfUp(value: number, decimals: number): number {
+  const factor = 10 ** decimals;
+  return Math.round(Number((value * factor).toPrecision(12))) / factor;
+}
+
+/** Play time in hours with one decimal: 90 → "1.5 小时". */
+export function formatHours(minutes: number | null | undefined): string {
+  if (minutes === null || minutes === undefined) return UNKNOWN;
+  return `${roundHalfUp(minutes / 60, 1).toFixed(1)} 小时`;
+}
+
+/** Play time in whole hours, as the poster cards show it. */
+export function formatWholeHours(minutes: number | null | undefined): string {
+  if (minutes === null || minutes === undefined) return UNKNOWN;
+  return `${Math.round(minutes / 60)} 小时`;
+}
+
+const GIB = 1024 ** 3;
+const MIB = 1024 ** 2;
+
+/** Bytes as GB with two decimals from 1 GiB up, else whole MB. */
+export function formatSize(bytes: number | null | undefined): string {
+  if (bytes === null || bytes === undefined) return UNKNOWN;
+  if (bytes / GIB >= 1) return `${roundHalfUp(bytes / GIB, 2).toFixed(2)} GB`;
+  return `${Math.round(bytes / MIB)} MB`;
+}
+
+const unlockFormat = new Intl.DateTimeFormat("zh-CN", {
+  year: "numeric",
+  month: "2-digit",
+  day: "2-digit",
+  hour: "2-digit",
+  minute: "2-digit",
+  second: "2-digit",
+  hour12: false,
+});
+
+/** An unlock time (Unix seconds) in local zh-CN date and 24-hour time; "" when absent. */
+export function formatUnlockTime(seconds: number | null | undefined): string {
+  if (seconds === null || seconds === undefined || seconds === 0) return "";
+  const date = new Date(seconds * 1000);
+  if (Number.isNaN(date.getTime())) return "";
+  return unlockFormat.format(date);
+}
+
+/** part of whole in whole percent; null when unknown or whole is not above 0. */
+export function percentOf(part: number | null | undefined, whole: number | null | undefined): number | null {
+  if (part === null || part === undefined) return null;
+  if (typeof whole !== "number" || !Number.isFinite(whole) || whole <= 0) return null;
+  return Math.round((part / whole) * 100);
+}

@@ -1,0 +1,34 @@
+// The page's data layer: the client over either transport, the query hooks
+// and the helpers several pages share.
+export * from "./types";
+export { getBridge, isDesktopShell, BRIDGE_GLOBAL } from "./bridge";
+export type { ZfBridge, Unlisten, BridgeEvent, OpenFileDialogOptions, MessageOptions } from "./bridge";
+export { toCommandError } from "./commandError";
+export {
+  createBridgeClient,
+  createHttpClient,
+  selectCoreClient,
+  coreClient,
+  setCoreClientForTesting,
+  platformsPath,
+} from "./client";
+export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
+export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
+export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";
+export { queryClient, createQueryClient } from "./queryClient";
+export {
+  queryKeys,
+  useCoreInfo,
+  useSteamRoot,
+  useCollections,
+  useLibrary,
+  usePlatforms,
+  useAchievements,
+  useBadges,
+} from "./hooks";
+export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
+export { coverCandidates, CoverImage, placeholderGradient } from "./CoverImage";
+export type { CoverImageProps } from "./CoverImage";
+export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
+export { openExternal, storeUrl } from "./links";
+export { copyText } from "./clipboard";

@@ -1,0 +1,85 @@
+import { useEffect, useState } from "react";
+import { useCoreClient } from "./CoreClientContext";
+import type { PlatformGame, SteamNameMap } from "./types";
+
+/** At most this many ids go into one steam_names call. */
+export const STEAM_NAMES_BATCH = 20;
+
+export interface CancelFlag {
+  cancelled: boolean;
+}
+
+/** Each truthy steamAppId once, in order of first appearance. */
+export function steamIdsOf(entries: readonly Pick<PlatformGame, "steamAppId">[]): number[] {
+  const seen = new Set<number>();
+  const ids: number[] = [];
+  for (const entry of entries) {
+    const id = entry.steamAppId;
+    if (!id || seen.has(id)) continue;
+    seen.add(id);
+    ids.push(id);
+  }
+  return ids;
+}
+
+/** The usable entries of one answer: a positive numeric key and a non-empty name. */
+export function usableNames(answer: SteamNameMap): Map<number, string> {
+  const names = new Map<number, string>();
+  for (const [key, name] of Object.entries(answer)) {
+    const id = Number(key);
+    if (id > 0 && typeof name === "string" && name !== "") names.set(id, name);
+  }
+  return names;
+}
+
+/**
+ * Asks for the names of ids in consecutive batches, one call at a time, and
+ * hands every usable answer to onNames. A cancelled run stops before its next
+ * batch and drops an answer that arrives after the cancellation.
+ */
+export async function resolveSteamNames(
+  ids: readonly number[],
+  fetchNames: (batch: number[]) => Promise<SteamNameMap>,
+  flag: CancelFlag,
+  onNames: (names: Map<number, string>) => void,
+): Promise<void> {
+  for (let start = 0; start < ids.length; start += STEAM_NAMES_BATCH) {
+    if (flag.cancelled) return;
+    const answer = await fetchNames(ids.slice(start, start + STEAM_NAMES_BATCH));
+    if (flag.cancelled) return;
+    const names = usableNames(answer);
+    if (names.size > 0) onNames(names);
+  }
+}
+
+/**
+ * Steam names for the Steam appids of the entries shown, filled in the
+ * background. Names only accumulate while the component lives.
+ */
+export function useSteamNames(entries: readonly Pick<PlatformGame, "steamAppId">[]): ReadonlyMap<number, string> {
+  const client = useCoreClient();
+  const [names, setNames] = useState<ReadonlyMap<number, string>>(() => new Map());
+  const trigger = steamIdsOf(entries).join(",");
+
+  useEffect(() => {
+    if (trigger === "") return;
+    const ids = trigger.split(",").map(Number);
+    const flag: CancelFlag = { cancelled: false };
+    void resolveSteamNames(
+      ids,
+      (batch) => client.steamNames(batch),
+      flag,
+      (found) =>
+        setNames((previous) => {
+          const merged = new Map(previous);
+          for (const [id, name] of found) merged.set(id, name);
+          return merged;
+        }),
+    );
+    return () => {
+      flag.cancelled = true;
+    };
+  }, [trigger, client]);
+
+  return names;
+}

@@ -1,0 +1,119 @@
+// Result shapes of the native commands, as the client passes them through.
+// Every key is always present; a value that is not available is null.
+
+export interface CommandError {
+  code: string;
+  detail: string;
+}
+
+export type CoreResult<T> = { ok: true; data: T } | { ok: false; error: CommandError };
+
+export interface CoreInfo {
+  version: string;
+  stage: string;
+}
+
+export interface SteamRootInfo {
+  path: string;
+  source: "env" | "platform" | string;
+  markers: { score: number; markers: string[] };
+}
+
+export interface SteamGame {
+  appid: number;
+  name: string | null;
+  nameZh: string | null;
+  playtimeMinutes: number | null;
+  lastPlayedAt: string | null;
+  installed: boolean | null;
+  coverUrl: string | null;
+  steamOwned: boolean | null;
+  appType: string | null;
+  installDir: string | null;
+  sizeOnDisk: number | null;
+}
+
+export interface SteamCollection {
+  id: string;
+  name: string;
+  native: boolean;
+  dynamic: boolean;
+  appids: number[];
+  removed: number;
+  updatedAt: number;
+  filterSpec: unknown;
+}
+
+export interface AchievementItem {
+  apiName: string;
+  name: string;
+  description: string;
+  locale: string;
+  hidden: boolean;
+  iconUrl: string | null;
+  iconGrayUrl: string | null;
+  group: number;
+  bit: number;
+  unlocked: boolean | null;
+  unlockTs: number | null;
+}
+
+export interface AchievementReport {
+  appid: number;
+  available: boolean;
+  total: number;
+  unlocked: number | null;
+  progressAvailable: boolean;
+  accountId: number | null;
+  items: AchievementItem[];
+  note: string | null;
+}
+
+export interface BadgeReport {
+  appid: number;
+  hasCards: boolean | null;
+  hasAchievements: boolean | null;
+  achievementsTotal: number | null;
+  categories: string[];
+  cardsUrl: string;
+  achievementsUrl: string;
+  note: string | null;
+}
+
+export interface PlatformGame {
+  mediaKey: string;
+  source: string;
+  sourceId: string;
+  title: string;
+  owned: boolean | null;
+  playtimeMinutes: number | null;
+  coverUrl: string | null;
+  steamOwned: boolean | null;
+  steamAppId: number | null;
+  steamMatchName: string | null;
+}
+
+/** Steam appid (decimal text) to the store's name. */
+export type SteamNameMap = Record<string, string>;
+
+export interface UpdateInfo {
+  currentVersion: string;
+  targetVersion: string | null;
+  releaseDate: string | null;
+  body: string | null;
+  available: boolean;
+  channel: string;
+  notice: string | null;
+}
+
+export interface UpdateProgress {
+  downloaded: number;
+  total: number | null;
+  percent: number | null;
+  done: boolean;
+}
+
+export interface PlatformsQuery {
+  gogUsername?: string | null;
+  importPaths?: readonly string[] | null;
+}

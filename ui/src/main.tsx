@@ -1,0 +1,20 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { queryClient } from "@/core";
+import { App } from "@/shell/App";
+import { applyTheme } from "@/shell/theme/applyTheme";
+import { useUiStore } from "@/shell/store";
+import "./index.css";
+
+// Importing the store has already restored "zf-ui"; the theme goes on the
+// document before React draws anything, so the first frame has the right colours.
+applyTheme(useUiStore.getState().theme);
+
+const root = document.getElementById("root");
+if (root) {
+  createRoot(root).render(
+    <StrictMode>
+      <App queryClient={queryClient} />
+    </StrictMode>,
+  );
+}

@@ -1,0 +1,22 @@
+import { isRouteErrorResponse, useRouteError } from "react-router";
+import { errorTextOf } from "@/core";
+import { ErrorState } from "./widgets/ErrorState";
+
+/** Text of whatever a route threw while rendering. */
+export function renderErrorText(error: unknown): string {
+  if (isRouteErrorResponse(error)) return `${error.status} ${error.statusText}`.trim();
+  return errorTextOf(error);
+}
+
+/**
+ * Replaces the whole layout, sidebar included, when any route fails to
+ * render: the error's text, centred, without code or retry.
+ */
+export function RenderError() {
+  const error = useRouteError();
+  return (
+    <div className="flex h-full items-center justify-center bg-bg">
+      <ErrorState detail={renderErrorText(error)} />
+    </div>
+  );
+}

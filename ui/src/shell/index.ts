@@ -1,0 +1,7 @@
+// The frame every page stands in: settings store, theme, layout and widgets.
+export * from "./widgets";
+export { useUiStore, UI_STORAGE_KEY, UI_DEFAULTS } from "./store";
+export type { UiStore, UiSettings, Density } from "./store";
+export { applyTheme } from "./theme/applyTheme";
+export type { Theme } from "./theme/applyTheme";
+export { NAV_ITEMS, isLinkActive } from "./navigation";

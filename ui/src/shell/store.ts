@@ -1,0 +1,67 @@
+import { create } from "zustand";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { applyTheme, type Theme } from "./theme/applyTheme";
+
+export type Density = "comfortable" | "compact";
+
+export interface UiSettings {
+  theme: Theme;
+  sidebarCollapsed: boolean;
+  density: Density;
+}
+
+export interface UiStore extends UiSettings {
+  setTheme(theme: Theme): void;
+  toggleSidebar(): void;
+  setDensity(density: Density): void;
+}
+
+/** The local-storage key of the UI settings record. */
+export const UI_STORAGE_KEY = "zf-ui";
+
+export const UI_DEFAULTS: UiSettings = { theme: "dark", sidebarCollapsed: false, density: "comfortable" };
+
+const THEMES: readonly string[] = ["dark", "light", "system"];
+const DENSITIES: readonly string[] = ["comfortable", "compact"];
+
+/** Lays the usable stored fields over the current ones, one field at a time. */
+export function mergeStoredSettings(stored: unknown, current: UiStore): UiStore {
+  if (stored === null || typeof stored !== "object") return current;
+  const record = stored as Record<string, unknown>;
+  const merged = { ...current };
+  if (typeof record.theme === "string" && THEMES.includes(record.theme)) merged.theme = record.theme as Theme;
+  if (typeof record.sidebarCollapsed === "boolean") merged.sidebarCollapsed = record.sidebarCollapsed;
+  if (typeof record.density === "string" && DENSITIES.includes(record.density)) {
+    merged.density = record.density as Density;
+  }
+  return merged;
+}
+
+/**
+ * The page's UI settings. Created at load, it restores "zf-ui" synchronously
+ * from local storage and writes the record again on every change; without
+ * storage the settings last as long as the page.
+ */
+export const useUiStore = create<UiStore>()(
+  persist(
+    (set) => ({
+      ...UI_DEFAULTS,
+      setTheme: (theme) => {
+        applyTheme(theme);
+        set({ theme });
+      },
+      toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
+      setDensity: (density) => set({ density }),
+    }),
+    {
+      name: UI_STORAGE_KEY,
+      version: 0,
+      storage: createJSONStorage(() => localStorage),
+      partialize: (state) => ({ theme: state.theme, sidebarCollapsed: state.sidebarCollapsed, density: state.density }),
+      merge: mergeStoredSettings,
+      onRehydrateStorage: () => (state, error) => {
+        if (state && !error) applyTheme(state.theme);
+      },
+    },
+  ),
+);

@@ -1,0 +1,55 @@
+import type { MouseEventHandler, ReactNode } from "react";
+import { cx } from "./cx";
+
+export type ButtonVariant = "ghost" | "solid" | "outline";
+export type ButtonSize = "md" | "sm";
+
+export interface ButtonProps {
+  variant?: ButtonVariant;
+  size?: ButtonSize;
+  onClick?: MouseEventHandler<HTMLButtonElement>;
+  disabled?: boolean;
+  type?: "button" | "submit" | "reset";
+  className?: string;
+  title?: string;
+  "aria-label"?: string;
+  "aria-pressed"?: boolean;
+  children?: ReactNode;
+}
+
+const VARIANTS: Record<ButtonVariant, string> = {
+  solid: "bg-acc text-on-acc hover:enabled:brightness-110",
+  outline: "border text-ink hover:enabled:bg-panel-2",
+  ghost: "text-ink-dim hover:enabled:bg-panel-2 hover:enabled:text-ink",
+};
+
+const SIZES: Record<ButtonSize, string> = {
+  sm: "px-3 py-1 text-sm",
+  md: "px-4 py-2 text-base",
+};
+
+export function Button({
+  variant = "ghost",
+  size = "md",
+  type = "button",
+  className,
+  children,
+  ...rest
+}: ButtonProps) {
+  return (
+    <button
+      type={type}
+      className={cx(
+        "inline-flex items-center justify-center gap-2 rounded-md font-medium",
+        "cursor-pointer transition-colors duration-(--zf-dur-fast)",
+        "disabled:cursor-not-allowed disabled:opacity-50",
+        VARIANTS[variant],
+        SIZES[size],
+        className,
+      )}
+      {...rest}
+    >
+      {children}
+    </button>
+  );
+}

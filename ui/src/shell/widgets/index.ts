@@ -1,0 +1,15 @@
+export { Panel } from "./Panel";
+export type { PanelProps } from "./Panel";
+export { Button } from "./Button";
+export type { ButtonProps, ButtonVariant, ButtonSize } from "./Button";
+export { Spinner } from "./Spinner";
+export type { SpinnerProps } from "./Spinner";
+export { EmptyState } from "./EmptyState";
+export type { EmptyStateProps } from "./EmptyState";
+export { MissingValue } from "./MissingValue";
+export type { MissingValueProps } from "./MissingValue";
+export { ErrorState } from "./ErrorState";
+export type { ErrorStateProps } from "./ErrorState";
+export { Badge } from "./Badge";
+export type { BadgeProps, BadgeTone } from "./Badge";
+export { cx } from "./cx";

@@ -1,0 +1,41 @@
+/// <reference types="vitest/config" />
+import { fileURLToPath } from "node:url";
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vite";
+
+const srcDir = fileURLToPath(new URL("./src", import.meta.url));
+
+// The shell serves exactly index.html and the files under assets/, under a
+// content security policy without inline scripts: the build therefore emits
+// one script and one style sheet, never a split chunk, an inlined asset or a
+// module-preload polyfill.
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  resolve: { alias: { "@": srcDir } },
+  server: { host: "127.0.0.1", port: 5273, strictPort: true },
+  preview: { host: "127.0.0.1", port: 5273, strictPort: true },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    assetsDir: "assets",
+    cssCodeSplit: false,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        codeSplitting: false,
+        entryFileNames: "assets/index-[hash].js",
+        assetFileNames: "assets/index-[hash][extname]",
+      },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    globals: true,
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}"],
+    css: false,
+    restoreMocks: true,
+  },
+});
