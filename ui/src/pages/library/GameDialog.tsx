@@ -1,0 +1,112 @@
+import { useEffect, useId, useRef, useState } from "react";
+import { X } from "lucide-react";
+import { CoverImage, type SteamGame } from "@/core";
+import { Button } from "@/shell";
+import { AchievementsTab } from "./AchievementsTab";
+import { BadgesTab } from "./BadgesTab";
+import { DetailTab } from "./DetailTab";
+import { fallbackLabel } from "./libraryView";
+
+export type DialogTab = "detail" | "achievements" | "badges";
+
+const TABS: { id: DialogTab; label: string }[] = [
+  { id: "detail", label: "详情" },
+  { id: "achievements", label: "成就" },
+  { id: "badges", label: "卡牌与徽章" },
+];
+
+export interface GameDialogProps {
+  game: SteamGame;
+  tab: DialogTab;
+  onClose: () => void;
+}
+
+/** Modal detail of one library game with its three tabs. */
+export function GameDialog({ game, tab, onClose }: GameDialogProps) {
+  const [current, setCurrent] = useState<DialogTab>(tab);
+  const dialogRef = useRef<HTMLDivElement>(null);
+  const tabIdBase = useId();
+
+  // A new request (another tab or another game) starts at the requested tab.
+  const [requested, setRequested] = useState({ tab, appid: game.appid });
+  if (requested.tab !== tab || requested.appid !== game.appid) {
+    setRequested({ tab, appid: game.appid });
+    setCurrent(tab);
+  }
+
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  useEffect(() => {
+    function onKeyDown(event: KeyboardEvent) {
+      if (event.key === "Escape") onCloseRef.current();
+    }
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, []);
+
+  useEffect(() => {
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    dialogRef.current?.focus({ preventScroll: true });
+    return () => {
+      if (previous?.isConnected) previous.focus({ preventScroll: true });
+    };
+  }, []);
+
+  const title = game.name ?? game.nameZh ?? `#${game.appid}`;
+
+  return (
+    <div
+      className="fixed inset-0 z-40 flex items-center justify-center bg-[rgb(0_0_0/0.6)] p-6"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div
+        ref={dialogRef}
+        role="dialog"
+        aria-modal="true"
+        aria-label={`${fallbackLabel(game)} 的信息`}
+        tabIndex={-1}
+        className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-none"
+      >
+        <div className="flex items-center gap-3 border-b border-line px-5 py-4">
+          <div className="h-[54px] w-9 shrink-0 overflow-hidden rounded-sm bg-bg-2">
+            <CoverImage appid={game.appid} alt="" className="h-full w-full object-cover" />
+          </div>
+          <div className="min-w-0 flex-1">
+            <div className="truncate text-lg text-ink">{title}</div>
+            <div className="text-2xs text-ink-faint">
+              #{game.appid}
+              {game.appType != null && game.appType !== "" ? ` · ${game.appType}` : ""}
+            </div>
+          </div>
+          <Button size="sm" onClick={onClose} className="shrink-0">
+            <X size={16} aria-label="关闭" />
+          </Button>
+        </div>
+        <div className="flex gap-1 border-b border-line px-5 py-2" role="tablist">
+          {TABS.map(({ id, label }) => (
+            <button
+              key={id}
+              type="button"
+              role="tab"
+              id={`${tabIdBase}-${id}`}
+              aria-selected={current === id}
+              onClick={() => setCurrent(id)}
+              className={`rounded-md px-3 py-1 text-sm ${
+                current === id ? "bg-acc-soft text-acc" : "text-ink-faint hover:bg-panel-2"
+              }`}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+        <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4" role="tabpanel" aria-labelledby={`${tabIdBase}-${current}`}>
+          {current === "detail" ? <DetailTab game={game} /> : null}
+          {current === "achievements" ? <AchievementsTab appid={game.appid} /> : null}
+          {current === "badges" ? <BadgesTab appid={game.appid} /> : null}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,156 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from "react";
+import { Award, Copy, ExternalLink, Info, Layers, Trophy, type LucideProps } from "lucide-react";
+import type { SteamGame } from "@/core";
+import { fallbackLabel } from "./libraryView";
+import { menuHeading, menuItems, nextEnabled, type MenuIconName, type MenuItemId } from "./menuItems";
+import { menuPosition } from "./menuPosition";
+
+const ICONS: Record<MenuIconName, ComponentType<LucideProps>> = {
+  info: Info,
+  trophy: Trophy,
+  award: Award,
+  external: ExternalLink,
+  copy: Copy,
+  layers: Layers,
+};
+
+const VIEWPORT_MARGIN = 8;
+
+export interface GameMenuProps {
+  game: SteamGame;
+  x: number;
+  y: number;
+  onClose: () => void;
+  onAction: (id: MenuItemId, game: SteamGame) => void;
+}
+
+/**
+ * The card's context menu. It is drawn at the requested point first, measured,
+ * and then moved so that it stays inside the viewport. While it is open the
+ * keyboard drives it from anywhere on the page.
+ */
+export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
+  const items = useMemo(() => menuItems(game), [game]);
+  const [active, setActive] = useState(0);
+  const [position, setPosition] = useState({ left: x, top: y });
+  const menuRef = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    const menu = menuRef.current;
+    if (!menu) return;
+    const rect = menu.getBoundingClientRect();
+    setPosition(menuPosition(x, y, rect.width, rect.height, window.innerWidth, window.innerHeight, VIEWPORT_MARGIN));
+  }, [x, y]);
+
+  // Keyboard users land in the menu and go back to where they were when it closes.
+  useEffect(() => {
+    const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    menuRef.current?.focus({ preventScroll: true });
+    return () => {
+      if (previous?.isConnected) previous.focus({ preventScroll: true });
+    };
+  }, []);
+
+  // The handlers read the latest highlight and callbacks through a ref so that
+  // the listeners are attached once for the menu's whole life.
+  const latest = useRef({ items, active, onClose, onAction, game });
+  latest.current = { items, active, onClose, onAction, game };
+
+  useEffect(() => {
+    function run(index: number) {
+      const { items: current, onClose: close, onAction: act, game: target } = latest.current;
+      const item = current[index];
+      if (!item || item.disabled) return;
+      close();
+      act(item.id, target);
+    }
+    function onKeyDown(event: KeyboardEvent) {
+      const { items: current, active: highlighted, onClose: close } = latest.current;
+      switch (event.key) {
+        case "Escape":
+          event.preventDefault();
+          close();
+          break;
+        case "ArrowDown":
+          event.preventDefault();
+          setActive(nextEnabled(current, highlighted, 1));
+          break;
+        case "ArrowUp":
+          event.preventDefault();
+          setActive(nextEnabled(current, highlighted, -1));
+          break;
+        case "Enter":
+          event.preventDefault();
+          run(highlighted);
+          break;
+      }
+    }
+    function onPointerDown(event: MouseEvent) {
+      if (menuRef.current && event.target instanceof Node && menuRef.current.contains(event.target)) return;
+      latest.current.onClose();
+    }
+    function onWheel() {
+      latest.current.onClose();
+    }
+    function onResize() {
+      latest.current.onClose();
+    }
+    window.addEventListener("keydown", onKeyDown);
+    document.addEventListener("mousedown", onPointerDown, true);
+    window.addEventListener("wheel", onWheel, { capture: true, passive: true });
+    window.addEventListener("resize", onResize);
+    return () => {
+      window.removeEventListener("keydown", onKeyDown);
+      document.removeEventListener("mousedown", onPointerDown, true);
+      window.removeEventListener("wheel", onWheel, { capture: true });
+      window.removeEventListener("resize", onResize);
+    };
+  }, []);
+
+  function runItem(index: number) {
+    const item = items[index];
+    if (!item || item.disabled) return;
+    onClose();
+    onAction(item.id, game);
+  }
+
+  return (
+    <div
+      ref={menuRef}
+      role="menu"
+      tabIndex={-1}
+      aria-label={`${fallbackLabel(game)} 的操作菜单`}
+      onContextMenu={(event) => event.preventDefault()}
+      className="fixed z-50 min-w-[212px] rounded-lg border border-line bg-panel p-1 shadow-2 outline-none"
+      style={{ left: position.left, top: position.top }}
+    >
+      <div className="truncate px-2 py-1 text-2xs text-ink-faint">{menuHeading(game)}</div>
+      {items.map((item, index) => {
+        const Icon = ICONS[item.icon];
+        const highlighted = index === active && !item.disabled;
+        return (
+          <div key={item.id}>
+            {item.separatorAbove ? <div role="separator" className="my-1 h-px bg-line" /> : null}
+            <button
+              type="button"
+              role="menuitem"
+              tabIndex={-1}
+              disabled={item.disabled}
+              aria-disabled={item.disabled || undefined}
+              data-highlighted={highlighted || undefined}
+              onMouseEnter={() => setActive(index)}
+              onClick={() => runItem(index)}
+              className={`flex w-full items-center gap-2 rounded-md p-2 text-left text-sm ${
+                highlighted ? "bg-acc-soft text-ink" : "text-ink-dim"
+              } ${item.disabled ? "cursor-not-allowed opacity-40" : ""}`}
+            >
+              <Icon size={16} aria-hidden="true" className="shrink-0" />
+              <span className="min-w-0 flex-1 truncate">{item.label}</span>
+              {item.hint != null ? <span className="text-2xs text-ink-faint">{item.hint}</span> : null}
+            </button>
+          </div>
+        );
+      })}
+    </div>
+  );
+}

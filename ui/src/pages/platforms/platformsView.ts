@@ -1,0 +1,66 @@
+// Searching, paging, counting and labelling of the platform entries.
+
+export const PAGE_SIZE = 48;
+
+export interface PlatformEntry {
+  title: string;
+  source: string;
+  mediaKey: string;
+  steamAppId: number | null;
+}
+
+const PLATFORM_LABELS: Record<string, string> = {
+  epic: "Epic",
+  xbox: "Xbox / Game Pass",
+  gog: "GOG",
+};
+
+export function platformLabel(source: string): string {
+  return Object.hasOwn(PLATFORM_LABELS, source) ? PLATFORM_LABELS[source] : source;
+}
+
+/** Entries whose title or platform key contains the trimmed, lower-cased search text. */
+export function filterPlatforms<E extends PlatformEntry>(entries: readonly E[], search: string): E[] {
+  const query = search.trim().toLowerCase();
+  if (query === "") return entries.slice();
+  return entries.filter(
+    (entry) => entry.title.toLowerCase().includes(query) || entry.source.toLowerCase().includes(query),
+  );
+}
+
+export interface SourceCount {
+  source: string;
+  count: number;
+}
+
+/** Entries per platform, in the order in which each platform first occurs. */
+export function countBySource(entries: readonly PlatformEntry[]): SourceCount[] {
+  const counts = new Map<string, number>();
+  for (const entry of entries) counts.set(entry.source, (counts.get(entry.source) ?? 0) + 1);
+  return Array.from(counts, ([source, count]) => ({ source, count }));
+}
+
+/** A stable number 0–99 999 derived from a text, used to colour entries without a cover. */
+export function mediaKeyHash(text: string): number {
+  let hash = 0;
+  for (let i = 0; i < text.length; i++) {
+    hash = (Math.imul(hash, 31) + text.charCodeAt(i)) >>> 0;
+  }
+  return hash % 100_000;
+}
+
+/** The Steam name when one is known, else the title, else "#" and the Steam appid, else "未知". */
+export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string> | Record<number, string>): string {
+  if (entry.steamAppId) {
+    const known = steamNames instanceof Map ? steamNames.get(entry.steamAppId) : (steamNames as Record<number, string>)[entry.steamAppId];
+    if (known) return known;
+  }
+  if (entry.title !== "") return entry.title;
+  if (entry.steamAppId != null) return `#${entry.steamAppId}`;
+  return "未知";
+}
+
+/** Text of the "load more" button for the entries not yet shown. */
+export function loadMoreLabel(remaining: number): string {
+  return `加载更多（还有 ${remaining} 条）`;
+}

@@ -1,0 +1,63 @@
+import { describe, expect, it } from "vitest";
+import {
+  channelArgument,
+  channelFromVersion,
+  progressText,
+  progressWidth,
+  readStoredChannel,
+} from "./updaterRules";
+
+function storageWith(value: string | null) {
+  return { getItem: () => value };
+}
+
+describe("readStoredChannel", () => {
+  it.each([
+    ["stable", "stable"],
+    ["unstable", "unstable"],
+    ["beta", null],
+    ["", null],
+    [null, null],
+  ])("reads %o as %o", (stored, channel) => {
+    expect(readStoredChannel(storageWith(stored))).toBe(channel);
+  });
+
+  it("treats storage that throws as absent", () => {
+    const broken = {
+      getItem: () => {
+        throw new Error("denied");
+      },
+    };
+    expect(readStoredChannel(broken)).toBeNull();
+    expect(readStoredChannel(null)).toBeNull();
+  });
+});
+
+describe("channelArgument", () => {
+  it.each([
+    ["an explicit request wins", "unstable", "stable", false, "unstable"],
+    ["an explicit request wins over a chosen channel", "stable", "unstable", true, "stable"],
+    ["a chosen channel is sent", undefined, "stable", true, "stable"],
+    ["a derived channel is not sent", undefined, "unstable", false, undefined],
+  ] as const)("%s", (_label, requested, current, explicit, sent) => {
+    expect(channelArgument(requested, current, explicit)).toBe(sent);
+  });
+
+  it("derives the channel from the version", () => {
+    expect(channelFromVersion("0.1.0-unstable.3")).toBe("unstable");
+    expect(channelFromVersion("1.2.0")).toBe("stable");
+  });
+});
+
+describe("progress", () => {
+  it.each([
+    [{ downloaded: 5_242_880, total: 10_485_760, percent: 50, done: false }, "下载中 5.0 MB / 10.0 MB（50%）", 50],
+    [{ downloaded: 5_242_880, total: null, percent: null, done: false }, "下载中 5.0 MB", 12],
+    [{ downloaded: 0, total: 0, percent: null, done: false }, "下载中 0.0 MB", 12],
+    [{ downloaded: 10_485_760, total: 10_485_760, percent: 100, done: true }, "下载完成，已安装", 100],
+    [{ downloaded: 10_485_760, total: null, percent: null, done: true }, "下载完成，已安装", 100],
+  ])("%o reads %s and fills %i %", (progress, text, width) => {
+    expect(progressText(progress)).toBe(text);
+    expect(progressWidth(progress)).toBe(width);
+  });
+});

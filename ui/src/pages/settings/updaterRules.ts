@@ -1,0 +1,73 @@
+// Channel and progress rules of the updater panel, free of React and of the shell.
+
+export type UpdateChannel = "stable" | "unstable";
+
+export const CHANNEL_STORAGE_KEY = "zf_update_channel";
+
+export interface UpdateProgress {
+  downloaded: number;
+  total: number | null;
+  percent: number | null;
+  done: boolean;
+}
+
+export function isChannel(value: unknown): value is UpdateChannel {
+  return value === "stable" || value === "unstable";
+}
+
+/** The stored channel; anything else, or storage that cannot be read, counts as absent. */
+export function readStoredChannel(storage: Pick<Storage, "getItem"> | null | undefined): UpdateChannel | null {
+  try {
+    const value = storage?.getItem(CHANNEL_STORAGE_KEY);
+    return isChannel(value) ? value : null;
+  } catch {
+    return null;
+  }
+}
+
+export function storeChannel(storage: Pick<Storage, "setItem"> | null | undefined, channel: UpdateChannel): void {
+  try {
+    storage?.setItem(CHANNEL_STORAGE_KEY, channel);
+  } catch {
+    // Without storage the choice lasts only while the page runs.
+  }
+}
+
+/** Pre-release versions carry a "-" suffix and follow the unstable channel by default. */
+export function channelFromVersion(version: string): UpdateChannel {
+  return version.includes("-") ? "unstable" : "stable";
+}
+
+/**
+ * The channel argument sent to the update commands: the one asked for, else the
+ * current channel when the user chose it, else none so that the native side
+ * derives it from the running version.
+ */
+export function channelArgument(
+  requested: UpdateChannel | undefined,
+  current: UpdateChannel,
+  explicit: boolean,
+): UpdateChannel | undefined {
+  if (requested) return requested;
+  return explicit ? current : undefined;
+}
+
+const MIB = 1_048_576;
+
+function megabytes(bytes: number): string {
+  return (bytes / MIB).toFixed(1);
+}
+
+export function progressText(progress: UpdateProgress): string {
+  if (progress.done) return "下载完成，已安装";
+  let text = `下载中 ${megabytes(progress.downloaded)} MB`;
+  if (progress.total != null && progress.total !== 0) text += ` / ${megabytes(progress.total)} MB`;
+  if (progress.percent != null) text += `（${progress.percent}%）`;
+  return text;
+}
+
+/** Width of the filled part of the bar, in percent. */
+export function progressWidth(progress: UpdateProgress): number {
+  if (progress.percent != null) return progress.percent;
+  return progress.done ? 100 : 12;
+}
