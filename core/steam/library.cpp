@@ -1,0 +1,409 @@
+#include "core/steam/library.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "core/steam/appinfo.hpp"
+#include "core/steam/vdf.hpp"
+#include "core/util/file.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::steam {
+namespace {
+
+constexpr std::uint64_t kIndividualAccountBase = 76561197960265728ull;
+
+// Reads and parses a text KeyValues file; none when it is missing, unreadable,
+// not UTF-8 or does not parse. A leading byte-order mark is skipped: the client
+// writes none, but files edited by other tools sometimes carry one.
+std::optional<KvObject> read_kv_file(const std::filesystem::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::nullopt;
+  std::string_view view = *text;
+  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
+  if (!is_valid_utf8(view)) return std::nullopt;
+  auto parsed = parse_kv(view);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+// Key lookups of the scan: exact first, then ignoring ASCII case, since the
+// client spells keys differently across versions ("Playtime"/"playtime").
+const KvValue* child(const KvObject& object, std::string_view key) { return kv_child_loose(object, key); }
+const KvValue* child(const KvValue* value, std::string_view key) {
+  return value ? kv_child_loose(*value, key) : nullptr;
+}
+
+std::optional<std::uint64_t> number_of(const KvValue* value, UintWidth width) {
+  const auto text = kv_str(value);
+  if (!text) return std::nullopt;
+  return kv_parse_uint(*text, width);
+}
+
+std::optional<std::string> nonempty_text(const KvValue* value) {
+  const auto text = kv_str(value);
+  if (!text || text->empty()) return std::nullopt;
+  return std::string(*text);
+}
+
+struct LibraryFolder {
+  std::string path;
+  std::vector<std::uint32_t> appids;
+  std::uint32_t index = 0;
+};
+
+std::vector<LibraryFolder> folders_of(const KvObject& list) {
+  std::vector<LibraryFolder> folders;
+  for (const auto& entry : list) {
+    const auto index = kv_parse_uint(entry.key, UintWidth::Bits32);
+    if (!index) continue;
+    LibraryFolder folder;
+    folder.index = static_cast<std::uint32_t>(*index);
+    if (const auto path = kv_str(child(&entry.value, "path"))) {
+      folder.path = std::string(*path);
+      std::replace(folder.path.begin(), folder.path.end(), '\\', '/');
+    }
+    if (const auto* apps = child(&entry.value, "apps"); apps && apps->object()) {
+      for (const auto& app : *apps->object()) {
+        if (const auto appid = kv_parse_uint(app.key, UintWidth::Bits32)) {
+          folder.appids.push_back(static_cast<std::uint32_t>(*appid));
+        }
+      }
+    }
+    folders.push_back(std::move(folder));
+  }
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const LibraryFolder& a, const LibraryFolder& b) { return a.index < b.index; });
+  return folders;
+}
+
+std::string unicode_lower(std::string_view text) {
+  std::string lowered;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lowered);
+  return lowered;
+}
+
+struct MergedFolder {
+  std::string path;
+  std::set<std::uint32_t> appids;  // ascending, as the manifests are read
+};
+
+std::vector<MergedFolder> merge_folders(const std::vector<LibraryFolder>& folders) {
+  std::vector<MergedFolder> merged;
+  std::unordered_map<std::string, std::size_t> by_identity;
+  for (const auto& folder : folders) {
+    const std::string_view trimmed = trim_unicode_space(folder.path);
+    if (trimmed.empty()) continue;
+    auto [slot, fresh] = by_identity.try_emplace(unicode_lower(trimmed), merged.size());
+    if (fresh) merged.push_back(MergedFolder{std::string(trimmed), {}});
+    merged[slot->second].appids.insert(folder.appids.begin(), folder.appids.end());
+  }
+  return merged;
+}
+
+struct InstalledApp {
+  std::uint32_t appid = 0;
+  std::optional<std::string> name;
+  std::optional<std::string> install_dir;
+  std::uint64_t size_on_disk = 0;
+  std::optional<std::uint64_t> last_played;
+};
+
+std::optional<InstalledApp> read_manifest(const std::filesystem::path& path) {
+  const auto manifest = read_kv_file(path);
+  if (!manifest) return std::nullopt;
+  const auto appid = number_of(child(*manifest, "appid"), UintWidth::Bits32);
+  if (!appid || *appid == 0) return std::nullopt;
+  InstalledApp app;
+  app.appid = static_cast<std::uint32_t>(*appid);
+  app.name = nonempty_text(child(*manifest, "name"));
+  app.install_dir = nonempty_text(child(*manifest, "installdir"));
+  app.size_on_disk = number_of(child(*manifest, "SizeOnDisk"), UintWidth::Bits64).value_or(0);
+  const auto last_played = number_of(child(*manifest, "LastPlayed"), UintWidth::Bits64);
+  if (last_played && *last_played != 0) app.last_played = last_played;
+  return app;
+}
+
+struct LocalPlaytime {
+  std::uint32_t appid = 0;
+  std::uint64_t playtime_minutes = 0;
+  std::uint64_t last_played = 0;
+};
+
+// Play-time records of one account, sorted by appid; for an appid listed more
+// than once the later record is kept.
+std::vector<LocalPlaytime> read_playtimes(const std::filesystem::path& steam_root, std::uint32_t account) {
+  const auto config =
+      read_kv_file(steam_root / "userdata" / std::to_string(account) / "config" / "localconfig.vdf");
+  if (!config) return {};
+  const KvValue* apps = child(child(child(child(*config, "Software"), "Valve"), "Steam"), "apps");
+  if (!apps || !apps->object()) return {};
+  std::vector<LocalPlaytime> records;
+  for (const auto& entry : *apps->object()) {
+    const auto appid = kv_parse_uint(entry.key, UintWidth::Bits32);
+    if (!appid) continue;
+    LocalPlaytime record;
+    record.appid = static_cast<std::uint32_t>(*appid);
+    record.playtime_minutes = number_of(child(&entry.value, "Playtime"), UintWidth::Bits64).value_or(0);
+    record.last_played = number_of(child(&entry.value, "LastPlayed"), UintWidth::Bits64).value_or(0);
+    if (record.playtime_minutes == 0 && record.last_played == 0) continue;
+    records.push_back(record);
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const LocalPlaytime& a, const LocalPlaytime& b) { return a.appid < b.appid; });
+  // Keep the last record of each appid, so that one app never yields two games.
+  std::vector<LocalPlaytime> unique;
+  unique.reserve(records.size());
+  for (const auto& record : records) {
+    if (!unique.empty() && unique.back().appid == record.appid) {
+      unique.back() = record;
+    } else {
+      unique.push_back(record);
+    }
+  }
+  return unique;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void append_text(std::string& out, const std::optional<std::string>& text) {
+  if (!text) {
+    out += "null";
+  } else if (is_valid_utf8(*text)) {
+    append_json_string(out, *text);
+  } else {
+    append_json_string(out, utf8_lossy(*text));
+  }
+}
+
+void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
+  if (number) {
+    fmt::format_to(std::back_inserter(out), "{}", *number);
+  } else {
+    out += "null";
+  }
+}
+
+void append_flag(std::string& out, const std::optional<bool>& flag) {
+  out += flag ? (*flag ? "true" : "false") : "null";
+}
+
+template <class T>
+Json json_or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> format_utc_timestamp(std::uint64_t seconds) {
+  if (seconds == 0) return std::nullopt;
+  const std::uint64_t days = seconds / 86400;
+  const std::uint64_t second_of_day = seconds % 86400;
+  // Civil date of a day number counted from 1970-01-01 (proleptic Gregorian),
+  // in eras of 400 years; every quantity stays non-negative.
+  const std::uint64_t shifted = days + 719468;
+  const std::uint64_t era = shifted / 146097;
+  const std::uint64_t day_of_era = shifted - era * 146097;
+  const std::uint64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::uint64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::uint64_t month_index = (5 * day_of_year + 2) / 153;
+  const std::uint64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
+  const std::uint64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
+  const std::uint64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, second_of_day / 3600,
+                     second_of_day / 60 % 60, second_of_day % 60);
+}
+
+std::optional<std::uint32_t> pick_login_account(const std::filesystem::path& steam_root) {
+  const auto users = read_kv_file(steam_root / "config" / "loginusers.vdf");
+  if (!users) return std::nullopt;
+  struct Candidate {
+    std::uint32_t account;
+    std::uint64_t stamp;
+  };
+  std::optional<Candidate> best_auto;
+  std::optional<Candidate> best_any;
+  for (const auto& entry : *users) {
+    const auto steam_id = kv_parse_uint(entry.key, UintWidth::Bits64);
+    if (!steam_id || *steam_id < kIndividualAccountBase) continue;
+    const Candidate candidate{static_cast<std::uint32_t>(*steam_id & 0xFFFFFFFFu),
+                              number_of(child(&entry.value, "timestamp"), UintWidth::Bits64).value_or(0)};
+    const bool auto_login = kv_str(child(&entry.value, "AutoLogin")) == std::optional<std::string_view>("1");
+    if (auto_login && (!best_auto || candidate.stamp > best_auto->stamp)) best_auto = candidate;
+    if (!best_any || candidate.stamp > best_any->stamp) best_any = candidate;
+  }
+  if (best_auto) return best_auto->account;
+  if (best_any) return best_any->account;
+  return std::nullopt;
+}
+
+LibraryScan scan_library(const SteamRoot& root) { return scan_library(std::filesystem::path(root.path)); }
+
+LibraryScan scan_library(const std::filesystem::path& steam_root) {
+  LibraryScan scan;
+  std::vector<LibraryFolder> folders;
+  for (const auto& list_path :
+       {steam_root / "config" / "libraryfolders.vdf", steam_root / "steamapps" / "libraryfolders.vdf"}) {
+    const auto list = read_kv_file(list_path);
+    if (!list) continue;
+    if (!scan.sources.empty()) scan.sources += " + ";
+    scan.sources += list_path.string();
+    auto found = folders_of(*list);
+    folders.insert(folders.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+
+  std::vector<InstalledApp> installed;
+  std::unordered_set<std::uint32_t> taken;
+  for (const auto& folder : merge_folders(folders)) {
+    const std::filesystem::path steamapps = std::filesystem::path(folder.path) / "steamapps";
+    for (const std::uint32_t appid : folder.appids) {
+      if (taken.contains(appid)) continue;
+      auto app = read_manifest(steamapps / fmt::format("appmanifest_{}.acf", appid));
+      if (!app) continue;
+      taken.insert(appid);
+      installed.push_back(std::move(*app));
+    }
+  }
+
+  std::vector<LocalPlaytime> playtimes;
+  if (const auto account = pick_login_account(steam_root)) playtimes = read_playtimes(steam_root, *account);
+  std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
+  playtime_of.reserve(playtimes.size());
+  for (const auto& record : playtimes) playtime_of[record.appid] = &record;
+
+  const SharedAppInfoMap app_info = load_app_info(steam_root);
+  const auto info_of = [&](std::uint32_t appid) -> const AppInfoEntry* {
+    const auto found = app_info->find(appid);
+    return found == app_info->end() ? nullptr : &found->second;
+  };
+
+  auto& games = scan.games;
+  games.reserve(installed.size() + playtimes.size());
+  std::unordered_set<std::uint32_t> installed_ids;
+  for (auto& app : installed) {
+    installed_ids.insert(app.appid);
+    SteamGame game;
+    game.appid = app.appid;
+    const AppInfoEntry* info = info_of(app.appid);
+    game.name = app.name ? std::move(app.name) : (info ? info->name : std::nullopt);
+    if (info) {
+      game.name_zh = info->name_zh;
+      game.app_type = info->app_type;
+    }
+    const auto playtime = playtime_of.find(app.appid);
+    if (playtime != playtime_of.end()) {
+      game.playtime_minutes = playtime->second->playtime_minutes;
+      if (playtime->second->last_played != 0) game.last_played_at = format_utc_timestamp(playtime->second->last_played);
+    }
+    if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
+    game.installed = true;
+    game.steam_owned = true;
+    game.install_dir = std::move(app.install_dir);
+    game.size_on_disk = app.size_on_disk;
+    games.push_back(std::move(game));
+  }
+  for (const auto& record : playtimes) {
+    if (installed_ids.contains(record.appid)) continue;
+    SteamGame game;
+    game.appid = record.appid;
+    if (const AppInfoEntry* info = info_of(record.appid)) {
+      game.name = info->name;
+      game.name_zh = info->name_zh;
+      game.app_type = info->app_type;
+    }
+    game.playtime_minutes = record.playtime_minutes;
+    game.last_played_at = format_utc_timestamp(record.last_played);
+    games.push_back(std::move(game));
+  }
+  std::stable_sort(games.begin(), games.end(),
+                   [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; });
+  return scan;
+}
+
+Json to_json(const SteamGame& game) {
+  Json out = Json::object();
+  out["appid"] = game.appid;
+  out["name"] = json_or_null(game.name);
+  out["nameZh"] = json_or_null(game.name_zh);
+  out["playtimeMinutes"] = json_or_null(game.playtime_minutes);
+  out["lastPlayedAt"] = json_or_null(game.last_played_at);
+  out["installed"] = json_or_null(game.installed);
+  out["coverUrl"] = json_or_null(game.cover_url);
+  out["steamOwned"] = json_or_null(game.steam_owned);
+  out["appType"] = json_or_null(game.app_type);
+  out["installDir"] = json_or_null(game.install_dir);
+  out["sizeOnDisk"] = json_or_null(game.size_on_disk);
+  return out;
+}
+
+std::string games_json_text(std::span<const SteamGame> games) {
+  std::string out;
+  out.reserve(games.size() * 256 + 2);
+  out += '[';
+  bool first = true;
+  for (const auto& game : games) {
+    if (!first) out += ',';
+    first = false;
+    fmt::format_to(std::back_inserter(out), "{{\"appid\":{},\"name\":", game.appid);
+    append_text(out, game.name);
+    out += ",\"nameZh\":";
+    append_text(out, game.name_zh);
+    out += ",\"playtimeMinutes\":";
+    append_number(out, game.playtime_minutes);
+    out += ",\"lastPlayedAt\":";
+    append_text(out, game.last_played_at);
+    out += ",\"installed\":";
+    append_flag(out, game.installed);
+    out += ",\"coverUrl\":";
+    append_text(out, game.cover_url);
+    out += ",\"steamOwned\":";
+    append_flag(out, game.steam_owned);
+    out += ",\"appType\":";
+    append_text(out, game.app_type);
+    out += ",\"installDir\":";
+    append_text(out, game.install_dir);
+    out += ",\"sizeOnDisk\":";
+    append_number(out, game.size_on_disk);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace zf::steam

@@ -1,0 +1,60 @@
+#pragma once
+// The Steam library as the client's files on disk describe it: installed apps
+// from the library folders' manifests, play time of the account that logged
+// in, and names and types from the app-information cache.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/steam/root.hpp"
+#include "core/util/json.hpp"
+
+namespace zf::steam {
+
+// One app of the library. Absent values are written as JSON null.
+struct SteamGame {
+  std::uint32_t appid = 0;
+  std::optional<std::string> name;
+  std::optional<std::string> name_zh;
+  std::optional<std::uint64_t> playtime_minutes;
+  std::optional<std::string> last_played_at;
+  std::optional<bool> installed;
+  std::optional<std::string> cover_url;
+  std::optional<bool> steam_owned;
+  std::optional<std::string> app_type;
+  std::optional<std::string> install_dir;
+  std::optional<std::uint64_t> size_on_disk;
+  bool operator==(const SteamGame&) const = default;
+};
+
+struct LibraryScan {
+  std::vector<SteamGame> games;  // sorted by appid
+  std::string sources;           // the library-folder lists read, joined with " + "
+};
+
+// Scans the library under a Steam root. Never fails: a missing or unreadable
+// file only removes what it would have contributed.
+LibraryScan scan_library(const std::filesystem::path& steam_root);
+LibraryScan scan_library(const SteamRoot& root);
+
+// The account whose play time is shown: from "config/loginusers.vdf", the
+// auto-login entry with the latest time stamp, else the entry with the latest
+// time stamp. The account id is the low 32 bits of the 64-bit Steam id.
+std::optional<std::uint32_t> pick_login_account(const std::filesystem::path& steam_root);
+
+// "2023-11-14T22:13:20Z" for 1700000000; none for 0.
+std::optional<std::string> format_utc_timestamp(std::uint64_t seconds);
+
+// The eleven members appid, name, nameZh, playtimeMinutes, lastPlayedAt,
+// installed, coverUrl, steamOwned, appType, installDir, sizeOnDisk, in this
+// order.
+Json to_json(const SteamGame& game);
+
+// The JSON array of `games`, written directly as text (the same text as
+// serialising to_json of each game, without building the tree).
+std::string games_json_text(std::span<const SteamGame> games);
+
+}  // namespace zf::steam
