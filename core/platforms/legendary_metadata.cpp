@@ -1,0 +1,150 @@
+#include "core/platforms/legendary_metadata.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "core/platforms/epic_manifests.hpp"
+#include "core/util/env.hpp"
+#include "core/util/file.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::platforms {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first element of `images` with a non-empty `url`, unless an element of
+// type `preferred_type` with a url exists, which then wins.
+std::optional<std::string> pick_cover(const Json& images, std::string_view preferred_type) {
+  std::optional<std::string> first;
+  for (const Json& image : images) {
+    if (!image.is_object()) continue;
+    std::string url = member_text(image, "url");
+    if (url.empty()) continue;
+    if (member_text(image, "type") == preferred_type) return url;
+    if (!first) first = std::move(url);
+  }
+  return first;
+}
+
+}  // namespace
+
+std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text) {
+  auto file = parse_json(text);
+  if (!file || !file->is_object()) return std::nullopt;
+  const Json* metadata = find_member(*file, "metadata");
+  static const Json kNoObject = Json::object();
+  const Json& inner = metadata != nullptr ? *metadata : kNoObject;
+
+  // Legendary writes the title as `app_title` (and `metadata.title`); a plain
+  // `title` is read first for files that carry one.
+  std::string title = member_text(*file, "title");
+  if (title.empty()) title = member_text(*file, "app_title");
+  if (title.empty()) title = member_text(inner, "title");
+  const std::string app_name = member_text(*file, "app_name");
+  if (title.empty() && app_name.empty()) return std::nullopt;
+
+  std::optional<std::string> cover;
+  const Json* key_images = find_member(*file, "key_images");
+  if (key_images != nullptr && key_images->is_array()) {
+    cover = pick_cover(*key_images, "boxVertical");
+  } else if (const Json* images = find_member(inner, "keyImages"); images != nullptr && images->is_array()) {
+    cover = pick_cover(*images, "DieselGameBoxTall");
+  }
+
+  PlatformGame game;
+  game.source = "epic";
+  game.source_id = app_name.empty() ? title : app_name;
+  game.media_key = make_media_key("epic", game.source_id);
+  game.title = title.empty() ? app_name : title;
+  game.owned = true;
+  game.cover_url = std::move(cover);
+  return game;
+}
+
+SourceBatch read_legendary_folder(const fs::path& metadata_folder) {
+  SourceBatch batch;
+  std::vector<fs::path> paths;
+  std::error_code error;
+  fs::directory_iterator it(metadata_folder, error);
+  if (!error) {
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+      if (error) break;
+      if (it->path().extension() == ".json") paths.push_back(it->path());
+    }
+  }
+  std::sort(paths.begin(), paths.end());
+
+  std::uint64_t budget = kLegendaryByteBudget;
+  std::size_t examined = 0;
+  for (const fs::path& path : paths) {
+    if (++examined > kLegendaryFileLimit) break;
+    std::error_code size_error;
+    const std::uint64_t size = fs::file_size(path, size_error);
+    if (size_error || size > kLauncherFileByteLimit) continue;
+    // One large file ends the reading even when smaller ones follow, so the
+    // total stays bounded without looking at every file's size.
+    if (size > budget) break;
+    budget -= size;
+    auto text = read_file_limited(path, kLauncherFileByteLimit);
+    if (!text || !is_valid_utf8(*text)) continue;
+    if (auto game = legendary_game_from_metadata(*text)) batch.games.push_back(std::move(*game));
+  }
+  batch.note = fmt::format("Legendary/Heroic 元数据 {}（{} 条）", metadata_folder.string(), batch.games.size());
+  return batch;
+}
+
+std::optional<fs::path> legendary_config_dir() {
+  if (auto path = env_var_nonblank("LEGENDARY_CONFIG_PATH")) return fs::path(*path);
+  if (auto config = env_var_nonblank("XDG_CONFIG_HOME")) return fs::path(*config) / "legendary";
+  if (auto home = env_var_nonblank("HOME")) return fs::path(*home) / ".config/legendary";
+  return std::nullopt;
+}
+
+std::optional<fs::path> heroic_legendary_config_dir() {
+  std::optional<fs::path> config;
+#ifdef _WIN32
+  if (auto app_data = env_var_nonblank("APPDATA")) config = fs::path(*app_data);
+#else
+  if (auto xdg = env_var_nonblank("XDG_CONFIG_HOME")) {
+    config = fs::path(*xdg);
+  } else if (auto home = env_var_nonblank("HOME")) {
+    config = fs::path(*home) / ".config";
+  }
+#endif
+  if (!config) return std::nullopt;
+  return *config / "heroic/legendaryConfig/legendary";
+}
+
+SourceBatch read_legendary_metadata() {
+  SourceBatch result;
+  std::vector<fs::path> folders;
+  if (auto config = legendary_config_dir()) {
+    fs::path folder = *config / "metadata";
+    if (is_directory_at(folder)) folders.push_back(std::move(folder));
+  }
+  if (auto heroic = heroic_legendary_config_dir()) {
+    fs::path folder = *heroic / "metadata";
+    std::error_code error;
+    const bool same = !folders.empty() && fs::equivalent(folders.front(), folder, error);
+    if (!same && is_directory_at(folder)) folders.push_back(std::move(folder));
+  }
+
+  std::set<std::string> seen_keys;
+  for (const fs::path& folder : folders) {
+    SourceBatch batch = read_legendary_folder(folder);
+    for (auto& game : batch.games) {
+      if (seen_keys.insert(game.media_key).second) result.games.push_back(std::move(game));
+    }
+    if (!result.note.empty()) result.note += " + ";
+    result.note += batch.note;
+  }
+  return result;
+}
+
+}  // namespace zf::platforms

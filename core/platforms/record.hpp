@@ -1,0 +1,70 @@
+#pragma once
+// The record of every game that does not come from the local Steam library,
+// the entry of a library-export file, and what one source reader returns.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/json.hpp"
+
+namespace zf::platforms {
+
+struct PlatformGame {
+  std::string media_key;  // source key, "|", source id
+  std::string source;
+  std::string source_id;
+  std::string title;  // may be empty
+  std::optional<bool> owned;
+  std::optional<std::uint64_t> playtime_minutes;
+  std::optional<std::string> cover_url;
+  std::optional<bool> steam_owned;
+  std::optional<std::uint32_t> steam_app_id;
+  std::optional<std::string> steam_match_name;
+
+  bool operator==(const PlatformGame&) const = default;
+};
+
+// One entry of a library-export file, before it becomes a PlatformGame.
+struct ImportedGame {
+  std::string source;
+  std::string source_id;
+  std::string title;
+  std::optional<std::uint32_t> steam_app_id;
+  std::optional<std::uint64_t> playtime_minutes;
+  std::optional<std::string> cover_url;
+  std::optional<bool> owned;
+
+  bool operator==(const ImportedGame&) const = default;
+};
+
+// Records in the reader's order and a one-line note (possibly empty) on what
+// was read or what went wrong. Notes only reach the log line.
+struct SourceBatch {
+  std::vector<PlatformGame> games;
+  std::string note;
+};
+
+// "<source>|<sourceId>".
+std::string make_media_key(std::string_view source, std::string_view source_id);
+
+// The ten-key JSON object (mediaKey, source, sourceId, title, owned,
+// playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName), absent
+// values as null.
+Json to_json(const PlatformGame& game);
+Json to_json(const std::vector<PlatformGame>& games);
+
+// The text of a JSON object member as the launcher and export readers see it:
+// a string unchanged, a number its decimal text as the JSON library writes it,
+// anything else (or no such member, or `object` not being an object) "".
+std::string member_text(const Json& object, std::string_view key);
+
+// The member `key` of `object` when `object` is an object holding it.
+const Json* find_member(const Json& object, std::string_view key);
+
+// Parses JSON text without throwing; none when the text is not JSON (invalid
+// UTF-8 included).
+std::optional<Json> parse_json(std::string_view text);
+
+}  // namespace zf::platforms

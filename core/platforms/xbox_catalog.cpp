@@ -1,0 +1,51 @@
+#include "core/platforms/xbox_catalog.hpp"
+
+#include <fmt/format.h>
+
+#include "core/util/file.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::platforms {
+
+SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_label) {
+  SourceBatch batch;
+  auto index = parse_json(text);
+  if (!index) {
+    batch.note = fmt::format("Xbox 目录索引解析失败：{}", file_label);
+    return batch;
+  }
+  const Json* items = find_member(*index, "items");
+  if (items == nullptr || !items->is_array()) {
+    batch.note = fmt::format("Xbox 目录索引结构异常：{}", file_label);
+    return batch;
+  }
+  for (const Json& item : *items) {
+    if (!item.is_object()) continue;
+    std::string id = member_text(item, "id");
+    if (id.empty()) continue;
+    std::string title = member_text(item, "t");
+    if (title.empty()) title = member_text(item, "e");
+    if (title.empty()) continue;
+    std::string cover = member_text(item, "cv");
+    if (cover.empty()) cover = member_text(item, "cvl");
+
+    PlatformGame game;
+    game.media_key = make_media_key("xbox", id);
+    game.source = "xbox";
+    game.source_id = std::move(id);
+    game.title = std::move(title);
+    if (!cover.empty()) game.cover_url = std::move(cover);
+    batch.games.push_back(std::move(game));
+  }
+  batch.note = fmt::format("Xbox 公开目录 {}（{} 条）", file_label, batch.games.size());
+  return batch;
+}
+
+SourceBatch read_xbox_catalog(const std::filesystem::path& assets_dir) {
+  const std::filesystem::path file = assets_dir / kXboxIndexFileName;
+  auto text = read_file(file);
+  if (!text || !is_valid_utf8(*text)) return {};
+  return parse_xbox_catalog(*text, file.string());
+}
+
+}  // namespace zf::platforms
