@@ -1,10 +1,23 @@
+#include <fmt/format.h>
+
+#include "core/steam/collections.hpp"
+#include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
 CommandOutcome run_collections() {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+  auto root = steam::discover_steam_root();
+  if (!root) {
+    // This command names what it could not read.
+    return make_unexpected(
+        CommandError{root.error().code, std::string(steam::kCollectionsRootNotFoundDetail)});
+  }
+  auto collections = steam::read_collections(root->path);
+  if (!collections) return make_unexpected(collections.error());
+  Json answer = Json::array();
+  for (const auto& collection : *collections) answer.push_back(steam::to_json(collection));
+  return success_of(answer, {fmt::format("[Zenfold] collections: {} 个", collections->size())});
 }
 
 }  // namespace zf

@@ -1,10 +1,15 @@
+#include "core/steam/achievements.hpp"
+#include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_game_achievements(std::uint32_t) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_game_achievements(std::uint32_t appid) {
+  auto root = steam::discover_steam_root();
+  if (!root) return make_unexpected(root.error());
+  auto report = steam::read_achievements(root->path, appid);
+  if (!report) return make_unexpected(report.error());
+  return success_of(steam::to_json(*report), {steam::achievements_log_line(*report)});
 }
 
 }  // namespace zf

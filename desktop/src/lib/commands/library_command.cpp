@@ -1,10 +1,45 @@
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "core/steam/library.hpp"
+#include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
+namespace {
 
-// FIXME: the body of this command is not written yet.
+// A duration in the largest of s, ms, µs and ns in which it is at least 1,
+// with up to three decimals ("12.5ms").
+std::string format_elapsed(std::chrono::nanoseconds elapsed) {
+  const auto nanoseconds = static_cast<double>(elapsed.count());
+  struct Unit {
+    double size;
+    const char* name;
+  };
+  static constexpr Unit kUnits[] = {{1e9, "s"}, {1e6, "ms"}, {1e3, "µs"}, {1, "ns"}};
+  for (const auto& unit : kUnits) {
+    if (nanoseconds >= unit.size || unit.size == 1) {
+      std::string number = fmt::format("{:.3f}", nanoseconds / unit.size);
+      while (number.back() == '0') number.pop_back();
+      if (number.back() == '.') number.pop_back();
+      return number + unit.name;
+    }
+  }
+  return "0ns";
+}
+
+}  // namespace
+
 CommandOutcome run_library() {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+  auto root = steam::discover_steam_root();
+  if (!root) return make_unexpected(root.error());
+  const auto started = std::chrono::steady_clock::now();
+  const steam::LibraryScan scan = steam::scan_library(*root);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  std::string line = fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", scan.games.size(),
+                                 format_elapsed(elapsed), scan.sources);
+  return CommandSuccess{steam::games_json_text(scan.games), {std::move(line)}};
 }
 
 }  // namespace zf
