@@ -1,0 +1,67 @@
+#include "core/net/curl_setup.hpp"
+
+#include "core/util/env.hpp"
+#include "core/util/file.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::net {
+namespace detail {
+extern const char kRootCertificates[];
+extern const std::size_t kRootCertificatesSize;
+}  // namespace detail
+
+std::string_view builtin_root_certificates() {
+  return std::string_view(detail::kRootCertificates, detail::kRootCertificatesSize);
+}
+
+std::vector<std::string> split_connect_to(std::string_view value) {
+  std::vector<std::string> entries;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    auto end = value.find(',', start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view entry = trim_unicode_space(value.substr(start, end - start));
+    if (!entry.empty()) entries.emplace_back(entry);
+    start = end + 1;
+  }
+  return entries;
+}
+
+CurlNetSettings CurlNetSettings::from_environment() {
+  std::string extra;
+  if (const auto path = env_var_nonblank("ZF_NET_CA_FILE")) {
+    if (auto text = read_file(std::string(trim_unicode_space(*path)))) extra = std::move(*text);
+  }
+  std::vector<std::string> connect_to;
+  if (const auto value = env_var("ZF_NET_CONNECT_TO")) connect_to = split_connect_to(*value);
+  return CurlNetSettings(std::move(extra), std::move(connect_to));
+}
+
+CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::string> connect_to)
+    : roots_pem_(builtin_root_certificates()), connect_to_(std::move(connect_to)) {
+  if (!extra_roots_pem.empty()) {
+    roots_pem_.push_back('\n');
+    roots_pem_ += extra_roots_pem;
+  }
+  curl_slist* list = nullptr;
+  for (const auto& entry : connect_to_) {
+    curl_slist* extended = curl_slist_append(list, entry.c_str());
+    if (!extended) break;
+    list = extended;
+  }
+  connect_to_list_.reset(list);
+}
+
+CURLcode CurlNetSettings::apply(CURL* handle) const {
+  curl_blob blob{const_cast<char*>(roots_pem_.data()), roots_pem_.size(), CURL_BLOB_COPY};
+  CURLcode code = curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+  if (code != CURLE_OK) return code;
+  // Without these, libcurl would also load its compiled-in CA file and folder.
+  curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  return curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to_list_.get());
+}
+
+}  // namespace zf::net

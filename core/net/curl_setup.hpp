@@ -1,0 +1,55 @@
+#pragma once
+// Trust and routing settings that every libcurl handle of the program gets:
+// the built-in root certificates (plus the extra roots of ZF_NET_CA_FILE) and
+// the ZF_NET_CONNECT_TO redirections. Neither setting changes the host name
+// a request is checked against: the allow-list, the Host header and the
+// certificate name check all still see the URL's own host.
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zf::net {
+
+// The PEM bundle of public root certificates embedded at build time.
+std::string_view builtin_root_certificates();
+
+class CurlNetSettings {
+ public:
+  // Reads the environment once:
+  //  ZF_NET_CA_FILE     a PEM file whose certificates are trusted in addition
+  //                     to the built-in roots (an unreadable file adds none);
+  //  ZF_NET_CONNECT_TO  comma-separated HOST:PORT:CONNECT-HOST:CONNECT-PORT
+  //                     entries in libcurl's connect-to form.
+  static CurlNetSettings from_environment();
+
+  CurlNetSettings(std::string extra_roots_pem, std::vector<std::string> connect_to);
+  CurlNetSettings(CurlNetSettings&&) noexcept = default;
+  CurlNetSettings& operator=(CurlNetSettings&&) noexcept = default;
+
+  // Sets CURLOPT_CAINFO_BLOB (copied by libcurl), clears the CA file and
+  // folder defaults so that the system store is not consulted, and sets
+  // CURLOPT_CONNECT_TO. The connect-to list is owned by this object, which
+  // must therefore outlive every transfer of `handle`. Returns the first
+  // libcurl error, if any.
+  CURLcode apply(CURL* handle) const;
+
+  const std::string& trusted_roots_pem() const { return roots_pem_; }
+  const std::vector<std::string>& connect_to() const { return connect_to_; }
+
+ private:
+  struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+  std::string roots_pem_;
+  std::vector<std::string> connect_to_;
+  std::unique_ptr<curl_slist, SlistDeleter> connect_to_list_;
+};
+
+// Splits a ZF_NET_CONNECT_TO value at commas, trimming blanks and dropping
+// empty entries. Pure.
+std::vector<std::string> split_connect_to(std::string_view value);
+
+}  // namespace zf::net

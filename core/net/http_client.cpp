@@ -1,0 +1,206 @@
+#include "core/net/http_client.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <mutex>
+
+#include "core/util/utf8.hpp"
+
+namespace zf::net {
+namespace {
+
+void global_init_once() {
+  static std::once_flag flag;
+  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct BodySink {
+  std::string body;
+  bool over_limit = false;
+};
+
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t bytes = size * count;
+  if (sink->body.size() + bytes > kBodyLimit) {
+    sink->over_limit = true;
+    return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+  }
+  sink->body.append(data, bytes);
+  return bytes;
+}
+
+curl_proxytype curl_proxy_type(ProxyKind kind) {
+  switch (kind) {
+    case ProxyKind::kSocks4: return CURLPROXY_SOCKS4;
+    case ProxyKind::kSocks4a: return CURLPROXY_SOCKS4A;
+    case ProxyKind::kSocks5: return CURLPROXY_SOCKS5;
+    case ProxyKind::kHttp: break;
+  }
+  return CURLPROXY_HTTP;
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// The URL's host must be on the allow-list; the text names what was refused.
+Expected<void, std::string> check_allowed(std::string_view url) {
+  const auto host = host_of_url(url);
+  if (!host) return make_unexpected(fmt::format("URL 无法解析：{}", url));
+  if (!is_host_allowed(*host)) return make_unexpected(fmt::format("host 不在白名单里：{}", *host));
+  return {};
+}
+
+}  // namespace
+
+// The state all requests of one client share. libcurl's share interface lets
+// separate easy handles use one connection pool, DNS cache and TLS session
+// cache; it calls back into these locks around every access.
+struct HttpClient::Shared {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+
+  Shared() {
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+  ~Shared() { curl_share_cleanup(share); }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Shared*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<Shared*>(user)->locks.at(static_cast<std::size_t>(data)).unlock();
+  }
+};
+
+HttpClientSettings shared_client_settings() {
+  HttpClientSettings settings;
+  settings.proxy = discover_proxy();
+  return settings;
+}
+
+HttpClientSettings default_client_settings() {
+  HttpClientSettings settings;
+  settings.connect_timeout = std::chrono::milliseconds(30000);
+  settings.stall_limit = std::nullopt;
+  settings.proxy = std::nullopt;
+  return settings;
+}
+
+HttpClient::HttpClient(HttpClientSettings settings) : HttpClient(std::move(settings), CurlNetSettings::from_environment()) {}
+
+HttpClient::HttpClient(HttpClientSettings settings, CurlNetSettings net)
+    : settings_(std::move(settings)), net_(std::move(net)) {
+  global_init_once();
+  shared_ = std::make_unique<Shared>();
+}
+
+HttpClient::~HttpClient() = default;
+
+Expected<HttpResponse, std::string> HttpClient::get(std::string_view url) const {
+  std::string current(url);
+  for (long redirects = 0;; ++redirects) {
+    if (auto allowed = check_allowed(current); !allowed) return make_unexpected(allowed.error());
+
+    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    if (!handle) return make_unexpected(std::string("无法创建 HTTP 请求"));
+    CURL* easy = handle.get();
+    std::array<char, CURL_ERROR_SIZE> error_text{};
+    BodySink sink;
+
+    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text.data());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+    // Redirects are followed below, one hop at a time, so that every target
+    // passes the allow-list before it is contacted.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 100L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+    // libcurl has no time-out per read or write. Its low-speed check stands in
+    // for both: a transfer that moves less than one byte per second, averaged
+    // over the stall limit, in either direction is aborted. In practice that
+    // means no byte at all for the whole limit.
+    if (settings_.stall_limit) {
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                       static_cast<long>(std::chrono::ceil<std::chrono::seconds>(*settings_.stall_limit).count()));
+    }
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBodyLimit));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+
+    const std::string proxy_host = settings_.proxy ? settings_.proxy->host : std::string();
+    // An empty proxy text turns libcurl's own reading of the proxy variables
+    // off; an empty no-proxy list makes it ignore NO_PROXY as well.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_host.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (settings_.proxy) {
+      curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(curl_proxy_type(settings_.proxy->kind)));
+      curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(settings_.proxy->port));
+      if (settings_.proxy->user && settings_.proxy->password) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, settings_.proxy->user->c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, settings_.proxy->password->c_str());
+      }
+    }
+    if (const CURLcode code = net_.apply(easy); code != CURLE_OK) {
+      return make_unexpected(fmt::format("GET {} 失败：{}", current, curl_easy_strerror(code)));
+    }
+
+    const CURLcode code = curl_easy_perform(easy);
+    if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
+      return make_unexpected(fmt::format("GET {} 失败：响应超过 {} 字节", current, kBodyLimit));
+    }
+    if (code != CURLE_OK) {
+      const std::string_view detail = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(code);
+      return make_unexpected(fmt::format("GET {} 失败：{}", current, detail));
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (!is_redirect(status) || location == nullptr) return HttpResponse{status, std::move(sink.body)};
+    if (redirects >= kMaxRedirects) {
+      return make_unexpected(fmt::format("GET {} 失败：重定向超过 {} 次", url, kMaxRedirects));
+    }
+    current = location;
+  }
+}
+
+HttpClient& shared_http_client() {
+  // Built once on first use (a static local's initialisation is guarded, so
+  // concurrent first callers wait) and deliberately never destroyed, so no
+  // request can race its teardown at exit.
+  static HttpClient* const client = new HttpClient(shared_client_settings());
+  return *client;
+}
+
+std::unique_ptr<HttpClient> default_http_client() {
+  return std::make_unique<HttpClient>(default_client_settings());
+}
+
+Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url) {
+  auto response = client.get(url);
+  if (!response) return make_unexpected(std::move(response.error()));
+  if (response->status >= 400) {
+    return make_unexpected(fmt::format("GET {} 失败：HTTP {}", url, response->status));
+  }
+  return utf8_lossy(response->body);
+}
+
+}  // namespace zf::net

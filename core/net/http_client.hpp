@@ -1,0 +1,87 @@
+#pragma once
+// The blocking HTTP client every outgoing request of the core goes through,
+// built on libcurl. One process-wide shared client (with the discovered
+// proxy) serves the store and data-file requests; the default client (no
+// proxy, long connect time-out) serves the GOG profile fetch.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/net/allow_list.hpp"
+#include "core/net/curl_setup.hpp"
+#include "core/net/proxy.hpp"
+#include "core/net/url.hpp"
+#include "core/util/result.hpp"
+
+namespace zf::net {
+
+// Sent, as the only User-Agent header, with every request.
+inline constexpr std::string_view kUserAgent = "Zenfold/0.1 (local library manager)";
+// Largest response body read as text; one byte more fails the read.
+inline constexpr std::size_t kBodyLimit = 10'485'760;
+inline constexpr long kMaxRedirects = 5;
+
+struct HttpClientSettings {
+  std::chrono::milliseconds connect_timeout{5000};
+  // A request fails when no byte moves in either direction for this long;
+  // none means it may wait forever.
+  std::optional<std::chrono::milliseconds> stall_limit = std::chrono::milliseconds(10000);
+  // None means direct connections; proxy environment variables that libcurl
+  // would read on its own are ignored either way.
+  std::optional<ProxyAddress> proxy;
+};
+
+// The shared settings with the proxy of discover_proxy().
+HttpClientSettings shared_client_settings();
+// 30 s connect time-out, no stall limit, never a proxy.
+HttpClientSettings default_client_settings();
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;  // raw bytes, at most kBodyLimit
+};
+
+// Safe to use from several threads at once: each request runs on its own
+// libcurl handle, and the handles share one connection pool, DNS cache and
+// TLS session cache under locks.
+class HttpClient {
+ public:
+  explicit HttpClient(HttpClientSettings settings);
+  HttpClient(HttpClientSettings settings, CurlNetSettings net);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // GET with the User-Agent. Redirects are followed up to kMaxRedirects, each
+  // target only when it is http(s) on an allowed host. Fails with a readable
+  // text on a URL whose host is missing or not allowed, a transport error
+  // (resolution, connection, TLS, time-out, stall, too many redirects) or a
+  // body over kBodyLimit; any final status is a response.
+  Expected<HttpResponse, std::string> get(std::string_view url) const;
+
+  const HttpClientSettings& settings() const { return settings_; }
+
+ private:
+  struct Shared;
+  HttpClientSettings settings_;
+  CurlNetSettings net_;
+  std::unique_ptr<Shared> shared_;
+};
+
+// The process-wide client, built on the first call: the first caller runs
+// discover_proxy() and reads ZF_NET_CA_FILE / ZF_NET_CONNECT_TO; a thread that
+// calls during the build waits for it. Never destroyed.
+HttpClient& shared_http_client();
+
+// A new client with default_client_settings(), for one request.
+std::unique_ptr<HttpClient> default_http_client();
+
+// GET `url` as text: a failure for any get() failure or a final status of 400
+// or above; otherwise the body decoded as UTF-8 with invalid sequences
+// replaced by U+FFFD (the declared character set is not used).
+Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url);
+
+}  // namespace zf::net

@@ -1,0 +1,212 @@
+#include "core/net/proxy.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/util/env.hpp"
+#include "core/util/utf8.hpp"
+
+extern char** environ;
+
+namespace zf::net {
+namespace {
+
+std::string_view trim_ascii_space(std::string_view text) {
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal number from 0 to 4294967295 with an optional leading "+".
+std::optional<std::uint32_t> parse_port(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+std::optional<ProxyAddress> parse_proxy_address(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  ProxyAddress address;
+  std::string_view rest = text;
+  if (auto separator = text.find("://"); separator != std::string_view::npos) {
+    const std::string_view scheme = text.substr(0, separator);
+    rest = text.substr(separator + 3);
+    if (scheme == "http") {
+      address.kind = ProxyKind::kHttp;
+    } else if (scheme == "socks4") {
+      address.kind = ProxyKind::kSocks4;
+    } else if (scheme == "socks4a") {
+      address.kind = ProxyKind::kSocks4a;
+    } else if (scheme == "socks" || scheme == "socks5") {
+      address.kind = ProxyKind::kSocks5;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (auto at = rest.rfind('@'); at != std::string_view::npos) {
+    const std::string_view credentials = rest.substr(0, at);
+    const auto colon = credentials.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    address.user = std::string(credentials.substr(0, colon));
+    address.password = std::string(credentials.substr(colon + 1));
+    rest = rest.substr(at + 1);
+  }
+  const auto colon = rest.find(':');
+  address.host = std::string(rest.substr(0, colon));
+  if (colon != std::string_view::npos) {
+    std::string_view port_text = rest.substr(colon + 1);
+    port_text = port_text.substr(0, port_text.find(':'));
+    address.port = parse_port(port_text).value_or(8080);
+  }
+  return address;
+}
+
+std::optional<std::string> parse_reg_proxy_output(std::string_view output) {
+  const std::string text = utf8_lossy(output);
+  bool enabled = false;
+  std::string server;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    auto end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = std::string_view(text).substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+
+    const std::string_view content = trim_ascii_space(line);
+    const std::string_view word = content.substr(0, content.find_first_of(" \t\f\v"));
+    if (word == "ProxyEnable") {
+      const std::string_view value = trim_unicode_space(line);
+      enabled = value.size() >= 3 && value.substr(value.size() - 3) == "0x1";
+    } else if (word == "ProxyServer") {
+      if (auto marker = line.find("REG_SZ"); marker != std::string_view::npos) {
+        server = std::string(trim_unicode_space(line.substr(marker + 6)));
+      }
+    }
+  }
+  if (!enabled || server.empty()) return std::nullopt;
+  return server;
+}
+
+std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text) {
+  const std::string_view text = trim_unicode_space(server_text);
+  if (text.empty()) return std::nullopt;
+  std::string taken;
+  if (text.find('=') != std::string_view::npos) {
+    const auto rest_after = [&](std::string_view prefix) -> std::optional<std::string> {
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        auto end = text.find(';', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        start = end + 1;
+        if (piece.substr(0, prefix.size()) == prefix) {
+          const std::string_view rest = trim_unicode_space(piece.substr(prefix.size()));
+          if (!rest.empty()) return std::string(rest);
+        }
+      }
+      return std::nullopt;
+    };
+    auto chosen = rest_after("https=");
+    if (!chosen) chosen = rest_after("http=");
+    if (!chosen) return std::nullopt;
+    taken = *chosen;
+  } else {
+    taken = std::string(text);
+  }
+  return parse_proxy_address("http://" + taken);
+}
+
+std::optional<std::string> read_windows_proxy_server() {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return std::nullopt;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The program is found on PATH and run directly: the arguments never pass
+  // through a shell.
+  char program[] = "reg";
+  char query[] = "query";
+  char key[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  char* argv[] = {program, query, key, nullptr};
+  pid_t pid = 0;
+  const int spawn_error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (spawn_error != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return std::nullopt;
+  }
+
+  // Both pipes are drained together so that a chatty standard error cannot
+  // block the child while we wait on standard output.
+  std::string output;
+  std::array<pollfd, 2> fds = {pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
+  int open_count = 2;
+  std::array<char, 4096> buffer;
+  while (open_count > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (auto& entry : fds) {
+      if (entry.fd < 0 || entry.revents == 0) continue;
+      const ssize_t count = read(entry.fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        if (entry.fd == out_pipe[0]) output.append(buffer.data(), static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        close(entry.fd);
+        entry.fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& entry : fds) {
+    if (entry.fd >= 0) close(entry.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return parse_reg_proxy_output(output);
+}
+
+std::optional<ProxyAddress> discover_proxy() {
+  for (const char* name : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy", "HTTP_PROXY", "http_proxy"}) {
+    const auto value = env_var(name);
+    if (!value) continue;
+    const std::string_view trimmed = trim_unicode_space(*value);
+    if (trimmed.empty()) continue;
+    if (auto address = parse_proxy_address(trimmed)) return address;
+  }
+  const auto server = read_windows_proxy_server();
+  if (!server) return std::nullopt;
+  return proxy_from_server_text(*server);
+}
+
+}  // namespace zf::net

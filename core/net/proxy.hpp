@@ -1,0 +1,49 @@
+#pragma once
+// Proxy discovery for the shared client: the proxy environment variables
+// first, then the Windows per-user Internet Settings read through "reg".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zf::net {
+
+enum class ProxyKind { kHttp, kSocks4, kSocks4a, kSocks5 };
+
+struct ProxyAddress {
+  ProxyKind kind = ProxyKind::kHttp;
+  std::string host;
+  // 8080 when the address gives none or one that is not a number.
+  std::uint32_t port = 8080;
+  // Both present or both absent.
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+
+  friend bool operator==(const ProxyAddress&, const ProxyAddress&) = default;
+};
+
+// "[scheme://][user:password@]host[:port][/...]" with the schemes http,
+// socks4, socks4a, socks and socks5. None when the scheme is another one or
+// the credentials lack a ":". Pure.
+std::optional<ProxyAddress> parse_proxy_address(std::string_view text);
+
+// The server text of a captured "reg query" output of the Internet Settings
+// key: the ProxyServer value when ProxyEnable ends in "0x1" and the value is
+// not blank. The bytes are decoded as UTF-8 with replacement. Pure.
+std::optional<std::string> parse_reg_proxy_output(std::string_view output);
+
+// Turns a ProxyServer value (a plain "host:port" or a per-protocol list like
+// "http=a:1;https=b:2") into a proxy: the "https=" entry first, then the
+// "http=" entry. Pure.
+std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text);
+
+// Runs "reg query" on the Internet Settings key (no shell) and parses its
+// output. None when the program is missing (as on Linux) or fails.
+std::optional<std::string> read_windows_proxy_server();
+
+// The first usable proxy variable of HTTPS_PROXY, https_proxy, ALL_PROXY,
+// all_proxy, HTTP_PROXY, http_proxy; otherwise the Windows settings; otherwise
+// none (direct connections).
+std::optional<ProxyAddress> discover_proxy();
+
+}  // namespace zf::net
