@@ -1,3 +1,64 @@
+import type { SteamCollection } from "@/core";
+import { errorTextOf, useCollections } from "@/core";
+import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
+
+/** The count line under a collection's name. */
+export function collectionSummary(collection: Pick<SteamCollection, "appids" | "removed" | "dynamic">): string {
+  let text = `${collection.appids.length} 款`;
+  if (collection.removed > 0) text += ` · 已移除 ${collection.removed}`;
+  if (collection.dynamic) text += " · 动态筛选";
+  return text;
+}
+
+function CollectionCard({ collection }: { collection: SteamCollection }) {
+  return (
+    <Panel className="p-4">
+      <div className="flex items-start justify-between gap-2">
+        <span className="min-w-0 truncate text-base text-ink" title={collection.name}>
+          {collection.name}
+        </span>
+        {collection.native ? <Badge>原生</Badge> : <Badge tone="acc">标签夹</Badge>}
+      </div>
+      <div className="mt-2 text-xs text-ink-dim">{collectionSummary(collection)}</div>
+    </Panel>
+  );
+}
+
+/** Route "/collections": the user's Steam collections from the local cloud-storage file. */
 export default function CollectionsPage() {
-  return null;
+  const collections = useCollections();
+  let body;
+  if (collections.isPending) {
+    body = <Spinner label="读取分类…" />;
+  } else if (collections.isError) {
+    body = <ErrorState detail={errorTextOf(collections.error)} onRetry={() => void collections.refetch()} />;
+  } else if (!collections.data || collections.data.length === 0) {
+    body = (
+      <EmptyState
+        title="还没有分类夹"
+        hint="Steam 客户端里创建收藏夹后，这里会出现。分类文件是 Steam 本机同步的云端数据。"
+      />
+    );
+  } else {
+    body = (
+      <ul className="grid grid-cols-1 gap-3 md:grid-cols-2 lg:grid-cols-3" aria-label="分类夹列表">
+        {collections.data.map((collection) => (
+          <li key={collection.id} className="min-w-0">
+            <CollectionCard collection={collection} />
+          </li>
+        ))}
+      </ul>
+    );
+  }
+  return (
+    <div className="mx-auto flex max-w-[1100px] flex-col gap-6 p-6">
+      <header>
+        <h1 className="text-2xl font-semibold text-ink">分类夹</h1>
+        <p className="mt-1 text-sm text-ink-dim">
+          读本机 Steam 云端分类文件（`userdata/*/config/cloudstorage/`）· 口径与 Zenfold 插件、Millennium 插件一致
+        </p>
+      </header>
+      {body}
+    </div>
+  );
 }

@@ -1,3 +1,104 @@
+import type { ReactNode } from "react";
+import type { UseQueryResult } from "@tanstack/react-query";
+import {
+  errorCodeOf,
+  errorHint,
+  errorTextOf,
+  useCollections,
+  useCoreInfo,
+  useLibrary,
+  usePlatforms,
+  useSteamRoot,
+} from "@/core";
+import { Badge, ErrorState, MissingValue, Panel, Spinner } from "@/shell";
+import { StatCard } from "./StatCard";
+
+function countValue(query: UseQueryResult<readonly unknown[] | null | undefined>, failed: () => ReactNode): ReactNode {
+  if (query.isPending) return <Spinner label="" />;
+  if (query.isError) return failed();
+  return (query.data ?? []).length;
+}
+
+const readFailed = () => <MissingValue label="读取失败" />;
+
+function SteamRootPanel() {
+  const root = useSteamRoot();
+  let body: ReactNode;
+  if (root.isPending) {
+    body = <Spinner />;
+  } else if (root.isError) {
+    body = <ErrorState detail={errorTextOf(root.error)} onRetry={() => void root.refetch()} />;
+  } else {
+    const { path, source, markers } = root.data;
+    body = (
+      <div className="flex flex-col gap-2 text-sm">
+        <div className="flex flex-wrap items-center gap-2">
+          <span className="text-ink-dim">路径</span>
+          <code className="rounded-sm bg-panel-2 px-2 py-1 font-mono text-xs break-all">{path}</code>
+          <Badge tone="acc">{source}</Badge>
+        </div>
+        <div className="flex flex-wrap items-center gap-2 text-ink-dim">
+          <span>命中标志</span>
+          {markers.markers.length === 0 ? (
+            <MissingValue label="无" />
+          ) : (
+            markers.markers.map((marker, index) => <Badge key={`${index}:${marker}`}>{marker}</Badge>)
+          )}
+          <span className="text-ink-faint">（得分 {markers.score}）</span>
+        </div>
+      </div>
+    );
+  }
+  return (
+    <Panel className="p-5">
+      <h2 className="mb-3 text-lg font-medium text-ink">Steam 根探测</h2>
+      {body}
+    </Panel>
+  );
+}
+
+/** Route "/": can the page reach the core, what was found, and which Steam folder was chosen. */
 export default function OverviewPage() {
-  return null;
+  const core = useCoreInfo();
+  const library = useLibrary();
+  const collections = useCollections();
+  const platforms = usePlatforms(null, null);
+
+  if (core.isError) {
+    const code = errorCodeOf(core.error);
+    const hint = errorHint(code);
+    const message = errorTextOf(core.error);
+    return (
+      <ErrorState
+        code={code}
+        detail={hint ? `${message}\n\n${hint}` : message}
+        onRetry={() => void core.refetch()}
+      />
+    );
+  }
+
+  return (
+    <div className="mx-auto flex max-w-[1100px] flex-col gap-6 p-6">
+      <header>
+        <h1 className="text-3xl font-semibold text-ink">概览</h1>
+        <p className="mt-1 text-sm text-ink-dim">Zenfold 桌面客户端 · 数据只存本机，不登录、不上传</p>
+      </header>
+      <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
+        <StatCard title="本机游戏" value={countValue(library, readFailed)} />
+        <StatCard title="分类夹" value={countValue(collections, readFailed)} />
+        <StatCard
+          title="多平台条目"
+          value={countValue(platforms, () =>
+            errorCodeOf(platforms.error) === "not_implemented" ? (
+              <span className="text-lg text-ink-faint">未接入</span>
+            ) : (
+              readFailed()
+            ),
+          )}
+        />
+        <StatCard title="core 版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
+      </div>
+      <SteamRootPanel />
+    </div>
+  );
 }

@@ -50,9 +50,9 @@ export function mediaKeyHash(text: string): number {
 }
 
 /** The Steam name when one is known, else the title, else "#" and the Steam appid, else "未知". */
-export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string> | Record<number, string>): string {
+export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string>): string {
   if (entry.steamAppId) {
-    const known = steamNames instanceof Map ? steamNames.get(entry.steamAppId) : (steamNames as Record<number, string>)[entry.steamAppId];
+    const known = steamNames.get(entry.steamAppId);
     if (known) return known;
   }
   if (entry.title !== "") return entry.title;

@@ -1,0 +1,12 @@
+import type { ReactNode } from "react";
+import { Panel } from "@/shell";
+
+/** One figure of the overview with its title. */
+export function StatCard({ title, value }: { title: string; value: ReactNode }) {
+  return (
+    <Panel className="p-4">
+      <div className="text-xs text-ink-dim">{title}</div>
+      <div className="mt-2 text-2xl font-semibold text-ink">{value}</div>
+    </Panel>
+  );
+}

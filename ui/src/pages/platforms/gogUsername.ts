@@ -1,0 +1,20 @@
+// The GOG user name the Platforms page remembers between visits.
+
+export const GOG_USERNAME_KEY = "zf-gog-username";
+
+export function readGogUsername(): string {
+  try {
+    return localStorage.getItem(GOG_USERNAME_KEY) ?? "";
+  } catch {
+    return "";
+  }
+}
+
+/** Stores the name trimmed; an empty field stores an empty text. */
+export function storeGogUsername(name: string): void {
+  try {
+    localStorage.setItem(GOG_USERNAME_KEY, name.trim());
+  } catch {
+    // Without storage the name lasts only while the page is shown.
+  }
+}
