@@ -19,18 +19,20 @@ export interface MessageOptions {
   title?: string;
 }
 
+// Only invoke is needed by the client; the other members are checked before
+// use so that a test can install a bridge with just the calls it exercises.
 export interface ZfBridge {
   /** Runs a native command; rejects with the command's error value (a CommandError or a text). */
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Subscribes to a named native event; returns the unsubscribe call. */
-  listen(event: string, handler: (event: BridgeEvent) => void): Unlisten;
+  listen?(event: string, handler: (event: BridgeEvent) => void): Unlisten;
   /** The application version of the shell configuration. */
-  version(): Promise<string>;
+  version?(): Promise<string>;
   /** The chosen paths, or null when the user cancelled. */
-  openFileDialog(options?: OpenFileDialogOptions): Promise<string[] | string | null>;
-  message(text: string, options?: MessageOptions): Promise<void>;
-  confirm(text: string, options?: MessageOptions): Promise<boolean>;
-  openUrl(url: string): Promise<void>;
+  openFileDialog?(options?: OpenFileDialogOptions): Promise<string[] | string | null>;
+  message?(text: string, options?: MessageOptions): Promise<void>;
+  confirm?(text: string, options?: MessageOptions): Promise<boolean>;
+  openUrl?(url: string): Promise<void>;
 }
 
 export const BRIDGE_GLOBAL = "__ZF_BRIDGE__";

@@ -3,6 +3,8 @@ import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
 
 afterEach(() => {
+  // Some suites run in Node's environment, without a document.
+  if (typeof document === "undefined") return;
   cleanup();
   localStorage.clear();
   document.documentElement.removeAttribute("data-theme");

@@ -1,0 +1,47 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { isDesktopShell } from "./bridge";
+import { DEFAULT_CORE_TOKEN, coreBaseUrlFor } from "./config";
+import { selectCoreClient } from "./client";
+
+afterEach(() => {
+  delete window.__ZF_BRIDGE__;
+});
+
+describe("coreBaseUrlFor", () => {
+  it.each([
+    [{ protocol: "http:", hostname: "127.0.0.1", origin: "http://127.0.0.1:9000" }, "http://127.0.0.1:9000"],
+    [{ protocol: "http:", hostname: "localhost", origin: "http://localhost:8787" }, "http://localhost:8787"],
+    [{ protocol: "https:", hostname: "localhost", origin: "https://localhost" }, "https://localhost"],
+    [{ protocol: "http:", hostname: "example.com", origin: "http://example.com" }, "http://127.0.0.1:8787"],
+    [{ protocol: "zf:", hostname: "app", origin: "null" }, "http://127.0.0.1:8787"],
+    [{ protocol: "file:", hostname: "", origin: "null" }, "http://127.0.0.1:8787"],
+    [null, "http://127.0.0.1:8787"],
+  ])("for %o", (location, base) => {
+    expect(coreBaseUrlFor(location)).toBe(base);
+  });
+
+  it("has the server's development token as default", () => {
+    expect(DEFAULT_CORE_TOKEN).toBe("zf-dev-token");
+    expect(DEFAULT_CORE_TOKEN).toMatch(/^[a-z-]{12}$/);
+  });
+});
+
+describe("selectCoreClient", () => {
+  it("uses the bridge inside the shell", async () => {
+    const invoke = vi.fn(async () => ({ version: "0.1.0", stage: "S1" }));
+    window.__ZF_BRIDGE__ = { invoke } as never;
+    expect(isDesktopShell()).toBe(true);
+    await expect(selectCoreClient().coreInfo()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
+    expect(invoke).toHaveBeenCalledWith("core_info", {});
+  });
+
+  it("uses HTTP with the token outside the shell", async () => {
+    expect(isDesktopShell()).toBe(false);
+    const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('{"version":"0.1.0","stage":"S1"}'));
+    await expect(selectCoreClient().coreInfo()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
+    const [url, init] = fetchSpy.mock.calls[0] ?? [];
+    // jsdom's document lives at localhost, so the page's own origin is used.
+    expect(url).toBe(`${window.location.origin}/v1/core`);
+    expect((init?.headers as Record<string, string>).Authorization).toBe("Bearer zf-dev-token");
+  });
+});

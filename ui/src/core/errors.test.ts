@@ -1,0 +1,68 @@
+import { describe, expect, it } from "vitest";
+import { CoreQueryError, dataOrThrow, errorCodeOf, errorHint } from "./errors";
+
+describe("dataOrThrow", () => {
+  it("returns the data of a success", () => {
+    expect(dataOrThrow({ ok: true, data: [1] })).toEqual([1]);
+  });
+
+  it("throws the detail with the code attached", () => {
+    const thrown = (() => {
+      try {
+        dataOrThrow({ ok: false, error: { code: "steam_root_not_found", detail: "没有 Steam" } });
+      } catch (error) {
+        return error;
+      }
+    })();
+    expect(thrown).toBeInstanceOf(CoreQueryError);
+    expect((thrown as Error).message).toBe("没有 Steam");
+    expect(errorCodeOf(thrown)).toBe("steam_root_not_found");
+  });
+
+  it("uses the code as message when the detail is empty", () => {
+    expect(() => dataOrThrow({ ok: false, error: { code: "http_404", detail: "" } })).toThrow("http_404");
+  });
+});
+
+describe("errorCodeOf", () => {
+  it.each([
+    [{ code: "timeout" }, "timeout"],
+    [{ code: 5 }, "unknown"],
+    [new Error("x"), "unknown"],
+    [null, "unknown"],
+    ["text", "unknown"],
+  ])("reads %o as %s", (error, code) => {
+    expect(errorCodeOf(error)).toBe(code);
+  });
+});
+
+describe("errorHint", () => {
+  it.each([
+    ["channel_unavailable", "当前环境没有可用的 core 通道。"],
+    ["network_error", "连不上本机 localapi（127.0.0.1:8787）。"],
+    ["unauthorized", "Bearer token 不匹配。"],
+  ])("begins the %s hint as fixed", (code, start) => {
+    expect(errorHint(code)?.startsWith(start)).toBe(true);
+  });
+
+  it("names the development token and both override variables", () => {
+    const hint = errorHint("unauthorized") ?? "";
+    expect(hint).toContain("zf-dev-token");
+    expect(hint).toContain("ZF_CORE_TOKEN");
+    expect(hint).toContain("VITE_ZF_CORE_TOKEN");
+  });
+
+  it.each([
+    ["timeout", "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。"],
+    ["steam_root_not_found", "未找到 Steam 根目录。确认 Steam 装好了，或设置 STEAM_ROOT 环境变量后重启。"],
+  ])("gives the exact %s hint", (code, hint) => {
+    expect(errorHint(code)).toBe(hint);
+  });
+
+  it.each(["invalid_response", "http_500", "invoke_failed", "not_implemented", "parse_failed", "toString"])(
+    "has no hint for %s",
+    (code) => {
+      expect(errorHint(code)).toBeNull();
+    },
+  );
+});

@@ -1,0 +1,95 @@
+import { act, renderHook, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { deferred, fakeClient } from "@/test/fakeClient";
+import { CoreClientProvider } from "./CoreClientContext";
+import { resolveSteamNames, steamIdsOf, usableNames, useSteamNames } from "./steamNames";
+import type { SteamNameMap } from "./types";
+
+const ids = (count: number, from = 1) => Array.from({ length: count }, (_, i) => (from + i) * 10);
+const entriesOf = (list: (number | null)[]) => list.map((steamAppId) => ({ steamAppId }));
+const namesFor = (batch: number[]): SteamNameMap => Object.fromEntries(batch.map((id) => [String(id), `game ${id}`]));
+
+describe("steamIdsOf", () => {
+  it("keeps each truthy id once in order of first appearance", () => {
+    expect(steamIdsOf(entriesOf([30, null, 10, 0, 30, 20, 10]))).toEqual([30, 10, 20]);
+  });
+});
+
+describe("usableNames", () => {
+  it("keeps positive numeric keys with non-empty names", () => {
+    const answer = { "10": "A", "0": "zero", "-5": "negative", abc: "text", "20": "", "30": "C" } as SteamNameMap;
+    expect([...usableNames(answer)]).toEqual([
+      [10, "A"],
+      [30, "C"],
+    ]);
+  });
+});
+
+describe("resolveSteamNames", () => {
+  it("asks in batches of 20, 20 and 5, one call at a time", async () => {
+    const batches: number[][] = [];
+    let inFlight = 0;
+    const fetchNames = async (batch: number[]) => {
+      inFlight += 1;
+      expect(inFlight).toBe(1);
+      batches.push(batch);
+      await Promise.resolve();
+      inFlight -= 1;
+      return namesFor(batch);
+    };
+    const found = new Map<number, string>();
+    await resolveSteamNames(ids(45), fetchNames, { cancelled: false }, (names) => names.forEach((v, k) => found.set(k, v)));
+    expect(batches).toEqual([ids(20), ids(20, 21), ids(5, 41)]);
+    expect(found.size).toBe(45);
+  });
+
+  it("drops an answer that arrives after cancellation and asks no further", async () => {
+    const first = deferred<SteamNameMap>();
+    const fetchNames = vi.fn(() => first.promise);
+    const onNames = vi.fn();
+    const flag = { cancelled: false };
+    const run = resolveSteamNames(ids(45), fetchNames, flag, onNames);
+    flag.cancelled = true;
+    first.resolve(namesFor(ids(20)));
+    await run;
+    expect(fetchNames).toHaveBeenCalledTimes(1);
+    expect(onNames).not.toHaveBeenCalled();
+  });
+});
+
+describe("useSteamNames", () => {
+  function wrapperWith(client: ReturnType<typeof fakeClient>) {
+    return ({ children }: { children: ReactNode }) => <CoreClientProvider client={client}>{children}</CoreClientProvider>;
+  }
+
+  it("resolves 45 entries in three calls and merges the names", async () => {
+    const client = fakeClient({ steamNames: async (batch) => namesFor([...batch]) });
+    const { result } = renderHook(() => useSteamNames(entriesOf(ids(45))), { wrapper: wrapperWith(client) });
+    await waitFor(() => expect(result.current.size).toBe(45));
+    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([ids(20), ids(20, 21), ids(5, 41)]);
+    expect(result.current.get(450)).toBe("game 450");
+  });
+
+  it("makes no call without Steam ids", () => {
+    const client = fakeClient();
+    renderHook(() => useSteamNames(entriesOf([null, 0])), { wrapper: wrapperWith(client) });
+    expect(client.steamNames).not.toHaveBeenCalled();
+  });
+
+  it("cancels the earlier run when the shown entries change and keeps earlier names", async () => {
+    const slow = deferred<SteamNameMap>();
+    const client = fakeClient({
+      steamNames: async (batch) => (batch[0] === 10 ? slow.promise : namesFor([...batch])),
+    });
+    const { result, rerender } = renderHook(({ list }) => useSteamNames(entriesOf(list)), {
+      wrapper: wrapperWith(client),
+      initialProps: { list: [10, 20] },
+    });
+    rerender({ list: [30] });
+    await waitFor(() => expect(result.current.get(30)).toBe("game 30"));
+    await act(async () => slow.resolve({ "10": "late" }));
+    expect(result.current.has(10)).toBe(false);
+    expect(client.steamNames).toHaveBeenCalledTimes(2);
+  });
+});
