@@ -42,12 +42,13 @@ export function renderPage(page: ReactElement, bridge: FakeBridge) {
     defaultOptions: { queries: { retry: false, refetchOnWindowFocus: false, staleTime: 30_000 } },
   });
   const client = createBridgeClient({ invoke: bridge.invoke });
-  const view = render(
+  const wrap = (element: ReactElement) => (
     <QueryClientProvider client={queryClient}>
       <CoreClientProvider client={client}>
-        <MemoryRouter>{page}</MemoryRouter>
+        <MemoryRouter>{element}</MemoryRouter>
       </CoreClientProvider>
-    </QueryClientProvider>,
+    </QueryClientProvider>
   );
-  return { ...view, queryClient };
+  const view = render(wrap(page));
+  return { ...view, queryClient, rerenderPage: (element: ReactElement) => view.rerender(wrap(element)) };
 }

@@ -1,0 +1,200 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { AchievementItem, AchievementReport, BadgeReport, SteamGame } from "@/core";
+import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { GameDialog, type DialogTab } from "./GameDialog";
+
+const game: SteamGame = {
+  appid: 620,
+  name: "Portal 2",
+  nameZh: "传送门 2",
+  playtimeMinutes: 90,
+  lastPlayedAt: "2024-05-01T12:00:00Z",
+  installed: true,
+  coverUrl: null,
+  steamOwned: null,
+  appType: "game",
+  installDir: "D:/Games/Portal 2",
+  sizeOnDisk: 1_073_741_824,
+};
+
+function item(index: number, fields: Partial<AchievementItem> = {}): AchievementItem {
+  return {
+    apiName: `ACH_${index}`,
+    name: `Achievement ${index}`,
+    description: `Do thing ${index}`,
+    locale: "schinese",
+    hidden: false,
+    iconUrl: `https://cdn.example/${index}.jpg`,
+    iconGrayUrl: `https://cdn.example/${index}_gray.jpg`,
+    group: 0,
+    bit: index,
+    unlocked: index < 7,
+    unlockTs: index < 7 ? 1_700_000_000 : null,
+    ...fields,
+  };
+}
+
+const report: AchievementReport = {
+  appid: 620,
+  available: true,
+  total: 20,
+  unlocked: 7,
+  progressAvailable: true,
+  accountId: 1,
+  items: Array.from({ length: 20 }, (_, i) => item(i)),
+  note: null,
+};
+
+const badges: BadgeReport = {
+  appid: 620,
+  hasCards: true,
+  hasAchievements: false,
+  achievementsTotal: null,
+  categories: ["单人", "Steam 集换式卡牌"],
+  cardsUrl: "https://steamcommunity.com/my/gamecards/620",
+  achievementsUrl: "https://steamcommunity.com/stats/620/achievements",
+  note: null,
+};
+
+afterEach(() => {
+  delete window.__ZF_BRIDGE__;
+});
+
+/** Opens the dialog inside a fake desktop window, so that links go through open_external. */
+function show(tab: DialogTab, answers: Record<string, Answer> = {}) {
+  const bridge = fakeBridge({ game_achievements: report, game_badges: badges, open_external: null, ...answers });
+  window.__ZF_BRIDGE__ = { invoke: bridge.invoke };
+  const onClose = vi.fn();
+  const view = renderPage(<GameDialog game={game} tab={tab} onClose={onClose} />, bridge);
+  return { bridge, onClose, view };
+}
+
+describe("GameDialog", () => {
+  it("is a modal named after the game with the detail rows", () => {
+    const { bridge } = show("detail");
+    const dialog = screen.getByRole("dialog", { name: "Portal 2 的信息" });
+    expect(dialog).toHaveAttribute("aria-modal", "true");
+    expect(within(dialog).getByText("1.5 小时")).toBeInTheDocument();
+    expect(within(dialog).getByText("1.00 GB")).toBeInTheDocument();
+    expect(within(dialog).getByText("已安装")).toBeInTheDocument();
+    expect(within(dialog).getByText("2024-05-01T12:00:00Z")).toBeInTheDocument();
+    expect(within(dialog).getByText("#620 · game")).toBeInTheDocument();
+    // Unknown ownership is not shown as a no.
+    expect(within(dialog).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
+    expect(bridge.calls).toEqual([]);
+  });
+
+  it("reads the achievement report once for both tabs and shows 35 % in each", async () => {
+    const { bridge } = show("achievements");
+    expect(await screen.findByText("7 / 20")).toBeInTheDocument();
+    expect(screen.getByText("35%")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("tab", { name: "卡牌与徽章" }));
+    expect(await screen.findByText("7 · 35%")).toBeInTheDocument();
+    expect(bridge.callsOf("game_achievements")).toEqual([{ appid: 620 }]);
+    expect(bridge.callsOf("game_badges")).toEqual([{ appid: 620 }]);
+  });
+
+  it("starts again at the requested tab when the request changes", async () => {
+    const { view, onClose } = show("detail");
+    await userEvent.click(screen.getByRole("tab", { name: "成就" }));
+    expect(screen.getByRole("tab", { name: "成就" })).toHaveAttribute("aria-selected", "true");
+    view.rerenderPage(<GameDialog game={game} tab="badges" onClose={onClose} />);
+    expect(screen.getByRole("tab", { name: "卡牌与徽章" })).toHaveAttribute("aria-selected", "true");
+  });
+
+  it("closes by Escape, the overlay and the close button but not by a press inside", async () => {
+    const { onClose } = show("detail");
+    await userEvent.click(screen.getByText("游玩时长"));
+    expect(onClose).not.toHaveBeenCalled();
+    await userEvent.keyboard("{Escape}");
+    await userEvent.click(screen.getByRole("dialog").parentElement!);
+    await userEvent.click(screen.getByRole("button", { name: "关闭" }));
+    expect(onClose).toHaveBeenCalledTimes(3);
+  });
+
+  it("filters achievements, conceals locked hidden ones and marks unknown states", async () => {
+    const items = [
+      item(0, { unlocked: true, hidden: true }),
+      item(1, { unlocked: false, hidden: true }),
+      item(2, { unlocked: null, name: "" }),
+    ];
+    show("achievements", { game_achievements: { ...report, total: 3, unlocked: 1, items } });
+    const list = await screen.findByRole("list", { name: "成就列表" });
+    expect(within(list).getAllByRole("listitem")).toHaveLength(3);
+    expect(within(list).getByText("Achievement 0")).toBeInTheDocument();
+    expect(within(list).getByText("隐藏成就")).toBeInTheDocument();
+    expect(within(list).getByText("解锁后显示描述")).toBeInTheDocument();
+    expect(within(list).getByText("ACH_2")).toBeInTheDocument();
+    expect(within(list).getByText("状态未知")).toBeInTheDocument();
+    expect(screen.getByText("33%")).toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole("button", { name: "未解锁" }));
+    expect(within(screen.getByRole("list", { name: "成就列表" })).getAllByRole("listitem")).toHaveLength(1);
+    await userEvent.click(screen.getByRole("button", { name: "隐藏" }));
+    expect(within(screen.getByRole("list", { name: "成就列表" })).getAllByRole("listitem")).toHaveLength(2);
+    await userEvent.click(screen.getByRole("button", { name: "已解锁" }));
+    expect(within(screen.getByRole("list", { name: "成就列表" })).getAllByRole("listitem")).toHaveLength(1);
+    await userEvent.click(screen.getByRole("button", { name: "全部 3" }));
+    expect(within(screen.getByRole("list", { name: "成就列表" })).getAllByRole("listitem")).toHaveLength(3);
+  });
+
+  it("draws locked icons grey and faint and unknown ones grey at full strength", async () => {
+    const items = [item(0, { unlocked: false }), item(1, { unlocked: null }), item(2, { unlocked: true })];
+    const { view } = show("achievements", { game_achievements: { ...report, items } });
+    await screen.findByRole("list", { name: "成就列表" });
+    const images = Array.from(view.container.querySelectorAll("img"));
+    const icons = images.filter((img) => img.src.includes("cdn.example"));
+    expect(icons.map((img) => img.getAttribute("src"))).toEqual([
+      "https://cdn.example/0_gray.jpg",
+      "https://cdn.example/1_gray.jpg",
+      "https://cdn.example/2.jpg",
+    ]);
+    expect(icons[0]).toHaveClass("grayscale");
+    expect(icons[1]).not.toHaveClass("grayscale");
+    expect(icons[2]).not.toHaveClass("grayscale");
+  });
+
+  it("shows unknown progress without a bar", async () => {
+    show("achievements", { game_achievements: { ...report, unlocked: null, items: [] } });
+    expect(await screen.findByText("未知 / 20")).toBeInTheDocument();
+    expect(screen.getByText("本机没有进度缓存，解锁状态未知。")).toBeInTheDocument();
+    expect(screen.getByText("这个筛选下没有成就")).toBeInTheDocument();
+  });
+
+  it("explains a missing cache and links to the community page", async () => {
+    const { bridge } = show("achievements", {
+      game_achievements: { ...report, available: false, unlocked: null, total: 0, items: [], note: "没有缓存文件" },
+    });
+    expect(await screen.findByText("本机还没有这款游戏的成就缓存")).toBeInTheDocument();
+    expect(screen.getByText("没有缓存文件")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "去社区成就页" }));
+    expect(bridge.callsOf("open_external")).toEqual([{ url: "https://steamcommunity.com/stats/620/achievements" }]);
+  });
+
+  it("shows a failed read inside the tab with a retry", async () => {
+    show("achievements", { game_achievements: new Rejection({ code: "achievements_unreadable", detail: "结构坏了" }) });
+    expect(await screen.findByText("结构坏了")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重试" })).toBeInTheDocument();
+    expect(screen.getByRole("tab", { name: "详情" })).toBeEnabled();
+  });
+
+  it("shows support marks, categories, the account note and the community links", async () => {
+    const { bridge } = show("badges", {
+      game_badges: { ...badges, cardsUrl: null, achievementsUrl: null } as unknown as BadgeReport,
+      game_achievements: new Rejection({ code: "x", detail: "y" }),
+    });
+    expect(await screen.findByText("支持")).toBeInTheDocument();
+    expect(screen.getByText("不支持")).toBeInTheDocument();
+    expect(screen.getByText("Steam 集换式卡牌")).toBeInTheDocument();
+    expect(screen.getByText(/^徽章等级、卡牌持有数与可合成次数属于账号级社区数据/)).toBeInTheDocument();
+    await waitFor(() => expect(bridge.callsOf("game_achievements")).toHaveLength(1));
+    await userEvent.click(screen.getByRole("button", { name: "我的卡牌与徽章" }));
+    await userEvent.click(screen.getByRole("button", { name: "社区成就页" }));
+    expect(bridge.callsOf("open_external")).toEqual([
+      { url: "https://steamcommunity.com/my/gamecards/620" },
+      { url: "https://steamcommunity.com/stats/620/achievements" },
+    ]);
+  });
+});

@@ -1,0 +1,175 @@
+import { act, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it } from "vitest";
+import type { UpdateInfo, ZfBridge } from "@/core";
+import { useUiStore } from "@/shell";
+import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import SettingsPage from "./SettingsPage";
+
+const upToDate: UpdateInfo = {
+  currentVersion: "0.1.0-unstable.3",
+  targetVersion: null,
+  releaseDate: null,
+  body: null,
+  available: false,
+  channel: "unstable",
+  notice: null,
+};
+
+const available: UpdateInfo = {
+  ...upToDate,
+  targetVersion: "0.1.0-unstable.4",
+  releaseDate: "2026-12-01T10:00:00Z",
+  available: true,
+};
+
+type Handler = (message: unknown) => void;
+
+/** Installs a desktop bridge whose events the test can send. */
+function installShell(answers: Record<string, Answer>, version: string | Error = "0.1.0-unstable.3") {
+  const bridge = fakeBridge(answers);
+  const handlers = new Map<string, Set<Handler>>();
+  const shell: ZfBridge = {
+    invoke: bridge.invoke,
+    version: async () => {
+      if (version instanceof Error) throw version;
+      return version;
+    },
+    listen: ((name: string, handler: Handler) => {
+      const set = handlers.get(name) ?? new Set();
+      set.add(handler);
+      handlers.set(name, set);
+      return () => set.delete(handler);
+    }) as unknown as ZfBridge["listen"],
+  };
+  window.__ZF_BRIDGE__ = shell;
+  const emit = (name: string, payload: unknown) => {
+    for (const handler of handlers.get(name) ?? []) handler({ event: name, payload });
+  };
+  return { bridge, emit, listeners: (name: string) => handlers.get(name)?.size ?? 0 };
+}
+
+function updatePanel() {
+  return screen.getByRole("heading", { name: "桌面端更新" }).parentElement as HTMLElement;
+}
+
+afterEach(() => {
+  delete window.__ZF_BRIDGE__;
+  useUiStore.setState({ theme: "dark", sidebarCollapsed: false, density: "comfortable" });
+});
+
+describe("SettingsPage in the desktop shell", () => {
+  it("follows a pre-release version without a stored channel and checks without a channel", async () => {
+    const { bridge } = installShell({ check_update: upToDate });
+    renderPage(<SettingsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("check_update")).toEqual([{}]));
+    expect(await screen.findByText("0.1.0-unstable.3（已是最新）")).toBeInTheDocument();
+    expect(within(updatePanel()).getByRole("button", { name: "预发布" })).toHaveAttribute("aria-pressed", "true");
+    expect(localStorage.getItem("zf_update_channel")).toBeNull();
+  });
+
+  it("stores a chosen channel, clears the result and sends it on the next check", async () => {
+    const { bridge } = installShell({ check_update: upToDate });
+    renderPage(<SettingsPage />, bridge);
+    await screen.findByText("0.1.0-unstable.3（已是最新）");
+    await userEvent.click(screen.getByRole("button", { name: "正式版" }));
+    expect(localStorage.getItem("zf_update_channel")).toBe("stable");
+    expect(screen.getByTestId("update-version")).toHaveTextContent("未检查");
+    await userEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    await waitFor(() => expect(bridge.callsOf("check_update").at(-1)).toEqual({ channel: "stable" }));
+  });
+
+  it.each([["beta"], ["unstable "]])("treats the stored value %o as absent", async (stored) => {
+    localStorage.setItem("zf_update_channel", stored);
+    const { bridge } = installShell({ check_update: upToDate }, "1.0.0");
+    renderPage(<SettingsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("check_update")).toEqual([{}]));
+  });
+
+  it("sends a stored channel with the automatic check", async () => {
+    localStorage.setItem("zf_update_channel", "stable");
+    const { bridge } = installShell({ check_update: { ...upToDate, channel: "stable" } });
+    renderPage(<SettingsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("check_update")).toEqual([{ channel: "stable" }]));
+    expect(screen.getByRole("button", { name: "正式版" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("stays on the stable channel when the version query fails", async () => {
+    const { bridge } = installShell({ check_update: new Rejection({ code: "update_check_failed", detail: "boom" }) }, new Error("no"));
+    renderPage(<SettingsPage />, bridge);
+    expect(await screen.findByText("检查失败：boom")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "正式版" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("offers the install, follows the progress events and ends the subscription on leaving", async () => {
+    let finish: (info: UpdateInfo) => void = () => {};
+    const { bridge, emit, listeners } = installShell({
+      check_update: available,
+      install_update: () => new Promise<UpdateInfo>((resolve) => (finish = resolve)),
+    });
+    const view = renderPage(<SettingsPage />, bridge);
+    expect(await screen.findByText("0.1.0-unstable.3 → 0.1.0-unstable.4")).toBeInTheDocument();
+    expect(screen.getByText("安装完成后需要重启应用。 发布于 2026-12-01T10:00:00Z。")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" }));
+    expect(screen.getByRole("button", { name: "安装中…" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "检查中…" })).toBeDisabled();
+    expect(screen.getByText("下载中 0.0 MB")).toBeInTheDocument();
+
+    act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: 10_485_760, percent: 50, done: false }));
+    expect(screen.getByText("下载中 5.0 MB / 10.0 MB（50%）")).toBeInTheDocument();
+    expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "50");
+    act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: null, percent: null, done: false }));
+    expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "12");
+    act(() => emit("zf-update-progress", { downloaded: 10_485_760, total: 10_485_760, percent: 100, done: true }));
+    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
+    await act(async () => finish(available));
+    expect(bridge.callsOf("install_update")).toEqual([{}]);
+
+    expect(listeners("zf-update-progress")).toBe(1);
+    view.unmount();
+    expect(listeners("zf-update-progress")).toBe(0);
+  });
+
+  it("keeps the install button after a failed install", async () => {
+    const { bridge } = installShell({
+      check_update: available,
+      install_update: new Rejection({ code: "update_install_failed", detail: "签名不对" }),
+    });
+    renderPage(<SettingsPage />, bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "安装 0.1.0-unstable.4" }));
+    expect(await screen.findByText("检查失败：签名不对")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" })).toBeEnabled();
+  });
+
+  it("shows the notice of a channel without a manifest", async () => {
+    const { bridge } = installShell({ check_update: { ...upToDate, notice: "预发布通道暂时没有清单，稍后再试。" } });
+    renderPage(<SettingsPage />, bridge);
+    expect(await screen.findByText("预发布通道暂时没有清单，稍后再试。")).toBeInTheDocument();
+  });
+});
+
+describe("SettingsPage in a browser", () => {
+  it("explains the missing updater and checks nothing", async () => {
+    const bridge = fakeBridge({});
+    renderPage(<SettingsPage />, bridge);
+    expect(within(updatePanel()).getByText(/^自动更新只在桌面端壳里可用（/)).toBeInTheDocument();
+    expect(within(updatePanel()).queryByRole("button")).not.toBeInTheDocument();
+    expect(bridge.calls).toEqual([]);
+  });
+
+  it("binds the appearance choices to the UI settings", async () => {
+    renderPage(<SettingsPage />, fakeBridge({}));
+    await userEvent.click(screen.getByRole("button", { name: "浅色" }));
+    expect(useUiStore.getState().theme).toBe("light");
+    expect(document.documentElement.dataset.theme).toBe("light");
+    await userEvent.click(screen.getByRole("button", { name: "紧凑" }));
+    expect(useUiStore.getState().density).toBe("compact");
+    await userEvent.click(screen.getByRole("button", { name: "折叠" }));
+    expect(useUiStore.getState().sidebarCollapsed).toBe(true);
+    expect(screen.getByRole("button", { name: "展开" })).toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem("zf-ui") ?? "{}")).toEqual({
+      state: { theme: "light", sidebarCollapsed: true, density: "compact" },
+      version: 0,
+    });
+  });
+});
