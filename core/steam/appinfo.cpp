@@ -328,8 +328,12 @@ struct FileStamp {
 // The process-wide cache of the last reading. Created on first use and never
 // destroyed (commands may still run while the process exits); every access
 // holds `lock`, which is never held while the file is read or parsed.
+// Besides the modification second and size, the reading remembers the file's
+// path, so that another Steam root with a file of the same stamp is not
+// answered from this one.
 struct AppInfoCache {
   std::mutex lock;
+  std::filesystem::path path;
   std::optional<FileStamp> stamp;
   SharedAppInfoMap map;
 };
@@ -387,11 +391,12 @@ SharedAppInfoMap load_app_info(const std::filesystem::path& steam_root) {
   auto& cache = app_info_cache();
   {
     std::lock_guard guard(cache.lock);
-    if (cache.map && cache.stamp == stamp) return cache.map;
+    if (cache.map && cache.stamp == stamp && cache.path == path) return cache.map;
   }
   auto map = std::make_shared<const AppInfoMap>(read_and_parse(path));
   {
     std::lock_guard guard(cache.lock);
+    cache.path = path;
     cache.stamp = stamp;
     cache.map = map;
   }
