@@ -1,0 +1,126 @@
+#include "core/store/match.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zf::store {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct NormalizeCase {
+  const char* text;
+  const char* normalized;
+};
+
+class NormalizeTitle : public ::testing::TestWithParam<NormalizeCase> {};
+
+TEST_P(NormalizeTitle, Normalizes) { EXPECT_EQ(normalize_title(GetParam().text), GetParam().normalized); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Latin, NormalizeTitle,
+    ::testing::Values(NormalizeCase{"The Last Harbor® 2: Tides", "last harbor 2 tides"},
+                      NormalizeCase{"A Quiet Field", "quiet field"}, NormalizeCase{"Star™Forge", "starforge"},
+                      NormalizeCase{"Copy©Cat", "copycat"}, NormalizeCase{"!!!", ""},
+                      NormalizeCase{"Captain's Log", "captain s log"}, NormalizeCase{"", ""},
+                      NormalizeCase{"the", ""}, NormalizeCase{"An Theater of a Thousand", "theater of thousand"},
+                      NormalizeCase{"  Star   Voyage  ", "star voyage"}, NormalizeCase{"Star\tVoyage", "star voyage"},
+                      NormalizeCase{"...Star -- Voyage!!", "star voyage"}, NormalizeCase{"HALF-LIFE 2", "half life 2"},
+                      NormalizeCase{"Café Noir", "café noir"}, NormalizeCase{"½ Life", "½ life"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    NonLatin, NormalizeTitle,
+    ::testing::Values(
+        // Full-width letters are letters: they are lower-cased, not folded to
+        // ASCII; the ideographic space separates words.
+        NormalizeCase{"ＳＴＡＲ　ＶＯＹＡＧＥ", "ｓｔａｒ ｖｏｙａｇｅ"},
+        NormalizeCase{"ВЕДЬМАК 3: Дикая Охота", "ведьмак 3 дикая охота"},
+        // The prolonged sound mark is a letter; the katakana middle dot is not.
+        NormalizeCase{"ファイナルファンタジー・XIV", "ファイナルファンタジー xiv"},
+        NormalizeCase{"どうぶつの森", "どうぶつの森"},
+        NormalizeCase{"星海远征：群星之歌", "星海远征 群星之歌"},
+        // The full mapping turns İ into i and a combining dot above, which is
+        // neither alphabetic nor numeric and so separates.
+        NormalizeCase{"İSTANBUL", "i stanbul"}, NormalizeCase{"ıSPARTA", "ısparta"},
+        NormalizeCase{"ΟΔΥΣΣΕΑΣ", "οδυσσεας"}, NormalizeCase{"Ⅻ Kingdoms", "ⅻ kingdoms"}),
+    [](const ::testing::TestParamInfo<NormalizeCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(TitleCandidates, BlankTitleHasNone) {
+  EXPECT_THAT(title_candidates(""), IsEmpty());
+  EXPECT_THAT(title_candidates(" \t　"), IsEmpty());
+  EXPECT_THAT(title_candidates("!!!"), IsEmpty());
+}
+
+TEST(TitleCandidates, MixedChineseAndLatin) {
+  EXPECT_THAT(title_candidates("星海远征 Star Voyage"), ElementsAre("星海远征 star voyage", "星海远征", "star voyage"));
+}
+
+TEST(TitleCandidates, HyphenEndsLatinRunButBracketsDoNot) {
+  EXPECT_THAT(title_candidates("Iron-Gate (2004)"), ElementsAre("iron gate 2004", "iron", "gate 2004"));
+}
+
+TEST(TitleCandidates, FullWidthBracketsAndSeveralIdeographRuns) {
+  EXPECT_THAT(title_candidates("【限定版】Hollow Deep（2019）深渊"),
+              ElementsAre("限定版 hollow deep 2019 深渊", "限定版", "深渊", "hollow deep 2019"));
+}
+
+TEST(TitleCandidates, BracketsChangeTheWholeTitle) {
+  EXPECT_THAT(title_candidates("[Deluxe]"), ElementsAre("deluxe"));
+  EXPECT_THAT(title_candidates("Ys《VIII》"), ElementsAre("ys viii"));
+}
+
+steam::SteamGame game(std::uint32_t appid, std::optional<std::string> name, std::optional<std::string> name_zh = {}) {
+  steam::SteamGame result;
+  result.appid = appid;
+  result.name = std::move(name);
+  result.name_zh = std::move(name_zh);
+  return result;
+}
+
+class SteamMatching : public ::testing::Test {
+ protected:
+  std::vector<steam::SteamGame> library_ = {
+      game(0, "Ghost Entry"),
+      game(100, "Star Voyage", "星海远征"),
+      game(200, "The Last Harbor® 2: Tides"),
+      game(300, "Last Harbor 2 Tides"),  // normalises like 200: the first wins
+      game(100, "Duplicate Appid"),       // appid 100 keeps its first name
+      game(400, std::nullopt, "无名之地"),
+      game(500, "!!!"),
+  };
+  SteamIndex index_ = build_steam_index(library_);
+};
+
+TEST_F(SteamMatching, IndexKeepsTheFirstGameAtEveryKey) {
+  EXPECT_EQ(index_.by_appid.at(100), "Star Voyage");
+  EXPECT_EQ(index_.by_appid.at(400), "");
+  EXPECT_EQ(index_.by_appid.count(0), 0u);
+  EXPECT_EQ(index_.by_name.at("last harbor 2 tides"), std::make_pair(200u, std::string("The Last Harbor® 2: Tides")));
+  EXPECT_EQ(index_.by_name.at("duplicate appid").first, 100u);
+  EXPECT_EQ(index_.by_name.count("ghost entry"), 0u);
+  EXPECT_EQ(index_.by_name.count(""), 0u);
+}
+
+TEST_F(SteamMatching, EitherLibraryTitleMatchesAndNamesTheMatchedText) {
+  EXPECT_EQ(match_steam(index_, "STAR VOYAGE", std::nullopt), (SteamMatch{"Star Voyage", 100, true}));
+  EXPECT_EQ(match_steam(index_, "星海远征（典藏版）", std::nullopt), (SteamMatch{"星海远征", 100, true}));
+  EXPECT_EQ(match_steam(index_, "星海远征 Star Voyage", std::nullopt), (SteamMatch{"星海远征", 100, true}));
+}
+
+TEST_F(SteamMatching, AppidInLibraryWinsOverTitle) {
+  EXPECT_EQ(match_steam(index_, "Star Voyage", 200), (SteamMatch{"The Last Harbor® 2: Tides", 200, true}));
+  EXPECT_EQ(match_steam(index_, "anything", 400), (SteamMatch{"", 400, true}));
+}
+
+TEST_F(SteamMatching, AppidNotInLibraryIsNotOwnedEvenWhenTheTitleMatches) {
+  EXPECT_EQ(match_steam(index_, "Star Voyage", 999), (SteamMatch{std::nullopt, 999, false}));
+}
+
+TEST_F(SteamMatching, NothingMatchesLeavesAllAbsent) {
+  EXPECT_EQ(match_steam(index_, "Unknown Game", std::nullopt), SteamMatch{});
+  EXPECT_EQ(match_steam(index_, "", std::nullopt), SteamMatch{});
+}
+
+}  // namespace
+}  // namespace zf::store
