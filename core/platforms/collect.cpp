@@ -1,0 +1,162 @@
+#include "core/platforms/collect.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/gog_profile.hpp"
+#include "core/platforms/legendary_metadata.hpp"
+#include "core/platforms/psplus_pool.hpp"
+#include "core/platforms/xbox_catalog.hpp"
+#include "core/steam/appinfo.hpp"
+#include "core/store/match.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::platforms {
+
+namespace {
+
+// Keeps the first record of every media key.
+void drop_repeated_keys(std::vector<PlatformGame>& games) {
+  std::unordered_set<std::string> seen;
+  std::erase_if(games, [&seen](const PlatformGame& game) { return !seen.insert(game.media_key).second; });
+}
+
+class Assembly {
+ public:
+  void add(SourceBatch batch) {
+    if (batch.games.empty() && batch.note.empty()) return;
+    std::move(batch.games.begin(), batch.games.end(), std::back_inserter(result_.games));
+    if (!batch.note.empty()) result_.notes.push_back(std::move(batch.note));
+  }
+  PlatformCollection& result() { return result_; }
+
+ private:
+  PlatformCollection result_;
+};
+
+PlatformGame record_of(const ImportedGame& entry, const store::SteamIndex& index) {
+  const store::SteamMatch match = store::match_steam(index, entry.title, entry.steam_app_id);
+  PlatformGame game;
+  game.media_key = make_media_key(entry.source, entry.source_id);
+  game.source = entry.source;
+  game.source_id = entry.source_id;
+  game.title = entry.title;
+  game.owned = entry.owned;
+  game.playtime_minutes = entry.playtime_minutes;
+  game.cover_url = entry.cover_url;
+  game.steam_owned = match.steam_owned;
+  game.steam_match_name = match.steam_match_name;
+  game.steam_app_id = match.steam_app_id ? match.steam_app_id : entry.steam_app_id;
+  return game;
+}
+
+// The batches of imported entries, one per source key in order of first
+// appearance, each keeping the entries' order.
+std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& imported, const store::SteamIndex& index) {
+  std::vector<std::string> keys;
+  std::vector<SourceBatch> batches;
+  for (const ImportedGame& entry : imported) {
+    auto it = std::find(keys.begin(), keys.end(), entry.source);
+    std::size_t slot = static_cast<std::size_t>(it - keys.begin());
+    if (it == keys.end()) {
+      keys.push_back(entry.source);
+      batches.emplace_back();
+    }
+    batches[slot].games.push_back(record_of(entry, index));
+  }
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    batches[i].note = fmt::format("用户导入 {}（{} 条）", keys[i], batches[i].games.size());
+  }
+  return batches;
+}
+
+// The app-information name for an empty title: the Simplified-Chinese name,
+// else the name, each trimmed and only when not blank.
+std::optional<std::string> app_info_title(const steam::AppInfoMap& app_info, std::uint32_t appid) {
+  auto it = app_info.find(appid);
+  if (it == app_info.end()) return std::nullopt;
+  for (const auto* name : {&it->second.name_zh, &it->second.name}) {
+    if (!*name) continue;
+    const std::string_view trimmed = trim_unicode_space(**name);
+    if (!trimmed.empty()) return std::string(trimmed);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PlatformSources PlatformSources::real() {
+  PlatformSources sources;
+  sources.epic_manifests = read_epic_manifests;
+  sources.legendary_metadata = read_legendary_metadata;
+  sources.xbox_catalog = read_xbox_catalog;
+  sources.psplus_pool = [] { return fetch_psplus_pool(); };
+  sources.gog_profile = [](std::string_view user) { return fetch_gog_profile(user); };
+  return sources;
+}
+
+std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
+
+PlatformCollection collect_platform_games(const std::filesystem::path& steam_root,
+                                          const std::optional<std::filesystem::path>& assets_dir,
+                                          const std::optional<std::string>& gog_username,
+                                          const std::vector<steam::SteamGame>& library,
+                                          const std::vector<ImportedGame>& imported, const PlatformSources& sources) {
+  const store::SteamIndex index = store::build_steam_index(library);
+  Assembly assembly;
+
+  {
+    SourceBatch launcher = sources.epic_manifests();
+    SourceBatch legendary = sources.legendary_metadata();
+    SourceBatch epic;
+    epic.games = std::move(launcher.games);
+    std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
+    drop_repeated_keys(epic.games);
+    std::vector<std::string> notes;
+    for (auto* note : {&launcher.note, &legendary.note}) {
+      if (!note->empty()) notes.push_back(std::move(*note));
+    }
+    epic.note = join_notes(notes);
+    assembly.add(std::move(epic));
+  }
+  if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
+  assembly.add(sources.psplus_pool());
+  if (gog_username) {
+    const std::string_view user = trim_unicode_space(*gog_username);
+    if (!user.empty()) {
+      SourceBatch gog = sources.gog_profile(user);
+      drop_repeated_keys(gog.games);
+      assembly.add(std::move(gog));
+    }
+  }
+  for (SourceBatch& batch : imported_batches(imported, index)) assembly.add(std::move(batch));
+
+  PlatformCollection& result = assembly.result();
+  const steam::SharedAppInfoMap app_info = steam::load_app_info(steam_root);
+
+  for (PlatformGame& game : result.games) {
+    const store::SteamMatch match = store::match_steam(index, game.title, game.steam_app_id);
+    game.steam_owned = match.steam_owned;
+    if (!game.steam_app_id) game.steam_app_id = match.steam_app_id;
+    if (!game.steam_match_name) game.steam_match_name = match.steam_match_name;
+  }
+  for (PlatformGame& game : result.games) {
+    if (!trim_unicode_space(game.title).empty()) continue;
+    if (game.steam_match_name) {
+      game.title = *game.steam_match_name;
+    } else if (game.steam_app_id) {
+      if (auto name = app_info_title(*app_info, *game.steam_app_id)) game.title = std::move(*name);
+    }
+  }
+
+  std::stable_sort(result.games.begin(), result.games.end(), [](const PlatformGame& a, const PlatformGame& b) {
+    if (a.source != b.source) return a.source < b.source;
+    return a.media_key < b.media_key;
+  });
+  return std::move(result);
+}
+
+}  // namespace zf::platforms

@@ -1,0 +1,204 @@
+#include "core/platforms/collect.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/platforms/test_support.hpp"
+#include "core/testing/appinfo_writer.hpp"
+
+namespace zf::platforms {
+namespace {
+
+using testing::TempDir;
+
+PlatformGame record(std::string source, std::string id, std::string title = "") {
+  PlatformGame game;
+  game.media_key = make_media_key(source, id);
+  game.source = std::move(source);
+  game.source_id = std::move(id);
+  game.title = std::move(title);
+  return game;
+}
+
+PlatformGame with_appid(PlatformGame game, std::uint32_t appid) {
+  game.steam_app_id = appid;
+  return game;
+}
+
+steam::SteamGame library_game(std::uint32_t appid, std::string name) {
+  steam::SteamGame game;
+  game.appid = appid;
+  game.name = std::move(name);
+  return game;
+}
+
+SourceBatch batch(std::vector<PlatformGame> games, std::string note) { return SourceBatch{std::move(games), std::move(note)}; }
+
+// Sources that give fixed batches; the GOG source echoes the user name it was
+// asked for in its note.
+PlatformSources fixed_sources(SourceBatch manifests = {}, SourceBatch legendary = {}, SourceBatch xbox = {},
+                              SourceBatch psplus = {}) {
+  PlatformSources sources;
+  sources.epic_manifests = [manifests] { return manifests; };
+  sources.legendary_metadata = [legendary] { return legendary; };
+  sources.xbox_catalog = [xbox](const std::filesystem::path&) { return xbox; };
+  sources.psplus_pool = [psplus] { return psplus; };
+  sources.gog_profile = [](std::string_view user) {
+    return batch({record("gog", "2", "G"), record("gog", "1", "G1"), record("gog", "2", "again")},
+                 "gog for [" + std::string(user) + "]");
+  };
+  return sources;
+}
+
+class Collect : public ::testing::Test {
+ protected:
+  Collect() {
+    zf::testing::AppInfoFile file;
+    file.records.push_back(zf::testing::simple_app(20, "Twenty", "game", "  二十  "));
+    file.records.push_back(zf::testing::simple_app(30, " Thirty ", "game", "   "));
+    file.records.push_back(zf::testing::simple_app(40, "  ", "game"));
+    root_.write("appcache/appinfo.vdf", zf::testing::write_app_info(file));
+  }
+
+  PlatformCollection collect(const PlatformSources& sources, std::optional<std::string> gog = std::nullopt,
+                             std::vector<ImportedGame> imported = {},
+                             std::optional<std::filesystem::path> assets = std::filesystem::path("assets")) {
+    return collect_platform_games(root_.path(), assets, gog, library_, imported, sources);
+  }
+
+  static std::vector<std::string> keys(const PlatformCollection& collection) {
+    std::vector<std::string> out;
+    for (const auto& game : collection.games) out.push_back(game.media_key + " " + game.title);
+    return out;
+  }
+
+  TempDir root_;
+  std::vector<steam::SteamGame> library_ = {library_game(10, "Ten Owned"), library_game(570, "Dota 2")};
+};
+
+TEST_F(Collect, SortsBySourceThenMediaKeyKeepingEqualRecordsInOrder) {
+  auto result = collect(fixed_sources(batch({record("epic", "b", "B"), record("epic", "a", "A")}, "epic note"), {},
+                                      batch({record("xbox", "x", "First"), record("xbox", "a", "A"),
+                                             record("xbox", "x", "Second")},
+                                            "xbox note"),
+                                      batch({with_appid(record("psplus", "9", "P"), 99)}, "ps note")),
+                        "someone",
+                        {ImportedGame{"ea", "e1", "EA Game", std::nullopt, std::nullopt, std::nullopt, true},
+                         ImportedGame{"ubisoft", "u1", "Ubi", std::nullopt, std::nullopt, std::nullopt, true}});
+  EXPECT_EQ(keys(result), (std::vector<std::string>{"ea|e1 EA Game", "epic|a A", "epic|b B", "gog|1 G1", "gog|2 G",
+                                                    "psplus|9 P", "ubisoft|u1 Ubi", "xbox|a A", "xbox|x First",
+                                                    "xbox|x Second"}));
+  EXPECT_EQ(result.notes, (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]",
+                                                    "用户导入 ea（1 条）", "用户导入 ubisoft（1 条）"}));
+  EXPECT_EQ(join_notes(result.notes),
+            "epic note + xbox note + ps note + gog for [someone] + 用户导入 ea（1 条） + 用户导入 ubisoft（1 条）");
+}
+
+TEST_F(Collect, LauncherRecordWinsOverLegendaryWithTheSameKey) {
+  auto result = collect(fixed_sources(batch({record("epic", "Sugar", "From manifest")}, "manifests"),
+                                      batch({record("epic", "Sugar", "From metadata"), record("epic", "Other", "O")},
+                                            "metadata")),
+                        std::nullopt, {}, std::nullopt);
+  EXPECT_EQ(keys(result), (std::vector<std::string>{"epic|Other O", "epic|Sugar From manifest"}));
+  EXPECT_EQ(result.notes, (std::vector<std::string>{"manifests + metadata"}));
+}
+
+TEST_F(Collect, ImportedEpicEntrySitsBesideTheLauncherRecord) {
+  auto result = collect(fixed_sources(batch({record("epic", "ns:abc", "Control")}, "")), std::nullopt,
+                        {ImportedGame{"epic", "ns:abc", "Control", std::nullopt, 42, "https://c", true}});
+  ASSERT_EQ(result.games.size(), 2u);
+  EXPECT_EQ(result.games[0].media_key, "epic|ns:abc");
+  EXPECT_EQ(result.games[1].media_key, "epic|ns:abc");
+  EXPECT_EQ(result.games[0].playtime_minutes, std::nullopt);
+  EXPECT_EQ(result.games[1].playtime_minutes, 42u);
+  EXPECT_EQ(result.games[1].cover_url, "https://c");
+  EXPECT_EQ(result.notes, (std::vector<std::string>{"用户导入 epic（1 条）"}));
+}
+
+TEST_F(Collect, ImportedEntryTakesMatchOrItsOwnAppId) {
+  auto result = collect(fixed_sources(), std::nullopt,
+                        {ImportedGame{"ea", "a", "Dota 2", std::nullopt, std::nullopt, std::nullopt, true},
+                         ImportedGame{"ea", "b", "Unknown", 777, std::nullopt, std::nullopt, true},
+                         ImportedGame{"ea", "c", "Nothing Like It", std::nullopt, std::nullopt, std::nullopt, true}});
+  ASSERT_EQ(result.games.size(), 3u);
+  EXPECT_EQ(result.games[0].steam_app_id, 570u);
+  EXPECT_EQ(result.games[0].steam_owned, true);
+  EXPECT_EQ(result.games[0].steam_match_name, "Dota 2");
+  EXPECT_EQ(result.games[1].steam_app_id, 777u);
+  EXPECT_EQ(result.games[1].steam_owned, false);
+  EXPECT_EQ(result.games[1].steam_match_name, std::nullopt);
+  EXPECT_EQ(result.games[2], (PlatformGame{"ea|c", "ea", "c", "Nothing Like It", true}));
+}
+
+TEST_F(Collect, EmptyTitlesComeFromTheLibraryThenAppInformation) {
+  auto result = collect(fixed_sources({}, {}, {},
+                                      batch({with_appid(record("psplus", "1"), 10), with_appid(record("psplus", "2"), 20),
+                                             with_appid(record("psplus", "3"), 30), with_appid(record("psplus", "4"), 40),
+                                             with_appid(record("psplus", "5"), 50), record("psplus", "6", "  ")},
+                                            "ps")));
+  ASSERT_EQ(result.games.size(), 6u);
+  EXPECT_EQ(result.games[0].title, "Ten Owned");
+  EXPECT_EQ(result.games[0].steam_owned, true);
+  EXPECT_EQ(result.games[0].steam_match_name, "Ten Owned");
+  EXPECT_EQ(result.games[1].title, "二十");
+  EXPECT_EQ(result.games[1].steam_owned, false);
+  EXPECT_EQ(result.games[2].title, "Thirty");
+  EXPECT_EQ(result.games[3].title, "");
+  EXPECT_EQ(result.games[4].title, "");
+  EXPECT_EQ(result.games[4].steam_owned, false);
+  EXPECT_EQ(result.games[5].title, "  ");
+  EXPECT_EQ(result.games[5].steam_owned, std::nullopt);
+}
+
+TEST_F(Collect, SteamPassReplacesOwnershipButKeepsGivenIdAndName) {
+  PlatformGame given = with_appid(record("xbox", "x", "Dota 2"), 12345);
+  given.steam_owned = true;
+  given.steam_match_name = "Kept";
+  PlatformGame matched = record("xbox", "y", "Dota 2");
+  matched.steam_owned = false;
+  auto result = collect(fixed_sources({}, {}, batch({given, matched}, "")));
+  ASSERT_EQ(result.games.size(), 2u);
+  EXPECT_EQ(result.games[0].steam_app_id, 12345u);
+  EXPECT_EQ(result.games[0].steam_owned, false);
+  EXPECT_EQ(result.games[0].steam_match_name, "Kept");
+  EXPECT_EQ(result.games[1].steam_app_id, 570u);
+  EXPECT_EQ(result.games[1].steam_owned, true);
+  EXPECT_EQ(result.games[1].steam_match_name, "Dota 2");
+}
+
+TEST_F(Collect, BlankGogUserNameAsksNoProfile) {
+  for (std::optional<std::string> user : {std::optional<std::string>(), std::optional<std::string>(""),
+                                          std::optional<std::string>(" \t\u3000")}) {
+    auto result = collect(fixed_sources(), user);
+    EXPECT_TRUE(result.games.empty());
+    EXPECT_TRUE(result.notes.empty());
+  }
+  auto trimmed = collect(fixed_sources(), " bob ");
+  EXPECT_EQ(trimmed.notes, (std::vector<std::string>{"gog for [bob]"}));
+  EXPECT_EQ(keys(trimmed), (std::vector<std::string>{"gog|1 G1", "gog|2 G"}));
+}
+
+TEST_F(Collect, WithoutAssetsFolderThereIsNoXboxBatch) {
+  auto result = collect(fixed_sources({}, {}, batch({record("xbox", "a", "A")}, "xbox note")), std::nullopt, {},
+                        std::nullopt);
+  EXPECT_TRUE(result.games.empty());
+  EXPECT_TRUE(result.notes.empty());
+}
+
+TEST_F(Collect, NoteWithoutRecordsIsKept) {
+  auto result = collect(fixed_sources({}, {}, {}, batch({}, "PS Plus 会免池取数失败：x")));
+  EXPECT_TRUE(result.games.empty());
+  EXPECT_EQ(result.notes, (std::vector<std::string>{"PS Plus 会免池取数失败：x"}));
+}
+
+TEST_F(Collect, MissingAppInformationOnlyLeavesTitlesEmpty) {
+  TempDir empty_root;
+  std::vector<steam::SteamGame> no_library;
+  auto result = collect_platform_games(empty_root.path(), std::nullopt, std::nullopt, no_library, {},
+                                       fixed_sources({}, {}, {}, batch({with_appid(record("psplus", "1"), 20)}, "")));
+  ASSERT_EQ(result.games.size(), 1u);
+  EXPECT_EQ(result.games[0].title, "");
+  EXPECT_EQ(result.games[0].steam_owned, false);
+}
+
+}  // namespace
+}  // namespace zf::platforms
