@@ -22,11 +22,11 @@ using KvObject = std::vector<KvNode>;
 // same reason.
 class KvValue {
  public:
-  KvValue() = default;
-  explicit KvValue(std::string text) : data_(std::move(text)) {}
-  explicit KvValue(KvObject children) : data_(std::move(children)) {}
-  KvValue(KvValue&&) noexcept = default;
-  KvValue& operator=(KvValue&&) noexcept = default;
+  KvValue();
+  explicit KvValue(std::string text);
+  explicit KvValue(KvObject children);
+  KvValue(KvValue&&) noexcept;
+  KvValue& operator=(KvValue&&) noexcept;
   KvValue(const KvValue&) = delete;
   KvValue& operator=(const KvValue&) = delete;
   ~KvValue();
@@ -45,6 +45,13 @@ struct KvNode {
   std::string key;
   KvValue value;
 };
+
+// Defined once KvNode is complete.
+inline KvValue::KvValue() = default;
+inline KvValue::KvValue(std::string text) : data_(std::move(text)) {}
+inline KvValue::KvValue(KvObject children) : data_(std::move(children)) {}
+inline KvValue::KvValue(KvValue&&) noexcept = default;
+inline KvValue& KvValue::operator=(KvValue&&) noexcept = default;
 
 struct KvError {
   std::string message;  // one of the six texts below
