@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { createJSONStorage, persist } from "zustand/middleware";
+import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
 import { applyTheme, type Theme } from "./theme/applyTheme";
 
 export type Density = "comfortable" | "compact";
@@ -23,6 +23,33 @@ export const UI_DEFAULTS: UiSettings = { theme: "dark", sidebarCollapsed: false,
 
 const THEMES: readonly string[] = ["dark", "light", "system"];
 const DENSITIES: readonly string[] = ["comfortable", "compact"];
+
+// Local storage may be missing, refuse access or be full. Reading then gives
+// nothing (the defaults stay) and a failed write is dropped, so the settings
+// still work for the life of the page.
+const safeLocalStorage: StateStorage = {
+  getItem(name) {
+    try {
+      return localStorage.getItem(name);
+    } catch {
+      return null;
+    }
+  },
+  setItem(name, value) {
+    try {
+      localStorage.setItem(name, value);
+    } catch {
+      // Kept in memory only.
+    }
+  },
+  removeItem(name) {
+    try {
+      localStorage.removeItem(name);
+    } catch {
+      // Nothing stored to remove.
+    }
+  },
+};
 
 /** Lays the usable stored fields over the current ones, one field at a time. */
 export function mergeStoredSettings(stored: unknown, current: UiStore): UiStore {
@@ -56,7 +83,7 @@ export const useUiStore = create<UiStore>()(
     {
       name: UI_STORAGE_KEY,
       version: 0,
-      storage: createJSONStorage(() => localStorage),
+      storage: createJSONStorage(() => safeLocalStorage),
       partialize: (state) => ({ theme: state.theme, sidebarCollapsed: state.sidebarCollapsed, density: state.density }),
       merge: mergeStoredSettings,
       onRehydrateStorage: () => (state, error) => {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The page's unit tests: Vitest with Testing Library in jsdom.
+set -uo pipefail
+cd "$(dirname "$0")/../../ui"
+
+# Install the locked dependencies when they are missing or older than the lock file.
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  if ! npm ci --no-audit --no-fund; then
+    echo "npm ci failed"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+fi
+
+report=$(mktemp)
+npx vitest run --reporter=default --reporter=json --outputFile="$report"
+status=$?
+counts=$(node -e '
+  const fs = require("fs");
+  try {
+    const r = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
+    // A test file that fails to load counts as one failure of its own.
+    const brokenFiles = (r.testResults || []).filter((f) => f.status === "failed" && (f.assertionResults || []).length === 0).length;
+    console.log(`${r.numPassedTests} ${r.numFailedTests + brokenFiles}`);
+  } catch {
+    console.log("0 1");
+  }
+' "$report")
+rm -f "$report"
+passed=${counts% *}
+failed=${counts#* }
+if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+echo "${passed} passed, ${failed} failed"
+exit "$status"
