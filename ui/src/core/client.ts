@@ -159,7 +159,7 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     badges: (appid) => get(withAppid("/v1/steam/badges", appid)),
     async steamNames(ids) {
       if (ids.length === 0) return {};
-      const result = await get<unknown>(`/v1/steam/names?ids=${ids.join(",")}`);
+      const result = await get<unknown>(`/v1/steam/names?ids=${ids.map((id) => encodeURIComponent(id)).join(",")}`);
       return result.ok && isNameMap(result.data) ? result.data : {};
     },
     platforms: (query) => get(platformsPath(query)),
