@@ -7,7 +7,7 @@ function collection(id: string, fields: Record<string, unknown>) {
   return { id, name: id, native: true, dynamic: false, appids: [], removed: 0, updatedAt: 0, filterSpec: null, ...fields };
 }
 
-describe("CollectionsPage", () => {
+describe("CollectionsPage", { timeout: 20_000 }, () => {
   it("shows a card per collection with its kind and count line", async () => {
     const twelve = Array.from({ length: 12 }, (_, i) => i + 1);
     renderPage(

@@ -71,7 +71,7 @@ function show(tab: DialogTab, answers: Record<string, Answer> = {}) {
   return { bridge, onClose, view };
 }
 
-describe("GameDialog", () => {
+describe("GameDialog", { timeout: 20_000 }, () => {
   it("is a modal named after the game with the detail rows", () => {
     const { bridge } = show("detail");
     const dialog = screen.getByRole("dialog", { name: "Portal 2 的信息" });

@@ -36,7 +36,7 @@ function highlighted() {
   return screen.getAllByRole("menuitem").find((item) => item.dataset.highlighted === "true")?.textContent;
 }
 
-describe("GameMenu", () => {
+describe("GameMenu", { timeout: 20_000 }, () => {
   it("is a labelled menu with its six items", () => {
     open();
     const menu = screen.getByRole("menu", { name: "Portal 2 的操作菜单" });

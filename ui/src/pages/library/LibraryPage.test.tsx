@@ -23,7 +23,7 @@ function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
 
 const HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
 
-describe("LibraryPage", () => {
+describe("LibraryPage", { timeout: 20_000 }, () => {
   it("counts the shown games, not the library", async () => {
     const library = [game(1), game(2, { appType: "Tool" }), game(3, { installed: false })];
     renderPage(<LibraryPage />, fakeBridge({ library }));

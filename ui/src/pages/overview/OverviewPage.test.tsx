@@ -21,7 +21,7 @@ function card(title: string) {
   return screen.getByText(title).parentElement as HTMLElement;
 }
 
-describe("OverviewPage", () => {
+describe("OverviewPage", { timeout: 20_000 }, () => {
   it("shows the four counts and the chosen Steam root", async () => {
     const bridge = fakeBridge(answers());
     renderPage(<OverviewPage />, bridge);

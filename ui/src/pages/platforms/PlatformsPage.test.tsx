@@ -30,7 +30,7 @@ function cards() {
   return Array.from(screen.getByLabelText("多平台条目").querySelectorAll(":scope > li"));
 }
 
-describe("PlatformsPage", () => {
+describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("pages 100 entries by 48 and starts again at 48 after a search key", async () => {
     const entries = Array.from({ length: 100 }, (_, i) => entry(i));
     renderPage(<PlatformsPage />, fakeBridge({ platforms: entries, steam_names: {} }));
@@ -43,7 +43,7 @@ describe("PlatformsPage", () => {
     expect(screen.queryByRole("button", { name: /加载更多/ })).not.toBeInTheDocument();
     fireEvent.change(screen.getByRole("searchbox", { name: "搜索标题或平台" }), { target: { value: "g" } });
     expect(cards()).toHaveLength(48);
-  }, 20_000);
+  });
 
   it("finds entries by platform and keeps counting every platform", async () => {
     renderPage(

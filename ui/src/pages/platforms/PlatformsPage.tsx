@@ -178,7 +178,7 @@ export default function PlatformsPage() {
               type="text"
               value={gogUsername}
               onChange={(event) => setGogUsername(event.target.value)}
-              onBlur={() => storeGogUsername(gogUsername)}
+              onBlur={refetchWithStoredName}
               placeholder="例如 Varnok"
               className="mt-1 w-[220px] rounded-md border bg-bg-2 px-3 py-2 text-base text-ink outline-none placeholder:text-ink-faint focus:border-acc-line"
             />

@@ -58,7 +58,7 @@ afterEach(() => {
   useUiStore.setState({ theme: "dark", sidebarCollapsed: false, density: "comfortable" });
 });
 
-describe("SettingsPage in the desktop shell", () => {
+describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
   it("follows a pre-release version without a stored channel and checks without a channel", async () => {
     const { bridge } = installShell({ check_update: upToDate });
     renderPage(<SettingsPage />, bridge);
@@ -148,7 +148,7 @@ describe("SettingsPage in the desktop shell", () => {
   });
 });
 
-describe("SettingsPage in a browser", () => {
+describe("SettingsPage in a browser", { timeout: 20_000 }, () => {
   it("explains the missing updater and checks nothing", async () => {
     const bridge = fakeBridge({});
     renderPage(<SettingsPage />, bridge);

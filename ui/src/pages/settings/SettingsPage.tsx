@@ -79,17 +79,19 @@ function AppearancePanel() {
   return (
     <Panel className="p-5">
       <PanelTitle spacing="mb-3">外观</PanelTitle>
-      <SettingRow label="主题">
-        <ChoiceButtons label="主题" choices={THEMES} selected={theme} onChoose={setTheme} />
-      </SettingRow>
-      <SettingRow label="侧边栏折叠">
-        <button type="button" onClick={toggleSidebar} className="rounded-md border px-3 py-1 text-sm text-ink-dim hover:bg-panel-2">
-          {collapsed ? "展开" : "折叠"}
-        </button>
-      </SettingRow>
-      <SettingRow label="海报墙密度">
-        <ChoiceButtons label="海报墙密度" choices={DENSITIES} selected={density} onChoose={setDensity} />
-      </SettingRow>
+      <div>
+        <SettingRow label="主题">
+          <ChoiceButtons label="主题" choices={THEMES} selected={theme} onChoose={setTheme} />
+        </SettingRow>
+        <SettingRow label="侧边栏折叠">
+          <button type="button" onClick={toggleSidebar} className="rounded-md border px-3 py-1 text-sm text-ink-dim hover:bg-panel-2">
+            {collapsed ? "展开" : "折叠"}
+          </button>
+        </SettingRow>
+        <SettingRow label="海报墙密度">
+          <ChoiceButtons label="海报墙密度" choices={DENSITIES} selected={density} onChoose={setDensity} />
+        </SettingRow>
+      </div>
     </Panel>
   );
 }
@@ -106,14 +108,16 @@ function UpdatePanelBody() {
         更新包由桌面端更新器校验签名后才会安装。切换通道只改本地设置，不用重装。
         装的是预发布版时默认跟着「预发布」通道走，能持续收到后续测试构建。
       </p>
-      <SettingRow label="更新通道">
-        <ChoiceButtons label="更新通道" choices={CHANNELS} selected={channel} onChoose={setChannel} />
-      </SettingRow>
-      <SettingRow label="当前版本 / 可用更新">
-        <span className="text-sm text-ink-dim" data-testid="update-version">
-          {versionLine}
-        </span>
-      </SettingRow>
+      <div>
+        <SettingRow label="更新通道">
+          <ChoiceButtons label="更新通道" choices={CHANNELS} selected={channel} onChoose={setChannel} />
+        </SettingRow>
+        <SettingRow label="当前版本 / 可用更新">
+          <span className="text-sm text-ink-dim" data-testid="update-version">
+            {versionLine}
+          </span>
+        </SettingRow>
+      </div>
       <div className="mt-3 flex gap-2">
         <Button variant="outline" onClick={() => void check()} disabled={busy}>
           {busy ? "检查中…" : "检查更新"}

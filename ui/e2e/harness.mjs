@@ -1,0 +1,155 @@
+// Shared plumbing of the end-to-end scripts: a temporary machine (Steam root,
+// assets, home), `zenfold serve` on a free loopback port, and Debian's
+// Chromium driven through playwright-core.
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { createAssetsDir, createSteamRoot } from "./steamFixture.mjs";
+
+const REPO_ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
+export const TOKEN = process.env.ZF_CORE_TOKEN || "zf-dev-token";
+const CHROMIUM = process.env.ZF_CHROMIUM || "/usr/bin/chromium";
+
+/** The zenfold executable of the main build, or of $ZF_BUILD_DIR. */
+export function zenfoldBinary() {
+  if (process.env.ZF_ZENFOLD) return process.env.ZF_ZENFOLD;
+  const buildDir = process.env.ZF_BUILD_DIR || join(REPO_ROOT, "build");
+  return join(buildDir, "bin", "zenfold");
+}
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * A fresh machine in a temporary folder and `zenfold serve` reading it. The
+ * home and configuration variables point into the folder so that nothing of
+ * the real user's launchers leaks in.
+ */
+export async function startMachine({ generatedGames = 0, platformEntries = 100 } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
+  const steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
+  const assets = createAssetsDir(join(dir, "assets"), { count: platformEntries });
+  const port = await freePort();
+  const binary = zenfoldBinary();
+  if (!existsSync(binary)) throw new Error(`zenfold not built: ${binary}`);
+  const env = {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    HOME: join(dir, "home"),
+    XDG_CONFIG_HOME: join(dir, "home", ".config"),
+    STEAM_ROOT: steamRoot,
+    ZF_ASSETS_DIR: assets,
+  };
+  const child = spawn(binary, ["serve", "--port", String(port)], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  child.stderr.on("data", (chunk) => (output += chunk));
+  const baseUrl = `http://127.0.0.1:${port}`;
+
+  const machine = {
+    dir,
+    baseUrl,
+    steamRoot,
+    output: () => output,
+    /** GET of an API path with the development token, parsed as JSON. */
+    async api(path) {
+      const response = await fetch(baseUrl + path, { headers: { Authorization: `Bearer ${TOKEN}` } });
+      const text = await response.text();
+      return { status: response.status, body: text === "" ? null : JSON.parse(text) };
+    },
+    async stop() {
+      if (child.exitCode === null) {
+        child.kill("SIGTERM");
+        await Promise.race([new Promise((done) => child.once("exit", done)), sleep(3000)]);
+        if (child.exitCode === null) child.kill("SIGKILL");
+      }
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+
+  // Ready once the API answers; give up after 30 s.
+  for (let attempt = 0; attempt < 300; attempt++) {
+    if (child.exitCode !== null) break;
+    try {
+      const { status } = await machine.api("/v1/core");
+      if (status === 200) return machine;
+    } catch {
+      // Not listening yet.
+    }
+    await sleep(100);
+  }
+  await machine.stop();
+  throw new Error(`zenfold serve did not become ready:\n${output}`);
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+/**
+ * A page with its own storage. Requests that leave the loopback server (the
+ * cover pictures of the image hosts) are answered at once with 404, since this
+ * machine has no way out.
+ */
+export async function openPage(browser, machine, { theme = "dark", viewport = { width: 1280, height: 800 } } = {}) {
+  const context = await browser.newContext({ viewport, locale: "zh-CN", colorScheme: theme === "light" ? "light" : "dark" });
+  await context.addInitScript((stored) => {
+    if (!localStorage.getItem("zf-ui")) localStorage.setItem("zf-ui", stored);
+  }, JSON.stringify({ state: { theme, sidebarCollapsed: false, density: "comfortable" }, version: 0 }));
+  await context.route(
+    (url) => url.origin !== machine.baseUrl,
+    (route) => route.fulfill({ status: 404, body: "" }),
+  );
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.errors = errors;
+  return page;
+}
+
+/** Runs named async tests one after another and prints the closing count line. */
+export async function runTests(tests, { filter } = {}) {
+  let passed = 0;
+  let failed = 0;
+  for (const [name, test] of tests) {
+    if (filter && !name.includes(filter)) continue;
+    const started = Date.now();
+    try {
+      await test();
+      passed++;
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split("\n").join("\n     ")}`);
+    }
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0;
+}

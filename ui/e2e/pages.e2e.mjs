@@ -1,0 +1,270 @@
+// End-to-end checks of every page against `zenfold serve` on a fixture
+// machine, in Debian's Chromium. Run: node ui/e2e/pages.e2e.mjs [name filter]
+// With ZF_E2E_SCREENSHOTS=DIR each page is also photographed in both themes.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { launchBrowser, openPage, runTests, startMachine } from "./harness.mjs";
+
+const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || "";
+const WALL_GAMES = 20_000;
+
+const machine = await startMachine();
+let bigMachine = null;
+const browser = await launchBrowser();
+
+async function visit(path, options) {
+  const page = await openPage(browser, machine, options);
+  await page.goto(machine.baseUrl + path);
+  return page;
+}
+
+async function text(locator) {
+  return (await locator.textContent())?.trim() ?? "";
+}
+
+/** The shown-games counter of the wall, as a number. */
+async function wallCount(page) {
+  const counter = page.getByTestId("wall-count");
+  await counter.waitFor();
+  return Number((await text(counter)).replace(/\D/g, ""));
+}
+
+const tests = [
+  [
+    "overview shows the counts, the core version and the Steam root",
+    async () => {
+      const [library, collections, platforms, core] = await Promise.all([
+        machine.api("/v1/steam/library"),
+        machine.api("/v1/steam/collections"),
+        machine.api("/v1/platforms"),
+        machine.api("/v1/core"),
+      ]);
+      const page = await visit("/");
+      const card = (title) => page.locator("div", { has: page.getByText(title, { exact: true }) }).last();
+      await page.getByText("Steam 根探测").waitFor();
+      await card("本机游戏").getByText(String(library.body.length), { exact: true }).waitFor();
+      await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
+      await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
+      await card("core 版本").getByText(core.body.version, { exact: true }).waitFor();
+      await page.getByText(machine.steamRoot, { exact: true }).waitFor();
+      await page.getByText("loginusers.vdf", { exact: true }).waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "library filters, counts and sorts the wall",
+    async () => {
+      const library = (await machine.api("/v1/steam/library")).body;
+      const page = await visit("/library");
+      const games = library.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
+      assert.equal(await wallCount(page), games.length);
+      // Longest play time first: 457140 has 12345 minutes in the fixture.
+      const first = page.locator("[data-appid]").first();
+      assert.equal(await first.getAttribute("data-appid"), "457140");
+      await first.getByText("206 小时").waitFor();
+      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("oxygen");
+      await page.getByText("1 款").waitFor();
+      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("2600");
+      assert.equal(await wallCount(page), 1);
+      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("");
+      await page.getByRole("button", { name: "按名称" }).click();
+      const names = await page.locator("[data-appid] button[title], [data-appid] [title]").first().getAttribute("title");
+      assert.ok(names !== null);
+      await page.getByRole("checkbox", { name: "只看已安装" }).check();
+      assert.equal(await wallCount(page), library.filter((game) => game.installed === true).length);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the game menu works from the keyboard and copies the appid",
+    async () => {
+      const page = await visit("/library");
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: machine.baseUrl });
+      const more = page.getByRole("button", { name: "Geometry Dash 的更多操作" });
+      await more.focus();
+      await page.keyboard.press("Enter");
+      const menu = page.getByRole("menu", { name: "Geometry Dash 的操作菜单" });
+      await menu.waitFor();
+      await page.keyboard.press("Escape");
+      await menu.waitFor({ state: "detached" });
+      await more.focus();
+      await page.keyboard.press("Enter");
+      await menu.waitFor();
+      // Up from the first item wraps to the last one, the name copy.
+      await page.keyboard.press("ArrowUp");
+      await page.keyboard.press("ArrowUp");
+      assert.equal(await text(menu.locator("[data-highlighted]")), "复制 appid322170");
+      await page.keyboard.press("Enter");
+      await page.getByRole("status").filter({ hasText: /已复制|复制失败/ }).waitFor();
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "322170");
+      await menu.waitFor({ state: "detached" });
+      // The context menu opens at the pointer and a press outside closes it.
+      await page.locator('[data-appid="322170"]').click({ button: "right" });
+      await menu.waitFor();
+      await page.mouse.click(5, 5);
+      await menu.waitFor({ state: "detached" });
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the game dialog shows its three tabs",
+    async () => {
+      const achievements = (await machine.api("/v1/steam/achievements?appid=322170")).body;
+      const page = await visit("/library");
+      await page.getByRole("button", { name: "Geometry Dash 的更多操作" }).focus();
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+      const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
+      await dialog.waitFor();
+      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
+      await dialog.getByText(`${achievements.unlocked} / ${achievements.total}`).waitFor();
+      assert.equal(await dialog.getByRole("list", { name: "成就列表" }).locator("li").count(), achievements.items.length);
+      await dialog.getByRole("button", { name: "未解锁" }).click();
+      const locked = achievements.items.filter((item) => item.unlocked === false).length;
+      assert.equal(await dialog.getByRole("list", { name: "成就列表" }).locator("li").count(), locked);
+
+      await dialog.getByRole("tab", { name: "详情" }).click();
+      await dialog.getByText("300 MB").waitFor();
+      await dialog.getByText("100.0 小时").waitFor();
+      await dialog.getByText("Geometry Dash", { exact: true }).first().waitFor();
+
+      await dialog.getByRole("tab", { name: "卡牌与徽章" }).click();
+      await dialog.getByText("这款游戏的卡牌 / 徽章体系").or(dialog.getByText("出错了")).waitFor();
+      await dialog.getByRole("button", { name: "社区成就页" }).or(dialog.getByRole("button", { name: "重试" })).waitFor();
+
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "collections show one card per collection",
+    async () => {
+      const collections = (await machine.api("/v1/steam/collections")).body;
+      assert.ok(collections.length > 0);
+      const page = await visit("/collections");
+      const list = page.getByRole("list", { name: "分类夹列表" });
+      await list.waitFor();
+      assert.equal(await list.locator(":scope > li").count(), collections.length);
+      const first = collections[0];
+      await list.locator(":scope > li").first().getByText(first.name, { exact: true }).waitFor();
+      await list.locator(":scope > li").first().getByText(first.native ? "原生" : "标签夹").waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "platforms page by 48, search and count every platform",
+    async () => {
+      const platforms = (await machine.api("/v1/platforms")).body;
+      assert.ok(platforms.length > 48);
+      const page = await visit("/platforms");
+      const list = page.getByRole("list", { name: "多平台条目" });
+      await list.waitFor();
+      const cards = list.locator(":scope > li");
+      assert.equal(await cards.count(), 48);
+      await page.getByRole("button", { name: `加载更多（还有 ${platforms.length - 48} 条）` }).click();
+      assert.equal(await cards.count(), Math.min(96, platforms.length));
+      const xbox = platforms.filter((entry) => entry.source === "xbox").length;
+      await page.getByLabel("平台计数").getByText(`Xbox / Game Pass ${xbox}`).waitFor();
+      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Catalogue Title 7");
+      const expected = platforms.filter((entry) => entry.title.toLowerCase().includes("catalogue title 7")).length;
+      await page.waitForFunction(
+        (count) => document.querySelectorAll('[aria-label="多平台条目"] > li').length === count,
+        expected,
+      );
+      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
+      await page.getByText("Steam 也有").first().waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "settings explain the updater in a browser and keep the theme",
+    async () => {
+      const page = await visit("/settings");
+      await page.getByText(/^自动更新只在桌面端壳里可用/).waitFor();
+      await page.getByRole("button", { name: "浅色" }).click();
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "light");
+      await page.reload();
+      await page.getByRole("button", { name: "浅色", pressed: true }).waitFor();
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "light");
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    `the wall with ${WALL_GAMES} games keeps only a few rows in the document`,
+    async () => {
+      bigMachine = await startMachine({ generatedGames: WALL_GAMES, platformEntries: 0 });
+      const page = await openPage(browser, bigMachine);
+      await page.goto(bigMachine.baseUrl + "/library");
+      const count = await wallCount(page);
+      assert.ok(count >= WALL_GAMES, `only ${count} games shown`);
+      const rowsInDocument = () => page.locator("[data-testid=poster-scroll] [data-index]").count();
+      const initialRows = await rowsInDocument();
+      assert.ok(initialRows > 0 && initialRows <= 12, `${initialRows} rows at the top`);
+      assert.ok((await page.locator("[data-appid]").count()) <= 12 * 8);
+      const scroller = page.getByTestId("poster-scroll");
+      await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight / 2));
+      await page.waitForFunction(() => {
+        const rows = Array.from(document.querySelectorAll("[data-testid=poster-scroll] [data-index]"));
+        return rows.some((row) => Number(row.getAttribute("data-index")) > 100);
+      });
+      assert.ok((await rowsInDocument()) <= 14, "rows pile up while scrolling");
+      await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight));
+      await page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").textContent.includes("Generated Game"));
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+];
+
+if (SCREENSHOTS) {
+  tests.push([
+    "screenshots of every page in both themes",
+    async () => {
+      mkdirSync(SCREENSHOTS, { recursive: true });
+      for (const theme of ["dark", "light"]) {
+        for (const [name, path] of [
+          ["overview", "/"],
+          ["library", "/library"],
+          ["collections", "/collections"],
+          ["platforms", "/platforms"],
+          ["settings", "/settings"],
+        ]) {
+          const page = await visit(path, { theme });
+          await page.waitForLoadState("networkidle");
+          await page.waitForTimeout(300);
+          await page.screenshot({ path: join(SCREENSHOTS, `${name}-${theme}.png`) });
+          if (name === "library") {
+            await page.getByRole("button", { name: "Geometry Dash 的更多操作" }).click();
+            await page.getByRole("menu").waitFor();
+            await page.screenshot({ path: join(SCREENSHOTS, `menu-${theme}.png`) });
+            await page.keyboard.press("ArrowDown");
+            await page.keyboard.press("Enter");
+            await page.getByRole("dialog").getByRole("list").waitFor();
+            await page.screenshot({ path: join(SCREENSHOTS, `dialog-${theme}.png`) });
+          }
+          await page.context().close();
+        }
+      }
+    },
+  ]);
+}
+
+let ok = false;
+try {
+  ok = await runTests(tests, { filter: process.argv[2] });
+} finally {
+  await browser.close();
+  await machine.stop();
+  await bigMachine?.stop();
+}
+process.exitCode = ok ? 0 : 1;
