@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { queryClient } from "@/core";
+import { coreClient, queryClient } from "@/core";
 import { App } from "@/shell/App";
 import { applyTheme } from "@/shell/theme/applyTheme";
 import { useUiStore } from "@/shell/store";
@@ -9,6 +9,8 @@ import "./index.css";
 // Importing the store has already restored "zf-ui"; the theme goes on the
 // document before React draws anything, so the first frame has the right colours.
 applyTheme(useUiStore.getState().theme);
+// The transport is chosen once, here, and kept while the page lives.
+coreClient();
 
 const root = document.getElementById("root");
 if (root) {

@@ -59,11 +59,17 @@ describe("formatters", () => {
 
   it("formats an unlock time as zh-CN local date and 24-hour time", () => {
     const seconds = Date.UTC(2024, 0, 2, 15, 4, 5) / 1000;
+    expect(new Date(seconds * 1000).toLocaleString("zh-CN", { hour12: false })).toBe(formatUnlockTime(seconds));
     const local = new Date(seconds * 1000);
     const text = formatUnlockTime(seconds);
     const pad = (n: number) => String(n).padStart(2, "0");
     expect(text).toBe(
-      `${local.getFullYear()}/${pad(local.getMonth() + 1)}/${pad(local.getDate())} ${pad(local.getHours())}:${pad(local.getMinutes())}:${pad(local.getSeconds())}`,
+      `${local.getFullYear()}/${local.getMonth() + 1}/${local.getDate()} ${pad(local.getHours())}:${pad(local.getMinutes())}:${pad(local.getSeconds())}`,
     );
+  });
+
+  it("writes the first hour after midnight as 00, not 24", () => {
+    const seconds = new Date(2024, 0, 2, 0, 4, 5).getTime() / 1000;
+    expect(formatUnlockTime(seconds)).toBe("2024/1/2 00:04:05");
   });
 });

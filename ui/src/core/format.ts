@@ -31,14 +31,15 @@ export function formatSize(bytes: number | null | undefined): string {
   return `${Math.round(bytes / MIB)} MB`;
 }
 
+// The locale's own short date and time, on a 24-hour clock from 00 to 23.
 const unlockFormat = new Intl.DateTimeFormat("zh-CN", {
   year: "numeric",
-  month: "2-digit",
-  day: "2-digit",
+  month: "numeric",
+  day: "numeric",
   hour: "2-digit",
   minute: "2-digit",
   second: "2-digit",
-  hour12: false,
+  hourCycle: "h23",
 });
 
 /** An unlock time (Unix seconds) in local zh-CN date and 24-hour time; "" when absent. */

@@ -80,16 +80,19 @@ describe("useSteamNames", () => {
   it("cancels the earlier run when the shown entries change and keeps earlier names", async () => {
     const slow = deferred<SteamNameMap>();
     const client = fakeClient({
-      steamNames: async (batch) => (batch[0] === 10 ? slow.promise : namesFor([...batch])),
+      steamNames: async (batch) => (batch[0] === 20 ? slow.promise : namesFor([...batch])),
     });
     const { result, rerender } = renderHook(({ list }) => useSteamNames(entriesOf(list)), {
       wrapper: wrapperWith(client),
-      initialProps: { list: [10, 20] },
+      initialProps: { list: [10] },
     });
+    await waitFor(() => expect(result.current.get(10)).toBe("game 10"));
+    rerender({ list: [20] });
     rerender({ list: [30] });
     await waitFor(() => expect(result.current.get(30)).toBe("game 30"));
-    await act(async () => slow.resolve({ "10": "late" }));
-    expect(result.current.has(10)).toBe(false);
-    expect(client.steamNames).toHaveBeenCalledTimes(2);
+    await act(async () => slow.resolve({ "20": "late" }));
+    expect(result.current.has(20)).toBe(false);
+    expect(result.current.get(10)).toBe("game 10");
+    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10], [20], [30]]);
   });
 });
