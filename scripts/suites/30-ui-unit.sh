@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page's unit tests: Vitest with Testing Library in jsdom.
+# The page's unit tests (Vitest with Testing Library in jsdom), then one check
+# that the page type-checks and builds into exactly the files the shell serves.
 set -uo pipefail
 cd "$(dirname "$0")/../../ui"
 
@@ -30,5 +31,20 @@ rm -f "$report"
 passed=${counts% *}
 failed=${counts#* }
 if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+
+echo "== page build"
+out=$(mktemp -d)
+if npx tsc -p tsconfig.json --noEmit && npx vite build --outDir "$out" --emptyOutDir --logLevel warn &&
+  node scripts/check-dist.mjs "$out"; then
+  passed=$((passed + 1))
+else
+  echo "page build check failed"
+  failed=$((failed + 1))
+  status=1
+fi
+rm -rf "$out"
+
 echo "${passed} passed, ${failed} failed"
-exit "$status"
+[ "$failed" -eq 0 ] && exit 0
+[ "$status" -ne 0 ] && exit "$status"
+exit 1
