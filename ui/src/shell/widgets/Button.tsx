@@ -1,20 +1,14 @@
-import type { MouseEventHandler, ReactNode } from "react";
+import type { ButtonHTMLAttributes } from "react";
 import { cx } from "./cx";
 
 export type ButtonVariant = "ghost" | "solid" | "outline";
 export type ButtonSize = "md" | "sm";
 
-export interface ButtonProps {
+// Any other attribute of a button (title, aria-*, form ...) passes through.
+export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {
   variant?: ButtonVariant;
   size?: ButtonSize;
-  onClick?: MouseEventHandler<HTMLButtonElement>;
-  disabled?: boolean;
   type?: "button" | "submit" | "reset";
-  className?: string;
-  title?: string;
-  "aria-label"?: string;
-  "aria-pressed"?: boolean;
-  children?: ReactNode;
 }
 
 const VARIANTS: Record<ButtonVariant, string> = {
