@@ -1,5 +1,10 @@
 #include "core/net/curl_setup.hpp"
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
 #include "core/util/utf8.hpp"
@@ -13,6 +18,34 @@ extern const std::size_t kRootCertificatesSize;
 std::string_view builtin_root_certificates() {
   return std::string_view(detail::kRootCertificates, detail::kRootCertificatesSize);
 }
+
+namespace {
+
+// Parses every certificate of a PEM text into a new store; text between
+// certificates is skipped.
+X509_STORE* store_from_pem(const std::string& pem) {
+  X509_STORE* store = X509_STORE_new();
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    X509_STORE_add_cert(store, certificate);
+    X509_free(certificate);
+  }
+  BIO_free(bio);
+  ERR_clear_error();  // the read loop ends on an expected "no start line"
+  return store;
+}
+
+// Called by libcurl for every new TLS context: swaps in the shared store.
+CURLcode use_shared_store(CURL*, void* ssl_ctx, void* user) {
+  auto* store = static_cast<X509_STORE*>(user);
+  X509_STORE_up_ref(store);
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
+  return CURLE_OK;
+}
+
+}  // namespace
+
+void CurlNetSettings::StoreDeleter::operator()(x509_store_st* store) const { X509_STORE_free(store); }
 
 std::vector<std::string> split_connect_to(std::string_view value) {
   std::vector<std::string> entries;
@@ -43,6 +76,7 @@ CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::s
     roots_pem_.push_back('\n');
     roots_pem_ += extra_roots_pem;
   }
+  store_.reset(store_from_pem(roots_pem_));
   curl_slist* list = nullptr;
   for (const auto& entry : connect_to_) {
     curl_slist* extended = curl_slist_append(list, entry.c_str());
@@ -53,12 +87,13 @@ CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::s
 }
 
 CURLcode CurlNetSettings::apply(CURL* handle) const {
-  curl_blob blob{const_cast<char*>(roots_pem_.data()), roots_pem_.size(), CURL_BLOB_COPY};
-  CURLcode code = curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
-  if (code != CURLE_OK) return code;
   // Without these, libcurl would also load its compiled-in CA file and folder.
   curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  CURLcode code = curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &use_shared_store);
+  if (code != CURLE_OK) return code;
+  code = curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store_.get());
+  if (code != CURLE_OK) return code;
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   return curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to_list_.get());

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct x509_store_st;
+
 namespace zf::net {
 
 // The PEM bundle of public root certificates embedded at build time.
@@ -29,11 +31,13 @@ class CurlNetSettings {
   CurlNetSettings(CurlNetSettings&&) noexcept = default;
   CurlNetSettings& operator=(CurlNetSettings&&) noexcept = default;
 
-  // Sets CURLOPT_CAINFO_BLOB (copied by libcurl), clears the CA file and
-  // folder defaults so that the system store is not consulted, and sets
-  // CURLOPT_CONNECT_TO. The connect-to list is owned by this object, which
-  // must therefore outlive every transfer of `handle`. Returns the first
-  // libcurl error, if any.
+  // Makes `handle` verify servers against the trusted roots only (libcurl's
+  // compiled-in CA file and folder are switched off), and sets
+  // CURLOPT_CONNECT_TO. The roots are parsed once, here, into a certificate
+  // store that every new TLS connection shares, so a connection does not pay
+  // for parsing the whole bundle. The store and the connect-to list are owned
+  // by this object, which must therefore outlive every transfer of `handle`.
+  // Returns the first libcurl error, if any.
   CURLcode apply(CURL* handle) const;
 
   const std::string& trusted_roots_pem() const { return roots_pem_; }
@@ -43,7 +47,11 @@ class CurlNetSettings {
   struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
   };
+  struct StoreDeleter {
+    void operator()(x509_store_st* store) const;
+  };
   std::string roots_pem_;
+  std::unique_ptr<x509_store_st, StoreDeleter> store_;
   std::vector<std::string> connect_to_;
   std::unique_ptr<curl_slist, SlistDeleter> connect_to_list_;
 };

@@ -10,6 +10,7 @@ LocalHttpsServer::LocalHttpsServer(const TestCertificateAuthority& ca, const std
   // Enough workers that connections kept alive by a client pool never starve
   // new ones.
   server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  server_.set_tcp_nodelay(true);
   server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     RecordedRequest recorded;
     recorded.method = request.method;

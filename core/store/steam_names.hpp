@@ -1,0 +1,66 @@
+#pragma once
+// Steam store names for appids (Simplified Chinese preferred), with a
+// process-wide cache and up to eight parallel lookups.
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/net/http_client.hpp"
+#include "core/util/result.hpp"
+
+namespace zf::store {
+
+inline constexpr std::size_t kMaxNameWorkers = 8;
+inline constexpr std::chrono::milliseconds kNameRetryPause{400};
+
+// What the store said about one appid: a name, or none when it answered
+// without one. Pure: a body that is not JSON is an error.
+Expected<std::optional<std::string>, std::string> parse_store_name(std::string_view body, std::uint32_t appid);
+
+// Up to two attempts `pause` apart, each through `client`: GET the
+// app-details answer for `appid` and read the name. An attempt fails on a
+// refused endpoint, a transport error, a status of 400 or above, a blank body
+// or one that is not JSON. An error only when both attempts failed.
+Expected<std::optional<std::string>, std::string> fetch_store_name(const net::HttpClient& client, std::uint32_t appid,
+                                                                   std::chrono::milliseconds pause = kNameRetryPause);
+
+// Cuts `count` items into consecutive chunks of ceil(count / 8) (the last may
+// be shorter); returns the chunk sizes. At most eight chunks; none for zero.
+std::vector<std::size_t> chunk_sizes(std::size_t count);
+
+// appid → name; an empty name records that the store has none. Failed
+// lookups are never stored.
+class SteamNameCache {
+ public:
+  // Splits `ids` (in order) into the names known (non-empty) and the ids to
+  // fetch (duplicates kept); ids cached with the empty name are neither.
+  void lookup(std::span<const std::uint32_t> ids, std::vector<std::pair<std::uint32_t, std::string>>& known,
+              std::vector<std::uint32_t>& missing) const;
+  // Stores every pair in order, replacing earlier entries.
+  void store(const std::vector<std::pair<std::uint32_t, std::string>>& names);
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::uint32_t, std::string> names_;
+};
+
+// The process-wide cache: created empty on first use, never cleared, no size
+// bound; its lock is held only inside lookup and store, never during a
+// request.
+SteamNameCache& steam_name_cache();
+
+// The names for `ids`: cached ones directly, the rest fetched by at most
+// eight worker threads (one per chunk of chunk_sizes, each working through
+// its ids in order) and joined in chunk order. Ids without a name, and ids
+// whose lookup failed, are absent. Pairs may repeat an id; later ones win.
+std::vector<std::pair<std::uint32_t, std::string>> steam_names(std::span<const std::uint32_t> ids,
+                                                              const net::HttpClient& client, SteamNameCache& cache);
+
+}  // namespace zf::store
