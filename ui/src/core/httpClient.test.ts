@@ -1,6 +1,6 @@
 // @vitest-environment node
 // The HTTP transport runs against a real server on 127.0.0.1 with Node's fetch.
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { reply, startTestServer, type TestServer } from "@/test/httpServer";
 import { createHttpClient, platformsPath } from "./client";
 
@@ -47,11 +47,33 @@ describe("HTTP client", () => {
     await expect(createHttpClient({ baseUrl }).collections()).resolves.toEqual({ ok: true, data: null });
   });
 
-  it("gives up after timeoutMs", async () => {
-    // The server accepts the request and never answers.
+  it("gives up after 15000 ms by default", async () => {
+    // The server accepts the request and never answers; the clock is ours.
     server = await startTestServer(() => undefined);
-    const client = createHttpClient({ baseUrl: server.baseUrl, timeoutMs: 50 });
-    await expect(client.library()).resolves.toEqual({ ok: false, error: { code: "timeout", detail: "请求超时（50ms）" } });
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      let settled = false;
+      const pending = createHttpClient({ baseUrl: server.baseUrl }).library();
+      void pending.then(() => (settled = true));
+      await vi.advanceTimersByTimeAsync(14999);
+      expect(settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      await expect(pending).resolves.toEqual({ ok: false, error: { code: "timeout", detail: "请求超时（15000ms）" } });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("uses the given time-out in the detail", async () => {
+    server = await startTestServer(() => undefined);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const pending = createHttpClient({ baseUrl: server.baseUrl, timeoutMs: 30000 }).coreInfo();
+      await vi.advanceTimersByTimeAsync(30000);
+      await expect(pending).resolves.toEqual({ ok: false, error: { code: "timeout", detail: "请求超时（30000ms）" } });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("reports a refused connection as network_error", async () => {
