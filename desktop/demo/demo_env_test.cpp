@@ -1,0 +1,60 @@
+#include "desktop/demo/demo_env.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace zf::demo {
+namespace {
+namespace fs = std::filesystem;
+
+class DemoDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("zf-demo-env-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void make_demo(const fs::path& dir) {
+    fs::create_directories(dir / "steam" / "config");
+    std::ofstream(dir / "steam" / "config" / "loginusers.vdf") << "\"users\"\n{\n}\n";
+  }
+
+  fs::path root_;
+};
+
+TEST_F(DemoDirTest, InstalledLayoutIsFound) {
+  make_demo(root_ / "usr" / "share" / "zenfold" / "demo");
+  EXPECT_EQ(find_demo_dir(root_ / "usr" / "bin" / "zenfold"), root_ / "usr" / "share" / "zenfold" / "demo");
+}
+
+TEST_F(DemoDirTest, BuildTreeLayoutIsFound) {
+  make_demo(root_ / "build" / "demo");
+  EXPECT_EQ(find_demo_dir(root_ / "build" / "bin" / "zenfold"), root_ / "build" / "demo");
+}
+
+TEST_F(DemoDirTest, InstalledLayoutWinsOverBuildTree) {
+  make_demo(root_ / "share" / "zenfold" / "demo");
+  make_demo(root_ / "demo");
+  EXPECT_EQ(find_demo_dir(root_ / "bin" / "zenfold"), root_ / "share" / "zenfold" / "demo");
+}
+
+TEST_F(DemoDirTest, FolderWithoutSteamRootIsNotADemo) {
+  fs::create_directories(root_ / "demo" / "steam");
+  EXPECT_EQ(find_demo_dir(root_ / "bin" / "zenfold"), std::nullopt);
+}
+
+TEST(DemoEnvironment, PointsTheReadersIntoTheDemoFolder) {
+  const auto vars = demo_environment("/opt/zf/demo");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"STEAM_ROOT", "/opt/zf/demo/steam"},
+      {"ProgramData", "/opt/zf/demo/ProgramData"},
+      {"LEGENDARY_CONFIG_PATH", "/opt/zf/demo/legendary"},
+  };
+  EXPECT_EQ(vars, expected);
+}
+
+}  // namespace
+}  // namespace zf::demo

@@ -1,0 +1,206 @@
+#include "desktop/demo/demo_machine.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/steam/vdf.hpp"
+#include "core/util/file.hpp"
+#include "core/util/json.hpp"
+#include "desktop/demo/demo_catalog.hpp"
+
+namespace zf::demo {
+namespace {
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> read_tree(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    files[fs::relative(entry.path(), dir).generic_string()] = read_file(entry.path()).value();
+  }
+  return files;
+}
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+std::string fmt_path(const char* library, const std::string& appid) {
+  return std::string(library) + "/steamapps/appmanifest_" + appid + ".acf";
+}
+
+class DemoMachineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = fs::temp_directory_path() / ("zf-demo-machine-" + std::to_string(::getpid()));
+    fs::remove_all(base_);
+    ASSERT_TRUE(write_demo_machine(base_ / "staging", "/opt/zenfold/demo").has_value());
+    files_ = new std::map<std::string, std::string>(read_tree(base_ / "staging"));
+  }
+  static void TearDownTestSuite() {
+    delete files_;
+    fs::remove_all(base_);
+  }
+  const std::string& file(const std::string& name) {
+    auto found = files_->find(name);
+    if (found == files_->end()) ADD_FAILURE() << "missing " << name;
+    static const std::string empty;
+    return found == files_->end() ? empty : found->second;
+  }
+
+  static inline fs::path base_;
+  static inline std::map<std::string, std::string>* files_ = nullptr;
+};
+
+TEST_F(DemoMachineTest, SameBytesOnEveryRun) {
+  ASSERT_TRUE(write_demo_machine(base_ / "again", "/opt/zenfold/demo").has_value());
+  EXPECT_EQ(read_tree(base_ / "again"), *files_);
+}
+
+TEST_F(DemoMachineTest, LibraryFoldersNameTheFinalLocation) {
+  for (const char* list : {"steam/config/libraryfolders.vdf", "steam/steamapps/libraryfolders.vdf"}) {
+    auto folders = steam::parse_kv(file(list));
+    ASSERT_TRUE(folders.has_value()) << list;
+    ASSERT_EQ(folders->size(), 2u);
+    EXPECT_EQ(steam::kv_str(steam::kv_child(*steam::kv_child(*folders, "0"), "path")), "/opt/zenfold/demo/steam");
+    EXPECT_EQ(steam::kv_str(steam::kv_child(*steam::kv_child(*folders, "1"), "path")),
+              "/opt/zenfold/demo/steam-library");
+  }
+}
+
+TEST_F(DemoMachineTest, EveryListedAppHasItsManifest) {
+  auto folders = steam::parse_kv(file("steam/config/libraryfolders.vdf"));
+  ASSERT_TRUE(folders.has_value());
+  const char* library_dirs[] = {"steam", "steam-library"};
+  std::size_t manifests = 0;
+  for (std::size_t index = 0; index < 2; ++index) {
+    const auto* apps = steam::kv_child(folders->at(index).value, "apps");
+    ASSERT_NE(apps, nullptr);
+    for (const auto& app : *apps->object()) {
+      const auto manifest = steam::parse_kv(file(fmt_path(library_dirs[index], app.key)));
+      ASSERT_TRUE(manifest.has_value()) << app.key;
+      EXPECT_EQ(steam::kv_str(steam::kv_child(*manifest, "appid")), app.key);
+      ++manifests;
+    }
+  }
+  std::size_t installed = 0;
+  for (const DemoApp& app : demo_apps()) installed += app.folder != Folder::NotInstalled;
+  EXPECT_EQ(manifests, installed);
+}
+
+TEST_F(DemoMachineTest, LoginAndLocalConfigurationParse) {
+  auto users = steam::parse_kv(file("steam/config/loginusers.vdf"));
+  ASSERT_TRUE(users.has_value());
+  EXPECT_EQ(users->size(), 2u);
+  const std::string config = "steam/userdata/" + std::to_string(kMainAccount) + "/config/localconfig.vdf";
+  auto local = steam::parse_kv(file(config));
+  ASSERT_TRUE(local.has_value());
+  const steam::KvValue* apps = steam::kv_child(*local, "Software");
+  for (const char* key : {"Valve", "Steam", "apps"}) apps = apps ? steam::kv_child(*apps, key) : nullptr;
+  ASSERT_NE(apps, nullptr);
+  std::size_t played = 0;
+  for (const DemoApp& app : demo_apps()) played += app.last_played_days >= 0;
+  EXPECT_EQ(apps->object()->size(), played);
+}
+
+TEST_F(DemoMachineTest, AppInfoHasTheKeyTableLayout) {
+  const std::string& bytes = file("steam/appcache/appinfo.vdf");
+  ASSERT_GT(bytes.size(), 84u);
+  EXPECT_EQ(le32(bytes, 0), 0x07564429u);
+  const std::uint64_t table = le32(bytes, 8) | (static_cast<std::uint64_t>(le32(bytes, 12)) << 32);
+  ASSERT_LT(table + 4, bytes.size());
+  // The declared key count matches the NUL-terminated strings that follow,
+  // and every key is stored once (records refer to the first one).
+  std::set<std::string> keys;
+  std::size_t strings = 0;
+  for (std::size_t start = table + 4; start < bytes.size(); ++strings) {
+    const std::size_t end = bytes.find('\0', start);
+    ASSERT_NE(end, std::string::npos);
+    keys.insert(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(le32(bytes, table), strings);
+  EXPECT_EQ(keys.size(), strings);
+  EXPECT_TRUE(keys.contains("schinese"));
+  EXPECT_EQ(bytes.back(), '\0');
+  EXPECT_EQ(le32(bytes, table - 4), 0u);  // the record list ends with appid 0
+}
+
+TEST_F(DemoMachineTest, CloudStorageHoldsFiveCollectionsOneDynamic) {
+  const Json entries = Json::parse(file("steam/userdata/" + std::to_string(kMainAccount) +
+                                        "/config/cloudstorage/cloud-storage-namespace-1.json"));
+  int live = 0;
+  int dynamic = 0;
+  int user_made = 0;
+  for (const Json& entry : entries) {
+    const std::string key = entry.at(0).get<std::string>();
+    if (key.rfind("user-collections.", 0) != 0 || entry.at(1).contains("is_deleted")) continue;
+    const Json collection = Json::parse(entry.at(1).at("value").get<std::string>());
+    ++live;
+    dynamic += collection.contains("filterSpec");
+    user_made += collection.at("id").get<std::string>().rfind("uc-", 0) == 0;
+    EXPECT_FALSE(collection.at("added").empty()) << key;
+  }
+  EXPECT_EQ(live, 5);
+  EXPECT_EQ(dynamic, 1);
+  EXPECT_EQ(user_made, 3);
+}
+
+TEST_F(DemoMachineTest, AchievementCachesForThreeGames) {
+  for (const DemoAchievementGame& game : demo_achievement_games()) {
+    const std::string schema = file("steam/appcache/stats/UserGameStatsSchema_" + std::to_string(game.appid) + ".bin");
+    const std::string progress = file("steam/appcache/stats/UserGameStats_" + std::to_string(kMainAccount) + "_" +
+                                      std::to_string(game.appid) + ".bin");
+    // One top-level section, closed, plus the closing byte of the nameless level.
+    ASSERT_GE(schema.size(), 4u);
+    EXPECT_EQ(schema.front(), '\0');
+    EXPECT_EQ(schema.substr(schema.size() - 2), std::string("\x08\x08", 2));
+    EXPECT_EQ(progress.substr(0, 7), std::string("\0cache\0", 7));
+  }
+  EXPECT_EQ(demo_achievement_games().size(), 3u);
+}
+
+TEST_F(DemoMachineTest, LauncherAndExportFilesAreJson) {
+  std::size_t items = 0;
+  std::size_t metadata = 0;
+  for (const auto& [name, text] : *files_) {
+    if (name.ends_with(".item")) {
+      ++items;
+      EXPECT_TRUE(Json::parse(text).contains("CatalogItemId")) << name;
+    }
+    if (name.starts_with("legendary/metadata/")) {
+      ++metadata;
+      EXPECT_TRUE(Json::parse(text).contains("app_title")) << name;
+    }
+  }
+  EXPECT_GE(items, 3u);
+  EXPECT_GE(metadata, 3u);
+  const std::pair<const char*, const char*> exports[] = {
+      {"exports/epic-library.json", "epic-library-service"},
+      {"exports/ubisoft-library.json", "ubisoft-ubiconnect-entitlements"},
+      {"exports/ea-library.json", "ea-juno-entitlements"},
+  };
+  for (const auto& [name, source] : exports) {
+    const Json document = Json::parse(file(name));
+    EXPECT_EQ(document.at("source"), source);
+    EXPECT_FALSE(document.at("games").empty());
+  }
+}
+
+TEST(DemoMachineErrors, UnwritableFolderIsReported) {
+  const fs::path blocker = fs::temp_directory_path() / ("zf-demo-blocker-" + std::to_string(::getpid()));
+  { std::ofstream(blocker) << "a file, not a folder"; }
+  const auto written = write_demo_machine(blocker, "/opt/zenfold/demo");
+  fs::remove(blocker);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_NE(written.error().find("cannot"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zf::demo
