@@ -37,7 +37,7 @@ export function errorTextOf(error: unknown): string {
 
 const HINTS: Record<string, string> = {
   channel_unavailable:
-    "当前环境没有可用的 core 通道。开发时请用桌面壳的开发模式启动（在 ui/ 里运行 npm run dev，再用 ZF_DEV_URL 启动 zenfold），或在第二个终端里运行 zenfold serve 启动本机 localapi。",
+    "当前环境没有可用的 core 通道。开发时在 ui/ 里运行 npm run dev，再用 ZF_DEV_URL=http://127.0.0.1:5273 zenfold 以开发模式启动桌面壳；或在第二个终端里运行 zenfold serve 启动本机 localapi。",
   network_error:
     "连不上本机 localapi（127.0.0.1:8787）。请确认本机 localapi 正在运行：在终端里执行 zenfold serve（默认端口 8787）。",
   timeout: "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。",
