@@ -29,5 +29,24 @@ inline constexpr std::string_view kCoreStage = "S1";
 
 // Local API server defaults.
 inline constexpr int kServeDefaultPort = 8787;
+// The bearer token the local API server expects unless ZF_CORE_TOKEN sets
+// another; the page's build uses the same default (VITE_ZF_CORE_TOKEN).
+inline constexpr std::string_view kDevCoreToken = "zf-dev-token";
+// Environment variable that points the window at the page's development
+// server instead of the embedded page.
+inline constexpr std::string_view kDevUrlVariable = "ZF_DEV_URL";
+inline constexpr std::string_view kDevServerUrl = "http://localhost:5273/";
+
+// Updater settings. The release manifests live under
+// hosts::kUpdateEndpointBase. Every package is checked against this minisign
+// public key: the base64 of the two-line public-key file (152 characters).
+// ZF_UPDATE_PUBKEY, when set and not blank, replaces it (for testing a
+// self-signed channel); verification itself cannot be turned off.
+inline constexpr std::string_view kUpdatePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzM0NzlGQ0MyQjJBMUY0RgpSV1JQSHlvcnpKOUh3L3U1OFVvUm43Qzg0bnVR"
+    "VFhqNnM3Qkw2OXVXMVZvOWNvZlBCNTh3bkllcQo=";
+inline constexpr const char* kUpdatePublicKeyVariable = "ZF_UPDATE_PUBKEY";
+// How the Windows installer is started.
+inline constexpr std::string_view kWindowsInstallMode = "passive";
 
 }  // namespace zf::config

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/file.hpp"
+
 namespace zf::updater {
 namespace {
 
@@ -22,6 +24,16 @@ TEST(ReleaseManifest, ParsesAllMembers) {
   ASSERT_EQ(manifest->platforms.size(), 2u);
   EXPECT_EQ(manifest->platforms.at("linux-x86_64").url, "https://updates.example/zenfold");
   EXPECT_EQ(manifest->platforms.at("windows-x86_64").signature, "d2lu");
+}
+
+TEST(ReleaseManifest, ReadsAFullReleaseFile) {
+  auto text = read_file(std::string(ZF_TESTDATA_DIR) + "/manifest/full_release.json");
+  ASSERT_TRUE(text);
+  auto manifest = parse_release_manifest(*text);
+  ASSERT_TRUE(manifest) << manifest.error();
+  EXPECT_EQ(manifest->version, "0.2.0-unstable.1");
+  EXPECT_TRUE(manifest->platforms.contains("linux-x86_64"));
+  EXPECT_TRUE(manifest->platforms.at("windows-x86_64").url.ends_with(".msi"));
 }
 
 TEST(ReleaseManifest, OptionalMembersMayBeAbsentOrNull) {

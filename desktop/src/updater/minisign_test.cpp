@@ -150,3 +150,28 @@ TEST(MinisignParse, KeyIdIsPrintedLastByteFirst) {
 
 }  // namespace
 }  // namespace zf::updater
+
+namespace zf::updater {
+namespace {
+
+std::string fixture(const std::string& name) { return testing::read_whole_file(std::string(ZF_TESTDATA_DIR) + "/minisign/" + name); }
+
+// Files written once by minisign, so that verification does not depend only
+// on signatures made during the run.
+TEST(MinisignFixtures, VerifyStoredSignatures) {
+  auto key = parse_minisign_public_key(fixture("public.key"));
+  ASSERT_TRUE(key) << key.error();
+  EXPECT_EQ(key_id_text(key->key_id), "D8DE2F5A51231D88");
+  const std::string package = fixture("package");
+  for (const char* name : {"prehashed.minisig", "legacy.minisig"}) {
+    auto signature = parse_minisign_signature(fixture(name));
+    ASSERT_TRUE(signature) << name << ": " << signature.error();
+    EXPECT_EQ(signature->trusted_comment, "fixture");
+    auto verdict = verify_minisign(*key, *signature,
+                                   {reinterpret_cast<const std::uint8_t*>(package.data()), package.size()});
+    EXPECT_TRUE(verdict) << name << ": " << verdict.error();
+  }
+}
+
+}  // namespace
+}  // namespace zf::updater

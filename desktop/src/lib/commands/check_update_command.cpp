@@ -1,10 +1,12 @@
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/commands/update_settings.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_check_update(const std::optional<std::string>&, const EventSink&) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink&) {
+  auto info = updater::check_update(channel, configured_update_settings());
+  if (!info) return make_unexpected(info.error());
+  return success_of(updater::to_json(*info));
 }
 
 }  // namespace zf

@@ -1,10 +1,15 @@
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/commands/update_settings.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_install_update(const std::optional<std::string>&, const EventSink&) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit) {
+  auto info = updater::install_update(channel, configured_update_settings(), [&emit](const updater::UpdateProgress& p) {
+    // A progress event that cannot be delivered is simply lost.
+    if (emit) emit("zf-update-progress", to_json_text(updater::to_json(p)));
+  });
+  if (!info) return make_unexpected(info.error());
+  return success_of(updater::to_json(*info));
 }
 
 }  // namespace zf

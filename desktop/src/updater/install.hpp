@@ -1,0 +1,36 @@
+#pragma once
+// Putting a verified package in place.
+//
+// On Linux and other POSIX systems the package is the program's new
+// executable and replaces the running one. On Windows it is an installer,
+// started in passive mode (a progress window, no questions).
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "core/util/result.hpp"
+
+namespace zf::updater {
+
+// The path of the running executable, links resolved.
+Expected<std::filesystem::path, std::string> current_executable_path();
+
+// Writes `contents` to a new file beside `target`, gives it the permissions
+// of `target` plus execute wherever read is allowed (0755 when `target` does
+// not exist) and renames it over
+// `target`, so that readers see either the old file or the whole new one. On
+// any failure the new file is removed and `target` is left as it was.
+Expected<void, std::string> replace_executable(const std::filesystem::path& target,
+                                               std::span<const std::uint8_t> contents);
+
+struct InstallTarget {
+  std::filesystem::path executable;  // replaced on POSIX systems
+  std::string package_url;           // names the installer's type on Windows
+};
+
+// Installs a package that has already been verified: replace_executable on
+// POSIX systems, the passive installer on Windows.
+Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package);
+
+}  // namespace zf::updater
