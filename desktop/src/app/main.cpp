@@ -1,11 +1,54 @@
-// The zenfold executable: the window by default, or one of the command-line
-// fronts of the same dispatcher.
+// The zenfold executable: the window by default, or one of the other fronts
+// of the same dispatcher (invoke, serve).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
+#include "desktop/src/server/api_server.hpp"
+#ifdef ZF_WITH_SHELL
+#include "desktop/src/shell/shell.hpp"
+#endif
+
+namespace {
+
+// `zenfold [window options]`: parses the options of the window and runs it.
+int run_window(const std::vector<std::string>& args) {
+#ifdef ZF_WITH_SHELL
+  zf::ShellOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--automation") {
+      options.automation = true;
+    } else if (arg == "--dev") {
+      options.dev_url = std::string(zf::config::kDevServerUrl);
+    } else if (arg.starts_with("--dev=")) {
+      options.dev_url = arg.substr(6);
+    }
+    // Further window options (such as the bundled demo machine) are parsed here.
+    else {
+      std::fprintf(stderr, "zenfold: unknown option %s\n", arg.c_str());
+      std::fputs(zf::usage_text().c_str(), stderr);
+      return 64;
+    }
+  }
+  const int status = zf::run_desktop(options);
+  // Worker threads may still be finishing a command of the closed window;
+  // leave without running static destructors under them.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+#else
+  (void)args;
+  std::fputs("zenfold: this build has no window; use invoke or serve\n", stderr);
+  return 64;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,7 +63,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (first == "invoke") return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (first == "serve") return zf::run_serve(argc - 2, argv + 2);
   }
-  std::fputs(zf::usage_text().c_str(), stderr);
-  return 64;
+  return run_window(args);
 }

@@ -1,0 +1,196 @@
+#include "desktop/src/server/api_server.hpp"
+
+#include <fmt/format.h>
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/system_opener.hpp"
+#include "desktop/src/page/page_files.hpp"
+#include "desktop/src/server/api_routes.hpp"
+
+namespace zf {
+namespace {
+
+constexpr const char* kJson = "application/json";
+constexpr std::size_t kPageFileLimit = 64u << 20;
+
+void send_error(httplib::Response& res, int status, std::string_view code, std::string_view detail) {
+  res.status = status;
+  res.set_content(api_error_body(code, detail), kJson);
+}
+
+}  // namespace
+
+struct ApiServer::Impl {
+  ApiServerOptions options;
+  httplib::Server server;
+  int bound_port = 0;
+  // Commands run one at a time, in the order their requests took the lock,
+  // like the window's command thread.
+  std::mutex command_lock;
+  DispatchEnvironment environment;
+
+  explicit Impl(ApiServerOptions opts) : options(std::move(opts)) {
+    environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
+    // No event channel over HTTP; the update commands are not on a /v1/ path.
+    environment.emit = [](std::string_view, const std::string&) {};
+    environment.spawn_task = [](std::function<void()> task) { task(); };
+    environment.open_url = open_with_system_handler;
+    install_routes();
+  }
+
+  void install_routes() {
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (!host_header_allowed(req.get_header_value("Host"), bound_port)) {
+        send_error(res, 403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (req.path.starts_with("/v1/") &&
+          !bearer_matches(req.get_header_value("Authorization"), options.token)) {
+        send_error(res, 401, "unauthorized",
+                   "Bearer token 不匹配：本机 API 的 ZF_CORE_TOKEN 与页面构建时的 VITE_ZF_CORE_TOKEN 必须相同。");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (req.method != "GET" && req.method != "HEAD") {
+        send_error(res, 405, "method_not_allowed", "只支持 GET 请求");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
+    server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+  }
+
+  void serve_api(const httplib::Request& req, httplib::Response& res) {
+    auto call = api_call_for(req.path, req.params);
+    if (!call) {
+      send_error(res, 404, "not_found", fmt::format("没有这个接口：{}", req.path));
+      return;
+    }
+    std::optional<CommandReply> reply;
+    bool handled = false;
+    {
+      std::lock_guard lock(command_lock);
+      handled = dispatch_command(call->command, call->args,
+                                 [&reply](CommandReply answer) { reply = std::move(answer); }, environment);
+    }
+    if (!handled || !reply) {
+      send_error(res, 500, "internal", command_not_found_text(call->command));
+      return;
+    }
+    const ApiResponse response = api_response_of(*reply);
+    res.status = response.status;
+    res.set_content(response.body, kJson);
+  }
+
+  static void serve_page(const httplib::Request& req, httplib::Response& res) {
+    const auto page = find_page_file(req.path);
+    if (!page) {
+      res.status = 404;
+      res.set_content("Not Found", "text/plain; charset=utf-8");
+      return;
+    }
+    auto body = gunzip(page->file->gzip, kPageFileLimit);
+    if (!body) {
+      res.status = 500;
+      res.set_content(body.error(), "text/plain; charset=utf-8");
+      return;
+    }
+    res.set_header("Content-Security-Policy", content_security_policy());
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Cache-Control", page->file->path.starts_with("/assets/") ? "public, max-age=31536000, immutable"
+                                                                               : "no-cache");
+    res.set_content(std::move(*body), std::string(page->content_type));
+  }
+};
+
+ApiServer::ApiServer(ApiServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+ApiServer::~ApiServer() = default;
+
+Expected<int, std::string> ApiServer::bind() {
+  const int requested = impl_->options.port;
+  int port = -1;
+  if (requested == 0) {
+    port = impl_->server.bind_to_any_port("127.0.0.1");
+  } else if (impl_->server.bind_to_port("127.0.0.1", requested)) {
+    port = requested;
+  }
+  if (port <= 0) return make_unexpected(fmt::format("无法监听 127.0.0.1:{}", requested));
+  impl_->bound_port = port;
+  return port;
+}
+
+void ApiServer::run() { impl_->server.listen_after_bind(); }
+
+void ApiServer::stop() { impl_->server.stop(); }
+
+int run_serve(int argc, char** argv) {
+  ApiServerOptions options;
+  options.port = 8787;
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    if (arg == "--port" && i + 1 < argc) {
+      value = argv[++i];
+    } else if (arg.starts_with("--port=")) {
+      value = arg.substr(7);
+    } else {
+      std::fprintf(stderr, "usage: zenfold serve [--port N]\n");
+      return 64;
+    }
+    int port = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
+    if (error != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
+      std::fprintf(stderr, "zenfold serve: invalid port %.*s\n", static_cast<int>(value.size()), value.data());
+      return 64;
+    }
+    options.port = port;
+  }
+  options.token = core_token();
+
+  // SIGINT and SIGTERM are taken by one waiting thread, which stops the
+  // server; every other thread (the server's pool included) has them blocked.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  ApiServer server(options);
+  auto port = server.bind();
+  if (!port) {
+    std::fprintf(stderr, "zenfold serve: %s\n", port.error().c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "zenfold serve: listening on http://127.0.0.1:%d/\n", *port);
+  std::fflush(stderr);
+
+  std::atomic<bool> finished{false};
+  std::thread waiter([&] {
+    const timespec tick{0, 200'000'000};
+    while (!finished.load()) {
+      if (sigtimedwait(&signals, nullptr, &tick) > 0) {
+        server.stop();
+        return;
+      }
+    }
+  });
+  server.run();
+  finished.store(true);
+  waiter.join();
+  return 0;
+}
+
+}  // namespace zf

@@ -1,0 +1,44 @@
+#pragma once
+// `zenfold serve`: the local API server. It serves the embedded page at "/"
+// and the "/v1/" paths (api_routes.hpp) over dispatch_command, on 127.0.0.1
+// only, so that the same page runs in an ordinary browser.
+#include <memory>
+#include <string>
+
+#include "core/util/result.hpp"
+
+namespace zf {
+
+struct ApiServerOptions {
+  int port = 8787;          // 0 picks a free port
+  std::string token;        // the bearer token "/v1/" requests must carry
+};
+
+// Every request first passes the Host check (403 {"error":"forbidden_host"})
+// and, under "/v1/", the bearer check (401 {"error":"unauthorized"}). No
+// response carries CORS permissions. Commands run one at a time in arrival
+// order, as in the window; diagnostic lines go to standard output.
+class ApiServer {
+ public:
+  explicit ApiServer(ApiServerOptions options);
+  ~ApiServer();
+  ApiServer(const ApiServer&) = delete;
+  ApiServer& operator=(const ApiServer&) = delete;
+
+  // Binds 127.0.0.1; returns the bound port or the reason it failed.
+  Expected<int, std::string> bind();
+  // Serves until stop() is called (from any thread). Requires bind().
+  void run();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The `serve` subcommand: parses [--port N], binds, prints the address to
+// standard error and serves until SIGINT or SIGTERM. Returns the exit status
+// (0 after a signal, 1 when the port cannot be bound, 64 for bad arguments).
+int run_serve(int argc, char** argv);
+
+}  // namespace zf

@@ -1,0 +1,202 @@
+#include "desktop/src/server/api_server.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/util/json.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/server/api_routes.hpp"
+
+namespace zf {
+namespace {
+
+constexpr const char* kToken = "test-token-1";
+
+// One server on a free port for the whole suite, with the fixture Steam root.
+class ApiServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("STEAM_ROOT", ZF_TESTDATA_DIR "/steam_root", 1);
+    ::unsetenv("STEAM_PATH");
+    server_ = new ApiServer(ApiServerOptions{0, kToken});
+    auto port = server_->bind();
+    ASSERT_TRUE(port) << port.error();
+    port_ = *port;
+    thread_ = new std::thread([] { server_->run(); });
+  }
+
+  static void TearDownTestSuite() {
+    server_->stop();
+    thread_->join();
+    delete thread_;
+    delete server_;
+  }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(120, 0);
+    return c;
+  }
+
+  httplib::Result get(const std::string& path, const char* token = kToken) const {
+    httplib::Headers headers;
+    if (token) headers.emplace("Authorization", std::string("Bearer ") + token);
+    return client().Get(path.c_str(), headers);
+  }
+
+  // What the dispatcher answers directly for the same request.
+  static ApiResponse direct(const std::string& path, const QueryParams& params) {
+    auto call = api_call_for(path, params);
+    EXPECT_TRUE(call);
+    std::optional<CommandReply> reply;
+    DispatchEnvironment env;
+    env.log = [](std::string_view) {};
+    dispatch_command(call->command, call->args, [&reply](CommandReply r) { reply = std::move(r); }, env);
+    EXPECT_TRUE(reply);
+    return api_response_of(*reply);
+  }
+
+  static inline ApiServer* server_ = nullptr;
+  static inline std::thread* thread_ = nullptr;
+  static inline int port_ = 0;
+};
+
+TEST_F(ApiServerTest, AnswersEveryPathLikeTheDispatcher) {
+  struct Case {
+    const char* target;
+    const char* path;
+    QueryParams params;
+  };
+  const std::string import_file = ZF_TESTDATA_DIR "/imports/empty_list.json";
+  const Case cases[] = {
+      {"/v1/core", "/v1/core", {}},
+      {"/v1/steam/root", "/v1/steam/root", {}},
+      {"/v1/steam/library", "/v1/steam/library", {}},
+      {"/v1/steam/collections", "/v1/steam/collections", {}},
+      {"/v1/steam/achievements?appid=0", "/v1/steam/achievements", {{"appid", "0"}}},
+      {"/v1/steam/achievements?appid=1.5", "/v1/steam/achievements", {{"appid", "1.5"}}},
+      {"/v1/steam/badges?appid=0", "/v1/steam/badges", {{"appid", "0"}}},
+      {"/v1/steam/badges", "/v1/steam/badges", {}},
+      {"/v1/steam/names?ids=", "/v1/steam/names", {{"ids", ""}}},
+      {"/v1/steam/names?ids=1%2Cx", "/v1/steam/names", {{"ids", "1,x"}}},
+  };
+  for (const auto& row : cases) {
+    auto res = get(row.target);
+    ASSERT_TRUE(res) << row.target;
+    const ApiResponse expected = direct(row.path, row.params);
+    EXPECT_EQ(res->status, expected.status) << row.target;
+    EXPECT_EQ(res->body, expected.body) << row.target;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << row.target;
+  }
+}
+
+TEST_F(ApiServerTest, CoreInfoAnswersItsConstants) {
+  auto res = get("/v1/core");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, R"({"version":"0.1.0","stage":"S1"})");
+}
+
+TEST_F(ApiServerTest, PlatformPathsReachTheirCommands) {
+  // Online sources may answer differently from one call to the next, so only
+  // the shape is compared here.
+  const std::string paths = httplib::detail::encode_query_param(ZF_TESTDATA_DIR "/imports/empty_list.json");
+  for (const std::string target : {std::string("/v1/platforms"), std::string("/v1/platforms?gog="),
+                                   "/v1/platforms/import?paths=" + paths}) {
+    auto res = get(target);
+    ASSERT_TRUE(res) << target;
+    const Json body = Json::parse(res->body, nullptr, false);
+    if (res->status == 200) {
+      EXPECT_TRUE(body.is_array()) << target << " " << res->body;
+    } else {
+      ASSERT_TRUE(body.is_object()) << target;
+      EXPECT_TRUE(body["error"].is_string() && body["detail"].is_string()) << res->body;
+    }
+  }
+  auto missing = get("/v1/platforms/import");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 400);
+  EXPECT_NE(missing->body.find("missing required key paths"), std::string::npos) << missing->body;
+}
+
+TEST_F(ApiServerTest, RefusesMissingOrWrongTokens) {
+  for (const char* token : {static_cast<const char*>(nullptr), "zf-dev-token", "test-token-", "test-token-12"}) {
+    auto res = get("/v1/core", token);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401) << (token ? token : "(none)");
+    const Json body = Json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << res->body;
+    EXPECT_EQ(body["error"], "unauthorized");
+    EXPECT_TRUE(body["detail"].is_string());
+  }
+}
+
+TEST_F(ApiServerTest, RefusesForeignHostHeaders) {
+  for (const std::string host : {std::string("evil.example"), "evil.example:" + std::to_string(port_),
+                                 std::string("127.0.0.1"), std::string("127.0.0.1:1")}) {
+    httplib::Headers headers{{"Host", host}, {"Authorization", std::string("Bearer ") + kToken}};
+    for (const char* path : {"/v1/core", "/"}) {
+      auto res = client().Get(path, headers);
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, 403) << host << " " << path;
+      EXPECT_NE(res->body.find("\"error\":\"forbidden_host\""), std::string::npos);
+    }
+  }
+  httplib::Headers localhost{{"Host", "localhost:" + std::to_string(port_)},
+                             {"Authorization", std::string("Bearer ") + kToken}};
+  auto res = client().Get("/v1/core", localhost);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
+
+TEST_F(ApiServerTest, GrantsNoCrossOriginPermission) {
+  httplib::Headers headers{{"Origin", "https://evil.example"}, {"Authorization", std::string("Bearer ") + kToken}};
+  auto res = client().Get("/v1/core", headers);
+  ASSERT_TRUE(res);
+  EXPECT_FALSE(res->has_header("Access-Control-Allow-Origin"));
+  httplib::Headers preflight{{"Origin", "https://evil.example"}, {"Access-Control-Request-Method", "GET"},
+                             {"Access-Control-Request-Headers", "authorization"}};
+  auto options = client().Options("/v1/core", preflight);
+  ASSERT_TRUE(options);
+  EXPECT_NE(options->status, 200);
+  EXPECT_NE(options->status, 204);
+  EXPECT_FALSE(options->has_header("Access-Control-Allow-Origin"));
+  EXPECT_FALSE(options->has_header("Access-Control-Allow-Headers"));
+}
+
+TEST_F(ApiServerTest, UnknownApiPathIsA404WithAnErrorBody) {
+  auto res = get("/v1/nothing");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+  const Json body = Json::parse(res->body, nullptr, false);
+  EXPECT_EQ(body["error"], "not_found");
+}
+
+TEST_F(ApiServerTest, OnlyGetReachesTheApi) {
+  httplib::Headers headers{{"Authorization", std::string("Bearer ") + kToken}};
+  auto res = client().Post("/v1/core", headers, "{}", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 405);
+}
+
+TEST_F(ApiServerTest, ServesThePageWithItsPolicyWithoutToken) {
+  for (const char* path : {"/", "/index.html", "/library/game/570"}) {
+    auto res = client().Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_TRUE(res->get_header_value("Content-Security-Policy").starts_with("default-src 'self'; img-src"));
+    EXPECT_NE(res->body.find("<html"), std::string::npos);
+  }
+  auto missing = client().Get("/assets/missing-file.js");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+}  // namespace
+}  // namespace zf

@@ -1,0 +1,451 @@
+#include "desktop/src/shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/util/json.hpp"
+#include "desktop/src/lib/config.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/page/page_files.hpp"
+#include "desktop/src/shell/bridge_protocol.hpp"
+#include "desktop/src/shell/bridge_script.hpp"
+#include "desktop/src/shell/work_queues.hpp"
+
+namespace zf {
+namespace {
+
+constexpr std::size_t kPageFileLimit = 64u << 20;
+constexpr unsigned kTaskThreads = 2;
+
+// Hands a URL to the default handler through GIO, whose launch call reports
+// a real error when nothing can open the link.
+Expected<void, std::string> launch_default_handler(const std::string& url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+  std::string text = error && error->message ? error->message : "no handler for this link";
+  g_clear_error(&error);
+  return make_unexpected(std::move(text));
+}
+
+// A bridge call waiting for its answer. Created and answered on the UI thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+
+  void answer(const std::string& envelope) {
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+// Everything the window owns. Lives until the process ends: worker threads
+// may still hold it while a long command finishes after the window closed.
+struct Shell {
+  ShellConfig config;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitWebContext* context = nullptr;
+  std::unique_ptr<OrderedHandOff> to_ui;
+  std::unique_ptr<WorkerPool> commands;
+  std::unique_ptr<WorkerPool> tasks;
+  DispatchEnvironment environment;
+};
+
+gboolean drain_to_ui(gpointer data) {
+  static_cast<Shell*>(data)->to_ui->drain();
+  return G_SOURCE_REMOVE;
+}
+
+std::string json_member_text(const Json& object, const char* key) {
+  const Json value = object.value(key, Json());
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+GtkMessageType message_type(const Json& options, GtkMessageType fallback) {
+  const std::string kind = json_member_text(options, "kind");
+  if (kind == "warning") return GTK_MESSAGE_WARNING;
+  if (kind == "error") return GTK_MESSAGE_ERROR;
+  if (kind == "info") return GTK_MESSAGE_INFO;
+  return fallback;
+}
+
+// "*.json" matched without regard to ASCII case: "*.[jJ][sS][oO][nN]".
+std::string case_free_pattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    if (g_ascii_isalpha(c)) {
+      pattern += '[';
+      pattern += g_ascii_tolower(c);
+      pattern += g_ascii_toupper(c);
+      pattern += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      pattern += '[';
+      pattern += c;
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
+void show_message_dialog(Shell* shell, const BridgeRequest& request, std::unique_ptr<PendingReply> pending) {
+  const bool confirm = request.op == BridgeOp::Confirm;
+  GtkWidget* dialog = gtk_message_dialog_new(
+      GTK_WINDOW(shell->window), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      message_type(request.options, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO),
+      confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", request.text.c_str());
+  const std::string title = json_member_text(request.options, "title");
+  gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? shell->config.title.c_str() : title.c_str());
+  g_object_set_data(G_OBJECT(dialog), "zf-confirm", GINT_TO_POINTER(confirm ? 1 : 0));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+                     const bool confirm = g_object_get_data(G_OBJECT(dialog), "zf-confirm") != nullptr;
+                     pending->answer(bridge_success(confirm ? (response == GTK_RESPONSE_OK ? "true" : "false") : "null"));
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   pending.release());
+  gtk_widget_show(dialog);
+}
+
+void show_file_dialog(Shell* shell, const BridgeRequest& request, std::unique_ptr<PendingReply> pending) {
+  const std::string title = json_member_text(request.options, "title");
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? "选择文件" : title.c_str(), GTK_WINDOW(shell->window),
+                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL, "打开",
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  const Json multiple = request.options.value("multiple", Json(false));
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple.is_boolean() && multiple.get<bool>());
+  const Json filters = request.options.value("filters", Json::array());
+  if (filters.is_array()) {
+    for (const auto& filter : filters) {
+      if (!filter.is_object()) continue;
+      GtkFileFilter* file_filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(file_filter, json_member_text(filter, "name").c_str());
+      const Json extensions = filter.value("extensions", Json::array());
+      if (extensions.is_array()) {
+        for (const auto& extension : extensions) {
+          if (extension.is_string()) gtk_file_filter_add_pattern(file_filter, case_free_pattern(extension.get<std::string>()).c_str());
+        }
+      }
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), file_filter);
+    }
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+                     if (response != GTK_RESPONSE_ACCEPT) {
+                       pending->answer(bridge_success("null"));
+                     } else {
+                       Json paths = Json::array();
+                       GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+                       for (GSList* item = names; item; item = item->next) paths.push_back(static_cast<char*>(item->data));
+                       g_slist_free_full(names, g_free);
+                       pending->answer(bridge_success(to_json_text(paths)));
+                     }
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   pending.release());
+  gtk_widget_show(dialog);
+}
+
+void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingReply> pending) {
+  // The reply object stays on the UI thread; workers only carry its address
+  // and hand the answer back through the ordered queue.
+  PendingReply* raw = pending.release();
+  auto respond = [shell, raw](CommandReply reply) {
+    shell->to_ui->post([raw, envelope = bridge_envelope(reply)] {
+      std::unique_ptr<PendingReply> owned(raw);
+      owned->answer(envelope);
+    });
+  };
+  shell->commands->post([shell, respond, request = std::move(request)] {
+    const bool handled = dispatch_command(request.command, request.args, respond, shell->environment);
+    if (!handled) respond(CommandReply{ReplyKind::Rejection, command_not_found_text(request.command)});
+  });
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(message));
+  const char* current = webkit_web_view_get_uri(shell->view);
+  const auto origin = origin_of(current ? current : "");
+  if (!origin || *origin != shell->config.page_origin) {
+    webkit_script_message_reply_return_error_message(reply, "refused: the bridge serves only the application's page");
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    pending->answer(bridge_rejection("bridge message is not a JSON text"));
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(message);
+  auto request = parse_bridge_message(text ? text : "");
+  g_free(text);
+  if (!request) {
+    pending->answer(bridge_rejection(request.error()));
+    return TRUE;
+  }
+  switch (request->op) {
+    case BridgeOp::Invoke:
+      run_invoke(shell, std::move(*request), std::move(pending));
+      break;
+    case BridgeOp::Version:
+      pending->answer(bridge_success(to_json_text(Json(shell->config.app_version))));
+      break;
+    case BridgeOp::Message:
+    case BridgeOp::Confirm:
+      show_message_dialog(shell, *request, std::move(pending));
+      break;
+    case BridgeOp::OpenFileDialog:
+      show_file_dialog(shell, *request, std::move(pending));
+      break;
+    case BridgeOp::OpenUrl: {
+      if (!opener_scheme_allowed(request->text)) {
+        pending->answer(bridge_rejection("only http:, https:, mailto: and tel: links can be opened"));
+        break;
+      }
+      auto opened = launch_default_handler(request->text);
+      pending->answer(opened ? bridge_success("null") : bridge_rejection(opened.error()));
+      break;
+    }
+  }
+  return TRUE;
+}
+
+void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, unsigned status,
+                 std::string_view content_type, std::string body) {
+  const gsize size = body.size();
+  GBytes* bytes = g_bytes_new(body.data(), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* shell = static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const auto origin = origin_of(uri ? uri : "");
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const auto page = origin && *origin == kPageOrigin ? find_page_file(path ? path : "") : std::nullopt;
+  if (!page) {
+    finish_with(request, shell->config, 404, "text/plain; charset=utf-8", "Not Found");
+    return;
+  }
+  auto body = gunzip(page->file->gzip, kPageFileLimit);
+  if (!body) {
+    finish_with(request, shell->config, 500, "text/plain; charset=utf-8", body.error());
+    return;
+  }
+  finish_with(request, shell->config, 200, page->content_type, std::move(*body));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // Nothing is downloaded into the window.
+    if (!webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  NavigationRequest request;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  request.url = uri ? uri : "";
+  request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  request.link_click = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  request.mouse_button = webkit_navigation_action_get_mouse_button(action);
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  request.ctrl = modifiers & GDK_CONTROL_MASK;
+  request.shift = modifiers & GDK_SHIFT_MASK;
+  request.alt = modifiers & GDK_MOD1_MASK;
+  request.meta = modifiers & (GDK_META_MASK | GDK_SUPER_MASK);
+  switch (decide_navigation(request, shell->config.page_origin)) {
+    case NavigationChoice::Allow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationChoice::OpenExternally:
+      // A link that cannot be opened has no visible effect, as in a browser.
+      (void)launch_default_handler(request.url);
+      webkit_policy_decision_ignore(decision);
+      break;
+    case NavigationChoice::Ignore:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  webkit_web_view_reload(view);
+}
+
+// Keeps the window at least at its minimum size even when no window manager
+// honours the size hints.
+gboolean on_configure(GtkWidget* window, GdkEventConfigure* event, gpointer data) {
+  const auto* shell = static_cast<Shell*>(data);
+  if (event->width < shell->config.min_width || event->height < shell->config.min_height) {
+    gtk_window_resize(GTK_WINDOW(window), std::max(event->width, shell->config.min_width),
+                      std::max(event->height, shell->config.min_height));
+  }
+  return FALSE;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                     return static_cast<Shell*>(data)->view;
+                   }),
+                   data);
+}
+
+Shell* create_shell(const ShellConfig& config) {
+  auto* shell = new Shell;
+  shell->config = config;
+  shell->to_ui = std::make_unique<OrderedHandOff>([shell] { g_idle_add(drain_to_ui, shell); });
+  shell->commands = std::make_unique<WorkerPool>(1);
+  shell->tasks = std::make_unique<WorkerPool>(kTaskThreads);
+  shell->environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
+  shell->environment.spawn_task = [shell](std::function<void()> task) { shell->tasks->post(std::move(task)); };
+  shell->environment.emit = [shell](std::string_view event, const std::string& payload) {
+    shell->to_ui->post([shell, script = event_script(event, payload)] {
+      if (shell->view) webkit_web_view_evaluate_javascript(shell->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+  };
+  shell->environment.open_url = launch_default_handler;
+  return shell;
+}
+
+}  // namespace
+
+Expected<void, std::string> run_shell(const ShellConfig& config) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = g_getenv("DISPLAY");
+    return make_unexpected(std::string("cannot open display ") + (display ? display : "(DISPLAY is unset)"));
+  }
+  Shell* shell = create_shell(config);
+
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(), nullptr);
+  shell->context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->context);
+  // Secure and CORS-enabled, but not local: module scripts must load from it.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+  webkit_web_context_register_uri_scheme(shell->context, kPageScheme, on_page_request, shell, nullptr);
+  if (config.automation) {
+    webkit_web_context_set_automation_allowed(shell->context, TRUE);
+    g_signal_connect(shell->context, "automation-started", G_CALLBACK(on_automation_started), shell);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string script = bridge_script(config.page_origin, !config.automation);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+  g_signal_connect(content, "script-message-with-reply-received::zf", G_CALLBACK(on_script_message), shell);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "zf", nullptr)) {
+    return make_unexpected(std::string("cannot register the command bridge"));
+  }
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, config.developer_tools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+
+  shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context, "user-content-manager",
+                                             content, "settings", settings, "is-controlled-by-automation",
+                                             config.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  g_object_unref(settings);
+  g_signal_connect(shell->view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
+  g_signal_connect(shell->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
+  if (!config.developer_tools) {
+    g_signal_connect(shell->view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                                 WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                     nullptr);
+  }
+
+  shell->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(shell->window, std::string(config::kMainWindowLabel).c_str());
+  gtk_window_set_title(GTK_WINDOW(shell->window), config.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(shell->window), config.width, config.height);
+  gtk_window_set_icon_name(GTK_WINDOW(shell->window), config.icon_name.c_str());
+  GdkGeometry hints{};
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(shell->window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_widget_set_size_request(GTK_WIDGET(shell->view), config.min_width, config.min_height);
+  gtk_container_add(GTK_CONTAINER(shell->window), GTK_WIDGET(shell->view));
+  g_signal_connect(shell->window, "configure-event", G_CALLBACK(on_configure), shell);
+  g_signal_connect(shell->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<Shell*>(data)->view = nullptr;
+                     gtk_main_quit();
+                   }),
+                   shell);
+  g_signal_connect(shell->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                     auto* shell = static_cast<Shell*>(data);
+                     if (shell->window) gtk_widget_destroy(shell->window);
+                   }),
+                   shell);
+
+  webkit_web_view_load_uri(shell->view, config.start_url.c_str());
+  gtk_widget_show_all(shell->window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell->view));
+  gtk_main();
+  shell->window = nullptr;
+  // The web context goes last so that the storage processes can write out
+  // what the page stored. The Shell itself stays: workers may still use it.
+  g_object_unref(shell->context);
+  shell->context = nullptr;
+  return {};
+}
+
+int run_desktop(const ShellOptions& options) {
+  auto config = build_shell_config_on_startup_thread(options);
+  if (!config) {
+    write_line_quietly(stderr, "the generated shell configuration failed during creation: " + config.error());
+    return 101;
+  }
+  auto ran = run_shell(*config);
+  if (!ran) {
+    write_line_quietly(stderr, "Zenfold 桌面端启动失败: " + ran.error());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zf

@@ -1,0 +1,26 @@
+#pragma once
+// The desktop window: GTK 3 with WebKitGTK. The only module that touches GTK,
+// WebKit or JavaScriptCore, and only on the UI thread (the thread that calls
+// run_shell).
+#include <string>
+
+#include "core/util/result.hpp"
+#include "desktop/src/shell/shell_config.hpp"
+
+namespace zf {
+
+// Creates the window "main" as configured, loads the page and runs the event
+// loop until the window closes. Commands from the page's bridge run one at a
+// time in arrival order on a command thread; check_update and install_update
+// run on a small task pool; answers and events are handed back to the UI
+// thread in the order they were produced. Fails with a description when GTK
+// or the web view cannot start (for example without a display).
+Expected<void, std::string> run_shell(const ShellConfig& config);
+
+// The program's window entry: builds the configuration on the 8 MiB start-up
+// thread (status 101 with one line on standard error when that fails), runs
+// the shell ("Zenfold 桌面端启动失败: …" on standard error and status 1 when it
+// cannot start) and returns 0 once the window has closed.
+int run_desktop(const ShellOptions& options);
+
+}  // namespace zf

@@ -1,0 +1,60 @@
+#pragma once
+// The window's configuration record, built once at start-up before GTK is
+// touched. Plain C++: nothing here needs a display.
+#include <optional>
+#include <string>
+
+#include "core/util/result.hpp"
+
+namespace zf {
+
+struct ShellOptions {
+  // WebDriver sessions may control the window (see shell.hpp).
+  bool automation = false;
+  // Load the page from this development server instead of the embedded
+  // files; ZF_DEV_URL supplies it when no flag does.
+  std::optional<std::string> dev_url;
+};
+
+struct ShellConfig {
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::string app_version;
+  std::string icon_name;
+  // The only origin the window shows and accepts bridge messages from, and
+  // the address loaded at start.
+  std::string page_origin;
+  std::string start_url;
+  bool embedded_page = true;
+  std::string content_security_policy;
+  // Per-user folders of the web view's storage, named after the identifier.
+  std::string data_dir;
+  std::string cache_dir;
+  bool automation = false;
+  // Context menu and inspector; only in builds without NDEBUG.
+  bool developer_tools = false;
+};
+
+// The origin serving the embedded page through the window's custom scheme.
+inline constexpr const char* kPageScheme = "zf";
+inline constexpr const char* kPageOrigin = "zf://app";
+
+// "scheme://host[:port]" of an absolute URL with lower-cased scheme and host,
+// or none when the text is not such a URL.
+std::optional<std::string> origin_of(std::string_view url);
+
+// Builds the record from the compiled-in constants, the options and the
+// environment (XDG_DATA_HOME, XDG_CACHE_HOME, HOME, ZF_DEV_URL). Fails when no
+// data folder can be named or when the development address is not an http
+// URL on localhost or 127.0.0.1.
+Expected<ShellConfig, std::string> build_shell_config(const ShellOptions& options);
+
+// Runs build_shell_config on a start-up thread with an 8 MiB stack and joins
+// it. Fails with "unable to create thread with 8MiB stack" when the thread
+// cannot be created.
+Expected<ShellConfig, std::string> build_shell_config_on_startup_thread(const ShellOptions& options);
+
+}  // namespace zf

@@ -1,0 +1,99 @@
+#include "desktop/src/shell/shell_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zf {
+namespace {
+
+class ShellConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("HOME", "/home/tester", 1);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("ZF_DEV_URL");
+  }
+  void TearDown() override { ::unsetenv("ZF_DEV_URL"); }
+};
+
+TEST_F(ShellConfigTest, DescribesTheMainWindow) {
+  auto config = build_shell_config({});
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->title, "Zenfold · 禅叠馆");
+  EXPECT_EQ(config->width, 1280);
+  EXPECT_EQ(config->height, 820);
+  EXPECT_EQ(config->min_width, 960);
+  EXPECT_EQ(config->min_height, 640);
+  EXPECT_EQ(config->app_version, "0.1.0-unstable.3");
+  EXPECT_EQ(config->page_origin, "zf://app");
+  EXPECT_EQ(config->start_url, "zf://app/");
+  EXPECT_TRUE(config->embedded_page);
+  EXPECT_FALSE(config->automation);
+  EXPECT_TRUE(config->content_security_policy.starts_with("default-src 'self'; "));
+}
+
+TEST_F(ShellConfigTest, NamesStorageFoldersAfterTheIdentifier) {
+  auto config = build_shell_config({});
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->data_dir, "/home/tester/.local/share/com.zenfold.desktop");
+  EXPECT_EQ(config->cache_dir, "/home/tester/.cache/com.zenfold.desktop");
+
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  ::setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+  config = build_shell_config({});
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->data_dir, "/data/com.zenfold.desktop");
+  EXPECT_EQ(config->cache_dir, "/home/tester/.cache/com.zenfold.desktop");
+}
+
+TEST_F(ShellConfigTest, FailsWithoutAnyDataFolder) {
+  ::unsetenv("HOME");
+  EXPECT_FALSE(build_shell_config({}));
+}
+
+TEST_F(ShellConfigTest, LoadsTheDevelopmentServerWhenAsked) {
+  ::setenv("ZF_DEV_URL", "http://localhost:5273/", 1);
+  auto config = build_shell_config({});
+  ASSERT_TRUE(config);
+  EXPECT_FALSE(config->embedded_page);
+  EXPECT_EQ(config->page_origin, "http://localhost:5273");
+  EXPECT_EQ(config->start_url, "http://localhost:5273/");
+
+  ShellOptions options;
+  options.dev_url = "http://127.0.0.1:5273/library";
+  config = build_shell_config(options);
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->page_origin, "http://127.0.0.1:5273");
+}
+
+TEST_F(ShellConfigTest, RefusesDevelopmentAddressesOffThisMachine) {
+  for (const char* url : {"https://example.org/", "http://localhost.example.org:5273/", "file:///tmp/index.html",
+                          "localhost:5273", "http://user@localhost:5273/"}) {
+    ShellOptions options;
+    options.dev_url = url;
+    EXPECT_FALSE(build_shell_config(options)) << url;
+  }
+}
+
+TEST_F(ShellConfigTest, BuildsOnTheStartUpThread) {
+  auto config = build_shell_config_on_startup_thread({});
+  ASSERT_TRUE(config) << config.error();
+  EXPECT_EQ(config->width, 1280);
+  ::unsetenv("HOME");
+  EXPECT_FALSE(build_shell_config_on_startup_thread({}));
+}
+
+TEST(OriginOf, TakesSchemeAndAuthority) {
+  EXPECT_EQ(origin_of("zf://app/index.html"), "zf://app");
+  EXPECT_EQ(origin_of("HTTP://LocalHost:5273/x?y#z"), "http://localhost:5273");
+  EXPECT_EQ(origin_of("zf://app?x"), "zf://app");
+  EXPECT_FALSE(origin_of("about:blank"));
+  EXPECT_FALSE(origin_of("file:///etc/passwd"));
+  EXPECT_FALSE(origin_of("://x"));
+  EXPECT_FALSE(origin_of(""));
+}
+
+}  // namespace
+}  // namespace zf
