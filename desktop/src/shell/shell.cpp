@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/util/json.hpp"
+#include "desktop/icons/app_icon.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -329,6 +330,26 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
                    data);
 }
 
+// The application icon compiled into the executable, else the themed icon
+// named after the identifier.
+void set_window_icon(GtkWindow* window, const std::string& icon_name) {
+  const auto png = app_icon_png();
+  if (!png.empty()) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) {
+        gtk_window_set_icon(window, icon);
+        gtk_window_set_default_icon(icon);
+        g_object_unref(loader);
+        return;
+      }
+    }
+    if (loader) g_object_unref(loader);
+  }
+  gtk_window_set_icon_name(window, icon_name.c_str());
+}
+
 Shell* create_shell(const ShellConfig& config) {
   auto* shell = new Shell;
   shell->config = config;
@@ -403,7 +424,7 @@ Expected<void, std::string> run_shell(const ShellConfig& config) {
   gtk_widget_set_name(shell->window, std::string(config::kMainWindowLabel).c_str());
   gtk_window_set_title(GTK_WINDOW(shell->window), config.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(shell->window), config.width, config.height);
-  gtk_window_set_icon_name(GTK_WINDOW(shell->window), config.icon_name.c_str());
+  set_window_icon(GTK_WINDOW(shell->window), config.icon_name);
   GdkGeometry hints{};
   hints.min_width = config.min_width;
   hints.min_height = config.min_height;

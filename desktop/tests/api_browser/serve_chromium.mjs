@@ -1,0 +1,166 @@
+// The page served by `zenfold serve`, in Debian's Chromium driven by
+// playwright-core (taken from the page's own node_modules). Usage:
+//   node serve_chromium.mjs ZENFOLD_BINARY [SCREENSHOT_DIR]
+// Prints one line per test and ends with "N passed, N failed".
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, "../../..");
+const require = createRequire(join(repo, "ui", "package.json"));
+const { chromium } = require("playwright-core");
+
+const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
+const shots = process.argv[3] ? resolve(process.argv[3]) : null;
+const token = "zf-dev-token";
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function startServe(home) {
+  const child = spawn(binary, ["serve", "--port", "0"], {
+    env: { PATH: process.env.PATH, LANG: "C.UTF-8", HOME: home, STEAM_ROOT: join(here, "../webdriver/testdata/steam_root") },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  child.stdout.on("data", (chunk) => (output += chunk));
+  child.stderr.on("data", (chunk) => (output += chunk));
+  for (let i = 0; i < 200; i++) {
+    const match = /listening on (http:\/\/127\.0\.0\.1:\d+)\//.exec(output);
+    if (match) return { child, base: match[1] };
+    if (child.exitCode !== null) break;
+    await sleep(50);
+  }
+  child.kill("SIGKILL");
+  throw new Error(`zenfold serve did not start:\n${output}`);
+}
+
+// A loopback server that would hand out a picture to anyone who asks.
+async function startPictureServer() {
+  let requests = 0;
+  const server = createServer((req, res) => {
+    requests++;
+    res.writeHead(200, { "Content-Type": "image/png", "Access-Control-Allow-Origin": "*" });
+    res.end(Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==", "base64"));
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { server, base: `http://127.0.0.1:${server.address().port}`, requests: () => requests };
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const tests = {
+  async "page loads from / and uses the HTTP transport"({ page, serve }) {
+    const response = await page.goto(serve.base + "/");
+    check(response.status() === 200, `status ${response.status()}`);
+    check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
+    check((await page.title()) === "Zenfold · 禅叠馆", "title");
+    check(await page.evaluate(() => !("__ZF_BRIDGE__" in window)), "no bridge in a browser");
+    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    if (shots) await page.screenshot({ path: join(shots, "serve-chromium.png") });
+  },
+
+  async "deep routes reload into the page"({ page, serve }) {
+    const response = await page.goto(serve.base + "/library");
+    check(response.status() === 200, `status ${response.status()}`);
+    check((await page.title()) === "Zenfold · 禅叠馆", "title");
+    const missing = await page.goto(serve.base + "/assets/no-such-file.js");
+    check(missing.status() === 404, `unknown file ${missing.status()}`);
+  },
+
+  async "API needs the bearer token"({ page, serve }) {
+    await page.goto(serve.base + "/");
+    const result = await page.evaluate(async (token) => {
+      const without = await fetch("/v1/core");
+      const wrong = await fetch("/v1/core", { headers: { Authorization: "Bearer wrong-token!" } });
+      const right = await fetch("/v1/core", { headers: { Authorization: `Bearer ${token}` } });
+      return [without.status, await without.json(), wrong.status, right.status, await right.json()];
+    }, token);
+    check(result[0] === 401 && result[1].error === "unauthorized" && typeof result[1].detail === "string", JSON.stringify(result));
+    check(result[2] === 401, "wrong token");
+    check(result[3] === 200 && result[4].version === "0.1.0", JSON.stringify(result));
+  },
+
+  async "another origin gets no CORS permission"({ page, serve }) {
+    // localhost and 127.0.0.1 are different origins for the browser.
+    const other = serve.base.replace("127.0.0.1", "localhost");
+    await page.goto(other + "/");
+    const outcome = await page.evaluate(async ([base, token]) => {
+      try {
+        await fetch(base + "/v1/core", { headers: { Authorization: `Bearer ${token}` } });
+        return "read";
+      } catch {
+        return "refused";
+      }
+    }, [serve.base, token]);
+    check(outcome === "refused", outcome);
+  },
+
+  async "pictures from hosts outside the policy are blocked"({ page, serve, pictures }) {
+    await page.goto(serve.base + "/");
+    const before = pictures.requests();
+    const result = await page.evaluate(async (base) => {
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+      const loaded = await new Promise((done) => {
+        const img = new Image();
+        img.onload = () => done(true);
+        img.onerror = () => done(false);
+        img.src = base + "/cover.png";
+      });
+      await new Promise((done) => setTimeout(done, 200));
+      return { loaded, violations };
+    }, pictures.base);
+    check(!result.loaded && result.violations.some((v) => v.startsWith("img-src")), JSON.stringify(result));
+    check(pictures.requests() === before, "the blocked host was contacted");
+  },
+};
+
+let passed = 0;
+let failed = 0;
+const home = mkdtempSync(join(tmpdir(), "zf-serve-chromium-"));
+let serve;
+let pictures;
+let browser;
+try {
+  serve = await startServe(home);
+  pictures = await startPictureServer();
+  browser = await chromium.launch({
+    executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
+  });
+  for (const [name, test] of Object.entries(tests)) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    try {
+      await test({ page, serve, pictures });
+      passed++;
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${name}: ${error?.stack ?? error}`);
+    } finally {
+      await context.close();
+    }
+  }
+} catch (error) {
+  failed++;
+  console.log(`FAIL setup: ${error?.stack ?? error}`);
+} finally {
+  await browser?.close();
+  pictures?.server.close();
+  if (serve) {
+    serve.child.kill("SIGTERM");
+    await Promise.race([new Promise((done) => serve.child.once("exit", done)), sleep(3000)]);
+    if (serve.child.exitCode === null) serve.child.kill("SIGKILL");
+  }
+  rmSync(home, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

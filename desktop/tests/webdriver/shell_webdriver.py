@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the desktop window through WebKitWebDriver.
+
+Starts Xvfb, WebKitWebDriver and, per WebDriver session, the zenfold window in
+its --automation mode, all with a temporary HOME. Usage:
+
+    shell_webdriver.py ZENFOLD_BINARY [SCREENSHOT_DIR]
+
+Prints one line per test and ends with "N passed, N failed".
+"""
+import base64
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE_ROOT = os.path.join(HERE, "testdata", "steam_root")
+PAGE = "zf://app/"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Driver:
+    def __init__(self, port):
+        self.base = f"http://127.0.0.1:{port}"
+
+    def call(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.loads(response.read() or b"null").get("value")
+        except urllib.error.HTTPError as error:
+            raise WebDriverError(error.read().decode(errors="replace")) from None
+
+
+class Session:
+    def __init__(self, driver, binary):
+        self.driver = driver
+        caps = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binary, "args": ["--automation"]},
+        }}}
+        value = driver.call("POST", "/session", caps, timeout=120)
+        self.id = value["sessionId"]
+
+    def call(self, method, path, body=None, timeout=60):
+        return self.driver.call(method, f"/session/{self.id}{path}", body, timeout)
+
+    def navigate(self, url):
+        self.call("POST", "/url", {"url": url})
+
+    def run(self, script, *args):
+        return self.call("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args, timeout=60):
+        return self.call("POST", "/execute/async", {"script": script, "args": list(args)}, timeout=timeout)
+
+    def wait_for(self, script, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.run(script):
+                return True
+            time.sleep(0.1)
+        raise AssertionError(f"timed out waiting for: {script}")
+
+    def close(self):
+        # Closing the window first lets the program end normally, so the web
+        # view's storage is written out before the driver drops the session.
+        try:
+            self.call("DELETE", "/window")
+        except WebDriverError:
+            pass
+        time.sleep(1.0)
+        try:
+            self.driver.call("DELETE", f"/session/{self.id}")
+        except WebDriverError:
+            pass
+
+
+INVOKE = """
+const done = arguments[arguments.length - 1];
+window.__ZF_BRIDGE__.invoke(arguments[0], arguments[1]).then(
+  (value) => done({ok: true, value}),
+  (error) => done({ok: false, error}));
+"""
+
+
+class Picture(http.server.BaseHTTPRequestHandler):
+    PNG = base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==")
+    requests = 0
+
+    def do_GET(self):
+        Picture.requests += 1
+        self.send_response(200)
+        self.send_header("Content-Type", "image/png")
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.end_headers()
+        self.wfile.write(self.PNG)
+
+    def log_message(self, *args):
+        pass
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def test_window_size(session, env):
+    rect = session.call("GET", "/window/rect")
+    check((rect["width"], rect["height"]) == (1280, 820), f"opens at 1280x820, got {rect}")
+    inner = session.run("return [window.innerWidth, window.innerHeight];")
+    check(inner == [1280, 820], f"inner size {inner}")
+    session.call("POST", "/window/rect", {"width": 700, "height": 500})
+    time.sleep(0.5)
+    rect = session.call("GET", "/window/rect")
+    check(rect["width"] >= 960 and rect["height"] >= 640, f"shrank below 960x640: {rect}")
+    session.call("POST", "/window/rect", {"width": 1280, "height": 820})
+
+
+def test_page_from_embedded_files(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return document.readyState === 'complete';")
+    check(session.run("return location.href;") == PAGE, "page origin")
+    check(session.run("return document.title;") == "Zenfold · 禅叠馆", "title")
+    # A deep route is answered with the entry document, so a reload keeps it.
+    session.navigate(PAGE + "library")
+    session.wait_for("return document.readyState === 'complete';")
+    check(session.run("return document.title;") == "Zenfold · 禅叠馆", "deep route served the page")
+    status = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      fetch('/assets/no-such-file.js').then((r) => done(r.status), (e) => done(String(e)));""")
+    check(status == 404, f"unknown file: {status}")
+
+
+def test_bridge_object(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    frozen = session.run("""
+      const b = window.__ZF_BRIDGE__;
+      return Object.isFrozen(b) && ['invoke','listen','version','openFileDialog','message','confirm','openUrl']
+        .every((k) => typeof b[k] === 'function');""")
+    check(frozen is True, "frozen bridge with every member")
+    replaced = session.run("window.__ZF_BRIDGE__ = null; return typeof window.__ZF_BRIDGE__.invoke;")
+    check(replaced == "function", "the bridge cannot be replaced")
+    version = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      window.__ZF_BRIDGE__.version().then(done, (e) => done({error: e}));""")
+    check(version == "0.1.0-unstable.3", f"version {version}")
+
+
+def test_command_result(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async(INVOKE, "core_info", {})
+    check(out == {"ok": True, "value": {"version": "0.1.0", "stage": "S1"}}, f"core_info {out}")
+    root = session.run_async(INVOKE, "steam_root", None)
+    check(root["ok"] and root["value"]["path"].endswith("steam_root"), f"steam_root {root}")
+
+
+def test_command_error(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async(INVOKE, "game_badges", {"appid": 0})
+    check(out == {"ok": False, "error": {"code": "invalid", "detail": "appid 无效"}}, f"game_badges 0 {out}")
+    keys = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      window.__ZF_BRIDGE__.invoke('game_badges', {appid: 0}).catch((e) => done(Object.keys(e)));""")
+    check(keys == ["code", "detail"], f"error members {keys}")
+
+
+def test_argument_text(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async(INVOKE, "game_badges", {"appid": 1.5})
+    check(not out["ok"] and isinstance(out["error"], str)
+          and out["error"].startswith("invalid args `appid` for command `game_badges`: "), f"1.5 {out}")
+    missing = session.run_async(INVOKE, "game_achievements", {})
+    check(missing == {"ok": False, "error": "invalid args `appid` for command `game_achievements`: "
+                                            "command game_achievements missing required key appid"}, f"{missing}")
+
+
+def test_unknown_command(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async(INVOKE, "Core_Info", {})
+    check(out == {"ok": False, "error": "Command Core_Info not found"}, f"{out}")
+
+
+def test_commands_answer_in_order(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    order = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const seen = [];
+      const b = window.__ZF_BRIDGE__;
+      const calls = [];
+      for (let i = 0; i < 20; i++) {
+        const name = i % 2 ? 'core_info' : 'steam_root';
+        calls.push(b.invoke(name).then(() => seen.push(i), () => seen.push(i)));
+      }
+      Promise.all(calls).then(() => done(seen));""")
+    check(order == list(range(20)), f"answer order {order}")
+
+
+def test_update_task_and_listen(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    # check_update runs on the task pool; its answer (a result or an error
+    # envelope, depending on whether the update host is reachable) arrives
+    # while the listener is registered, and unlistening twice is harmless.
+    out = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const b = window.__ZF_BRIDGE__;
+      const events = [];
+      const stop = b.listen('zf-update-progress', (e) => events.push(e.payload));
+      if (typeof stop !== 'function') return done('listen gave no unlisten function');
+      b.invoke('check_update', {channel: 'stable'}).then(
+        (value) => { stop(); stop(); done({value, events}); },
+        (error) => { stop(); done({error, events}); });""", timeout=120)
+    check(isinstance(out, dict) and ("value" in out or "error" in out), f"check_update {out}")
+    if "error" in out:
+        check(set(out["error"].keys()) == {"code", "detail"}, f"update error envelope {out}")
+
+
+def test_blocked_picture(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return document.readyState === 'complete';")
+    before = Picture.requests
+    result = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const result = {violations: [], loaded: false, errored: false, fetched: null};
+      document.addEventListener('securitypolicyviolation', (e) => result.violations.push(e.violatedDirective));
+      const img = new Image();
+      img.onload = () => { result.loaded = true; };
+      img.onerror = () => { result.errored = true; };
+      img.src = arguments[0] + '/cover.png';
+      fetch(arguments[0] + '/data.json').then(() => { result.fetched = 'ok'; }, () => { result.fetched = 'refused'; });
+      setTimeout(() => done(result), 1500);""", env["picture_base"])
+    check(not result["loaded"] and result["errored"], f"picture was not blocked: {result}")
+    check(any(v.startswith("img-src") for v in result["violations"]), f"no img-src violation: {result}")
+    check(result["fetched"] == "refused" and any(v.startswith("connect-src") for v in result["violations"]),
+          f"connection not refused: {result}")
+    check(Picture.requests == before, "the blocked host was contacted")
+
+
+def test_screenshot(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return document.readyState === 'complete';")
+    time.sleep(1.0)
+    png = base64.b64decode(session.call("GET", "/screenshot"))
+    check(png.startswith(b"\x89PNG") and len(png) > 2000, "screenshot")
+    if env.get("shots"):
+        with open(os.path.join(env["shots"], "shell-window.png"), "wb") as f:
+            f.write(png)
+
+
+def test_storage_survives_restart(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return document.readyState === 'complete';")
+    session.run("localStorage.setItem('zf-e2e-restart', 'kept-' + 42);")
+    time.sleep(1.5)
+    session.close()
+    env["session"] = None
+    second = Session(env["driver"], env["binary"])
+    env["session"] = second
+    second.navigate(PAGE)
+    second.wait_for("return document.readyState === 'complete';")
+    value = second.run("return localStorage.getItem('zf-e2e-restart');")
+    check(value == "kept-42", f"local storage after restart: {value!r}")
+    check(os.path.isdir(os.path.join(env["home"], ".local", "share", "com.zenfold.desktop")),
+          "data folder named after the identifier")
+
+
+TESTS = [
+    test_window_size,
+    test_page_from_embedded_files,
+    test_bridge_object,
+    test_command_result,
+    test_command_error,
+    test_argument_text,
+    test_unknown_command,
+    test_commands_answer_in_order,
+    test_update_task_and_listen,
+    test_blocked_picture,
+    test_screenshot,
+    test_storage_survives_restart,
+]
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
+def wait_for_port(port, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.1)
+    raise RuntimeError(f"nothing listens on {port}")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        print("0 passed, 1 failed")
+        return 1
+    binary = os.path.abspath(sys.argv[1])
+    shots = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="zf-webdriver-")
+    processes = []
+    picture_server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Picture)
+    threading.Thread(target=picture_server.serve_forever, daemon=True).start()
+    passed = failed = 0
+    env = {"binary": binary, "home": home, "shots": shots, "session": None,
+           "picture_base": f"http://127.0.0.1:{picture_server.server_address[1]}"}
+    try:
+        xvfb, display = start_xvfb()
+        processes.append(xvfb)
+        os.environ.update({
+            "DISPLAY": display, "HOME": home, "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "STEAM_ROOT": FIXTURE_ROOT, "LANG": "C.UTF-8", "NO_AT_BRIDGE": "1",
+        })
+        os.environ.pop("WAYLAND_DISPLAY", None)
+        port = free_port()
+        driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        processes.append(driver_process)
+        wait_for_port(port)
+        env["driver"] = Driver(port)
+        for test in TESTS:
+            try:
+                if env["session"] is None:
+                    env["session"] = Session(env["driver"], binary)
+                test(env["session"], env)
+                passed += 1
+                print(f"ok   {test.__name__}", flush=True)
+            except Exception:
+                failed += 1
+                print(f"FAIL {test.__name__}", flush=True)
+                traceback.print_exc()
+                if env["session"] is not None:
+                    env["session"].close()
+                    env["session"] = None
+        if env["session"] is not None:
+            env["session"].close()
+    except Exception:
+        traceback.print_exc()
+        failed += 1
+    finally:
+        picture_server.shutdown()
+        for process in reversed(processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
