@@ -12,7 +12,9 @@ import base64
 import http.server
 import json
 import os
+import re
 import shutil
+import ssl
 import socket
 import subprocess
 import sys
@@ -24,6 +26,7 @@ import urllib.error
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 FIXTURE_ROOT = os.path.join(HERE, "testdata", "steam_root")
 PAGE = "zf://app/"
 
@@ -119,6 +122,65 @@ class Picture(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+
+def update_endpoint_base():
+    """The update base URL as the program has it compiled in."""
+    with open(os.path.join(REPO, "core", "net", "hosts.hpp"), encoding="utf-8") as f:
+        match = re.search(r'kUpdateEndpointBase\s*=\s*"([^"]+)"', f.read())
+    return match.group(1)
+
+
+class ReleaseHost:
+    """A real HTTPS server answering for the update host (reached through
+    ZF_NET_CONNECT_TO, trusted through ZF_NET_CA_FILE) with an unstable
+    manifest and a package signed by a fresh minisign key."""
+
+    def __init__(self, folder, package):
+        base = update_endpoint_base()
+        host = base.split("://", 1)[1].split("/", 1)[0]
+        path = "/" + base.split("://", 1)[1].split("/", 1)[1]
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", f"/CN={host}", "-addext", f"subjectAltName=DNS:{host}"],
+                       check=True, capture_output=True)
+        secret, public = os.path.join(folder, "key.sec"), os.path.join(folder, "key.pub")
+        subprocess.run(["minisign", "-G", "-W", "-s", secret, "-p", public], check=True, capture_output=True)
+        package_file = os.path.join(folder, "package")
+        with open(package_file, "wb") as f:
+            f.write(package)
+        subprocess.run(["minisign", "-S", "-s", secret, "-m", package_file, "-x", package_file + ".minisig"],
+                       check=True, capture_output=True)
+        with open(public, "rb") as f:
+            self.public_key = base64.b64encode(f.read()).decode()
+        with open(package_file + ".minisig", "rb") as f:
+            signature = base64.b64encode(f.read()).decode()
+        manifest = json.dumps({"version": "0.2.0-unstable.1", "notes": "新版本", "platforms": {
+            "linux-x86_64": {"signature": signature, "url": base + "/package"}}}).encode()
+        answers = {path + "/unstable.json": manifest, path + "/package": package}
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                body = answers.get(self.path.split("?")[0])
+                self.send_response(200 if body is not None else 404)
+                body = body if body is not None else b"not here"
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self.server.socket = context.wrap_socket(self.server.socket, server_side=True)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.environment = {
+            "ZF_NET_CA_FILE": cert,
+            "ZF_NET_CONNECT_TO": f"{host}:443:127.0.0.1:{self.server.server_address[1]}",
+            "ZF_UPDATE_PUBKEY": self.public_key,
+        }
 
 
 def check(condition, message):
@@ -243,6 +305,39 @@ def test_update_task_and_listen(session, env):
         check(set(out["error"].keys()) == {"code", "detail"}, f"update error envelope {out}")
 
 
+def test_update_progress_events_in_order(session, env):
+    # A copy of the program runs this session, because installing replaces
+    # the executable.
+    session.close()
+    env["session"] = Session(env["driver"], env["update_binary"])
+    session = env["session"]
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const b = window.__ZF_BRIDGE__;
+      const events = [];
+      const stop = b.listen('zf-update-progress', (e) => events.push(e.payload));
+      b.invoke('install_update', {channel: 'unstable'}).then(
+        (value) => { stop(); done({value, events}); },
+        (error) => { stop(); done({error, events}); });""", timeout=120)
+    check("value" in out, f"install_update failed: {out.get('error')}")
+    check(out["value"]["available"] is True and out["value"]["targetVersion"] == "0.2.0-unstable.1", f"{out['value']}")
+    events = out["events"]
+    size = env["package_size"]
+    check(len(events) >= 3, f"too few progress events: {len(events)}")
+    check(all(e["done"] is False for e in events[:-1]) and events[-1]["done"] is True, "done only on the last event")
+    check(events[-1] == {"downloaded": size, "total": size, "percent": 100, "done": True}, f"last {events[-1]}")
+    downloaded = [e["downloaded"] for e in events[:-1]]
+    check(downloaded == sorted(downloaded) and len(set(downloaded)) == len(downloaded), "downloaded grows per event")
+    percents = [e["percent"] for e in events[:-1]]
+    check(percents == sorted(percents), f"percents out of order: {percents}")
+    session.close()
+    env["session"] = None
+    with open(env["update_binary"], "rb") as f:
+        check(f.read() == env["package"], "the program copy was replaced by the package")
+
+
 def test_blocked_picture(session, env):
     session.navigate(PAGE)
     session.wait_for("return document.readyState === 'complete';")
@@ -302,6 +397,7 @@ TESTS = [
     test_unknown_command,
     test_commands_answer_in_order,
     test_update_task_and_listen,
+    test_update_progress_events_in_order,
     test_blocked_picture,
     test_screenshot,
     test_storage_survives_restart,
@@ -351,6 +447,12 @@ def main():
     env = {"binary": binary, "home": home, "shots": shots, "session": None,
            "picture_base": f"http://127.0.0.1:{picture_server.server_address[1]}"}
     try:
+        package = b"#!/bin/sh\necho updated zenfold\n" + b"#" * 300000 + b"\n"
+        release = ReleaseHost(home, package)
+        env["package"], env["package_size"] = package, len(package)
+        env["update_binary"] = os.path.join(home, "zenfold-copy")
+        shutil.copy2(binary, env["update_binary"])
+        os.environ.update(release.environment)
         xvfb, display = start_xvfb()
         processes.append(xvfb)
         os.environ.update({
