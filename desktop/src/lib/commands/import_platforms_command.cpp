@@ -1,10 +1,31 @@
+#include <fmt/format.h>
+
+#include "core/platforms/collect.hpp"
+#include "core/platforms/export_import.hpp"
+#include "core/steam/library.hpp"
+#include "core/steam/root.hpp"
+#include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_import_platforms(const std::vector<std::string>&, const std::optional<std::string>&) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
+                                    const std::optional<std::string>& gog_username) {
+  // The export files are read first; a missing Steam root fails the command
+  // only afterwards.
+  const platforms::ImportOutcome imported = platforms::import_export_files(paths);
+  auto root = steam::discover_steam_root();
+  if (!root) return make_unexpected(root.error());
+  const auto assets = find_assets_dir();
+  const steam::LibraryScan scan = steam::scan_library(*root);
+  const platforms::PlatformCollection collection =
+      platforms::collect_platform_games(root->path, assets, gog_username, scan.games, imported.games);
+
+  std::vector<std::string> lines;
+  lines.push_back(fmt::format("[Zenfold] platforms(import): {} 条（{}）｜导入 {} 跳过 {}", collection.games.size(),
+                              platforms::join_notes(collection.notes), imported.games.size(), imported.skipped));
+  for (const std::string& file_line : imported.file_lines) lines.push_back(fmt::format("[Zenfold]   导入 {}", file_line));
+  return success_of(platforms::to_json(collection.games), std::move(lines));
 }
 
 }  // namespace zf

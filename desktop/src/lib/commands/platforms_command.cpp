@@ -1,10 +1,23 @@
+#include <fmt/format.h>
+
+#include "core/platforms/collect.hpp"
+#include "core/steam/library.hpp"
+#include "core/steam/root.hpp"
+#include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_platforms(const std::optional<std::string>&) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_platforms(const std::optional<std::string>& gog_username) {
+  auto root = steam::discover_steam_root();
+  if (!root) return make_unexpected(root.error());
+  const auto assets = find_assets_dir();
+  const steam::LibraryScan scan = steam::scan_library(*root);
+  const platforms::PlatformCollection collection =
+      platforms::collect_platform_games(root->path, assets, gog_username, scan.games, {});
+  std::string line = fmt::format("[Zenfold] platforms: {} 条（{}）", collection.games.size(),
+                                 platforms::join_notes(collection.notes));
+  return success_of(platforms::to_json(collection.games), {std::move(line)});
 }
 
 }  // namespace zf
