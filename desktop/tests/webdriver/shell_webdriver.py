@@ -387,7 +387,22 @@ def test_storage_survives_restart(session, env):
           "data folder named after the identifier")
 
 
+def test_startup_failures(session, env):
+    base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": "C.UTF-8"}
+    # No folder can be named for the web view's storage: the configuration
+    # cannot be built.
+    no_home = subprocess.run([env["binary"]], env=dict(base, DISPLAY=os.environ["DISPLAY"]),
+                             capture_output=True, timeout=60)
+    check(no_home.returncode == 101, f"status {no_home.returncode}")
+    check(b"configuration failed during creation" in no_home.stderr, no_home.stderr.decode(errors="replace"))
+    # No display: the shell cannot start.
+    no_display = subprocess.run([env["binary"]], env=dict(base, HOME=env["home"]), capture_output=True, timeout=60)
+    check(no_display.returncode == 1, f"status {no_display.returncode}")
+    check(no_display.stderr.decode().startswith("Zenfold 桌面端启动失败: "), no_display.stderr.decode(errors="replace"))
+
+
 TESTS = [
+    test_startup_failures,
     test_window_size,
     test_page_from_embedded_files,
     test_bridge_object,
