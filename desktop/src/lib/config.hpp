@@ -46,7 +46,5 @@ inline constexpr std::string_view kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzM0NzlGQ0MyQjJBMUY0RgpSV1JQSHlvcnpKOUh3L3U1OFVvUm43Qzg0bnVR"
     "VFhqNnM3Qkw2OXVXMVZvOWNvZlBCNTh3bkllcQo=";
 inline constexpr const char* kUpdatePublicKeyVariable = "ZF_UPDATE_PUBKEY";
-// How the Windows installer is started.
-inline constexpr std::string_view kWindowsInstallMode = "passive";
 
 }  // namespace zf::config

@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/util/result.hpp"
 
 namespace zf::updater {
+
+// How Windows installers are started: a progress window, no questions.
+inline constexpr std::string_view kWindowsInstallMode = "passive";
 
 // The path of the running executable, links resolved.
 Expected<std::filesystem::path, std::string> current_executable_path();

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 
@@ -69,8 +70,8 @@ Expected<void, std::string> replace_executable(const std::filesystem::path& targ
 }
 
 // Writes the installer to a fresh folder under the temporary folder and
-// starts it in passive mode: an MSI package through msiexec with /passive,
-// an executable installer with its /passive switch. The installer then
+// starts it in kWindowsInstallMode: an MSI package through msiexec with
+// /passive, an executable installer with its /passive switch. The installer then
 // closes and replaces the running program; this process does not wait.
 Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package) {
   wchar_t temp[MAX_PATH + 1];
@@ -92,8 +93,9 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
     if (!out) return make_unexpected(std::string("cannot write the installer"));
   }
 
-  std::wstring command_line = msi ? fmt::format(L"msiexec.exe /i \"{}\" /passive", installer.wstring())
-                                  : fmt::format(L"\"{}\" /passive", installer.wstring());
+  const std::wstring mode(kWindowsInstallMode.begin(), kWindowsInstallMode.end());
+  std::wstring command_line = msi ? fmt::format(L"msiexec.exe /i \"{}\" /{}", installer.wstring(), mode)
+                                  : fmt::format(L"\"{}\" /{}", installer.wstring(), mode);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

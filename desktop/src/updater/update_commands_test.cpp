@@ -251,12 +251,31 @@ TEST_F(UpdateCommandsTest, UnreadableSignatureAndMissingPackageAreInstallFailure
   EXPECT_EQ(testing::read_whole_file(executable()), "old program");
 }
 
+TEST_F(UpdateCommandsTest, PackageOverPlainHttpIsNotFetched) {
+  Json manifest = {{"version", "0.2.0"},
+                   {"platforms",
+                    {{std::string(current_platform_key()),
+                      {{"signature", signer_->signature_base64("p")}, {"url", "http://127.0.0.1:1/pkg"}}}}}};
+  server_.serve(ReleaseServer::path_of("/unstable.json"), 200, manifest.dump());
+  auto installed = install();
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().code, "update_install_failed");
+  EXPECT_THAT(installed.error().detail, ::testing::StartsWith("package download failed: "));
+  EXPECT_EQ(testing::read_whole_file(executable()), "old program");
+}
+
 TEST_F(UpdateCommandsTest, ConfigurationErrors) {
   UpdateSettings bad_key = settings();
   bad_key.public_key = "bm90IGEga2V5";
   auto init = check_update(std::nullopt, bad_key);
   ASSERT_FALSE(init);
   EXPECT_EQ(init.error().code, "updater_init_failed");
+
+  UpdateSettings plain_http = settings();
+  plain_http.endpoint_base = "http://127.0.0.1:1/zenfold/desktop";
+  auto insecure = check_update(std::nullopt, plain_http);
+  ASSERT_FALSE(insecure);
+  EXPECT_EQ(insecure.error(), (CommandError{"updater_init_failed", "the update endpoint must use https"}));
 
   UpdateSettings bad_base = settings();
   bad_base.endpoint_base = "https://exa mple.invalid/zenfold/desktop";
