@@ -4,15 +4,14 @@
 
 namespace zf::testing {
 
-TableKeys::TableKeys(std::vector<std::string> strings) : strings_(std::move(strings)) {}
+TableKeys::TableKeys(std::vector<std::string> strings) : strings_(std::move(strings)) {
+  for (std::size_t i = 0; i < strings_.size(); ++i) index_.try_emplace(strings_[i], static_cast<std::uint32_t>(i));
+}
 
 void TableKeys::write_key(std::string& out, const std::string& key) {
-  auto found = std::find(strings_.begin(), strings_.end(), key);
-  if (found == strings_.end()) {
-    strings_.push_back(key);
-    found = strings_.end() - 1;
-  }
-  append_u32(out, static_cast<std::uint32_t>(found - strings_.begin()));
+  const auto [slot, added] = index_.try_emplace(key, static_cast<std::uint32_t>(strings_.size()));
+  if (added) strings_.push_back(key);
+  append_u32(out, slot->second);
 }
 
 AppInfoRecord app_record(std::uint32_t appid, std::vector<BinKvEntry> children) {

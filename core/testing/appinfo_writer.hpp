@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/testing/binary_kv_writer.hpp"
@@ -60,6 +61,7 @@ class TableKeys final : public KeyWriter {
 
  private:
   std::vector<std::string> strings_;
+  std::unordered_map<std::string, std::uint32_t> index_;  // first index of each string
 };
 
 }  // namespace zf::testing
