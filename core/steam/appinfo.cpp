@@ -29,6 +29,24 @@ std::uint64_t load_u64(const Byte* at) {
   return value;
 }
 
+// The first NUL in [at, end), or null. Most texts of the file are short, so
+// eight bytes are tested at a time inline rather than calling memchr.
+const Byte* find_nul(const Byte* at, const Byte* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    const std::uint64_t zeros = (word - kOnes) & ~word & kHighs;
+    if (zeros != 0) return at + (__builtin_ctzll(zeros) >> 3);
+    at += 8;
+  }
+  for (; at < end; ++at) {
+    if (*at == 0) return at;
+  }
+  return nullptr;
+}
+
 // A key index that no key of the file can have, for keys absent from the table.
 constexpr std::uint64_t kNoKey = UINT64_MAX;
 
@@ -85,9 +103,8 @@ class RecordWalker {
   }
 
   bool read_string(std::string_view& text) {
-    const void* nul = std::memchr(at_, 0, static_cast<size_t>(end_ - at_));
-    if (!nul) return false;
-    const Byte* stop = static_cast<const Byte*>(nul);
+    const Byte* stop = find_nul(at_, end_);
+    if (!stop) return false;
     text = std::string_view(reinterpret_cast<const char*>(at_), static_cast<size_t>(stop - at_));
     at_ = stop + 1;
     return true;
@@ -153,9 +170,9 @@ class RecordWalker {
     const auto left = static_cast<size_t>(end_ - at_);
     switch (type) {
       case 1: {
-        const void* nul = std::memchr(at_, 0, left);
+        const Byte* nul = find_nul(at_, end_);
         if (!nul) return false;
-        at_ = static_cast<const Byte*>(nul) + 1;
+        at_ = nul + 1;
         return true;
       }
       case 2:
