@@ -143,9 +143,9 @@ Expected<void, std::string> verify_minisign(const MinisignPublicKey& key, const 
 }
 
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
-  std::string text;
-  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) text += fmt::format("{:02X}", *it);
-  return text;
+  std::uint64_t value = 0;
+  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) value = (value << 8) | *it;
+  return fmt::format("{:X}", value);
 }
 
 }  // namespace zf::updater

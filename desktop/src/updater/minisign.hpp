@@ -51,7 +51,8 @@ Expected<MinisignSignature, std::string> decode_minisign_signature(std::string_v
 Expected<void, std::string> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                                             std::span<const std::uint8_t> data);
 
-// The key id as minisign prints it: 16 upper-case hex digits, last byte first.
+// The key id as minisign prints it: the little-endian number in upper-case
+// hex, without leading zeros.
 std::string key_id_text(const std::array<std::uint8_t, 8>& key_id);
 
 }  // namespace zf::updater

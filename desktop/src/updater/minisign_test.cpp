@@ -43,10 +43,10 @@ class MinisignTest : public ::testing::Test {
 MinisignSigner* MinisignTest::signer_ = nullptr;
 MinisignSigner* MinisignTest::other_ = nullptr;
 
-TEST_F(MinisignTest, KeyFileEncodesTo152Base64Characters) {
-  EXPECT_EQ(signer_->public_key_base64().size(), 152u);
-  // The key id in the file's comment line is the one minisign prints.
-  EXPECT_NE(signer_->public_key_file().find(key_id_text(key().key_id)), std::string::npos);
+TEST_F(MinisignTest, KeyIdIsTheOneMinisignPrints) {
+  const std::string file = signer_->public_key_file();
+  const std::string comment = file.substr(0, file.find('\n'));
+  EXPECT_TRUE(comment.ends_with(" " + key_id_text(key().key_id))) << comment;
 }
 
 TEST_F(MinisignTest, AcceptsPrehashedAndLegacySignatures) {
@@ -146,6 +146,7 @@ TEST(MinisignParse, RefusesMalformedInput) {
 
 TEST(MinisignParse, KeyIdIsPrintedLastByteFirst) {
   EXPECT_EQ(key_id_text({0xca, 0x28, 0x51, 0xf3, 0xbc, 0xd2, 0x65, 0xf4}), "F465D2BCF35128CA");
+  EXPECT_EQ(key_id_text({0x48, 0x66, 0xe3, 0xc5, 0x90, 0x2f, 0x90, 0x00}), "902F90C5E36648");
 }
 
 }  // namespace

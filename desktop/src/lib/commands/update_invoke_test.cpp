@@ -9,6 +9,8 @@
 
 #include "core/nettest/scoped_env.hpp"
 #include "core/util/json.hpp"
+#include "desktop/src/lib/config.hpp"
+#include "desktop/src/updater/minisign.hpp"
 #include "desktop/src/updater/manifest.hpp"
 #include "desktop/src/updater/release_server_testing.hpp"
 
@@ -116,6 +118,18 @@ TEST_F(UpdateInvokeTest, PackageSignedByAnotherKeyLeavesTheProgramIntact) {
   EXPECT_EQ(install.status, 1);
   EXPECT_EQ(install.out.rfind(R"({"code":"update_install_failed","detail":)", 0), 0u) << install.out;
   EXPECT_EQ(read_whole_file(program()), before);
+}
+
+}  // namespace
+}  // namespace zf
+
+namespace zf {
+namespace {
+
+TEST(UpdateConfiguration, DefaultKeyIsA152CharacterMinisignKey) {
+  EXPECT_EQ(config::kUpdatePublicKey.size(), 152u);
+  auto key = updater::decode_minisign_public_key(config::kUpdatePublicKey);
+  EXPECT_TRUE(key) << key.error();
 }
 
 }  // namespace
