@@ -88,18 +88,32 @@ bool is_alphanumeric(char32_t c) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-// Unicode full lower-case mapping of the whole text (so context-dependent
-// mappings such as the final sigma come out right); ASCII text takes a
-// shortcut with the same result.
-std::string lower_case(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return ascii_lower(text);
-  const std::string valid = utf8_lossy(text);
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(valid);
+// The Unicode full lower-case mapping of the root locale equals the simple
+// per-character mapping except for two characters: U+0130 (İ), which becomes
+// "i" and U+0307, and U+03A3 (Σ), whose small form depends on its position
+// (final sigma). Text with a capital sigma goes through ICU's whole-string
+// mapping; everything else is mapped per character.
+bool needs_context_lowering(std::string_view text) { return text.find("\xCE\xA3") != std::string_view::npos; }
+
+std::string icu_lower_case(std::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(utf8_lossy(text));
   unicode.toLower(icu::Locale::getRoot());
   std::string out;
   unicode.toUTF8String(out);
   return out;
+}
+
+// Appends the lower-case form of `c` to `out` as code points.
+template <class Sink>
+void lower_code_point(char32_t c, Sink&& sink) {
+  if (c < 0x80) {
+    sink(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  } else if (c == 0x0130) {
+    sink(U'i');
+    sink(char32_t{0x0307});
+  } else {
+    sink(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+  }
 }
 
 bool is_article(std::string_view word) { return word == "a" || word == "an" || word == "the"; }
@@ -130,88 +144,124 @@ std::string_view trim_spaces(std::string_view text) {
 }  // namespace
 
 std::string normalize_title(std::string_view text) {
-  const std::string lowered = lower_case(text);
-  std::string joined;
-  joined.reserve(lowered.size());
-  bool separator = false;
-  for (std::size_t pos = 0; pos < lowered.size();) {
-    const char32_t c = next_code_point(lowered, pos);
-    if (c == U' ') {
-      joined.push_back(' ');
-      separator = true;
-    } else if (c == 0x00A9 || c == 0x00AE || c == 0x2122) {
-      continue;
-    } else if (is_alphanumeric(c) || is_cjk_ideograph(c)) {
-      append_utf8(joined, c);
-      separator = false;
-    } else if (!separator && !joined.empty()) {
-      joined.push_back(' ');
-      separator = true;
-    }
+  // Words are the runs of kept characters; every other character (spaces
+  // included) ends a word, and the signs © ® ™ vanish without ending one.
+  // Each finished word is dropped again when it is an article, so the
+  // result is built in one pass.
+  std::string lowered_storage;
+  const bool pre_lowered = needs_context_lowering(text);
+  if (pre_lowered) {
+    lowered_storage = icu_lower_case(text);
+    text = lowered_storage;
   }
-
-  // Only U+0020 can separate words here: every other character is either
-  // kept as part of a word or was turned into a space above.
   std::string out;
-  out.reserve(joined.size());
-  std::size_t start = 0;
-  while (start < joined.size()) {
-    while (start < joined.size() && joined[start] == ' ') ++start;
-    std::size_t end = start;
-    while (end < joined.size() && joined[end] != ' ') ++end;
-    const std::string_view word = std::string_view(joined).substr(start, end - start);
-    if (!word.empty() && !is_article(word)) {
-      if (!out.empty()) out.push_back(' ');
-      out += word;
+  out.reserve(text.size());
+  std::size_t word_start = std::string::npos;  // where the current word begins in `out`
+  const auto end_word = [&] {
+    if (word_start == std::string::npos) return;
+    if (is_article(std::string_view(out).substr(word_start))) {
+      out.resize(word_start == 0 ? 0 : word_start - 1);
     }
-    start = end;
+    word_start = std::string::npos;
+  };
+  const auto take = [&](char32_t c) {
+    if (c == 0x00A9 || c == 0x00AE || c == 0x2122) return;
+    if (is_alphanumeric(c) || is_cjk_ideograph(c)) {
+      if (word_start == std::string::npos) {
+        if (!out.empty()) out.push_back(' ');
+        word_start = out.size();
+      }
+      append_utf8(out, c);
+    } else {
+      end_word();
+    }
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      // ASCII: lower-case and classify without decoding.
+      ++pos;
+      if (is_ascii_alnum(byte)) {
+        if (word_start == std::string::npos) {
+          if (!out.empty()) out.push_back(' ');
+          word_start = out.size();
+        }
+        out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+      } else {
+        end_word();
+      }
+      continue;
+    }
+    const char32_t c = next_code_point(text, pos);
+    if (!pre_lowered) {
+      lower_code_point(c, take);
+    } else {
+      take(c);
+    }
   }
+  end_word();
   return out;
 }
 
-std::vector<std::string> title_candidates(std::string_view text) {
-  std::vector<std::string> candidates;
-  if (trim_unicode_space(text).empty()) return candidates;
-  add_candidate(candidates, text);
+namespace {
+
+// Calls `visit` with each candidate text (not yet normalised) in order until
+// it returns true.
+template <class Visit>
+void for_each_candidate_text(std::string_view text, Visit&& visit) {
+  if (trim_unicode_space(text).empty()) return;
+  if (visit(text)) return;
 
   std::vector<char32_t> bracket_free;
   bracket_free.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = next_code_point(text, pos);
-    bracket_free.push_back(is_bracket(c) ? U' ' : c);
-  }
   std::string bracket_free_text;
   bracket_free_text.reserve(text.size());
-  for (char32_t c : bracket_free) append_utf8(bracket_free_text, c);
-  add_candidate(candidates, bracket_free_text);
+  bool any_bracket = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = next_code_point(text, pos);
+    const bool bracket = is_bracket(c);
+    any_bracket = any_bracket || bracket;
+    bracket_free.push_back(bracket ? U' ' : c);
+    append_utf8(bracket_free_text, bracket_free.back());
+  }
+  // Without brackets this candidate repeats the first one.
+  if (any_bracket && visit(bracket_free_text)) return;
 
   std::string run;
   for (char32_t c : bracket_free) {
     if (is_cjk_ideograph(c)) {
       append_utf8(run, c);
     } else if (!run.empty()) {
-      add_candidate(candidates, run);
+      if (visit(run)) return;
       run.clear();
     }
   }
-  if (!run.empty()) add_candidate(candidates, run);
+  if (!run.empty() && visit(run)) return;
 
   run.clear();
-  const auto end_latin_run = [&] {
-    const std::string_view trimmed = trim_spaces(run);
-    if (!trimmed.empty()) add_candidate(candidates, trimmed);
-    run.clear();
-  };
   for (char32_t c : bracket_free) {
     if (is_ascii_alnum(c)) {
       run.push_back(static_cast<char>(c));
     } else if (c == U' ') {
       if (!run.empty()) run.push_back(' ');
     } else {
-      end_latin_run();
+      const std::string_view trimmed = trim_spaces(run);
+      if (!trimmed.empty() && visit(trimmed)) return;
+      run.clear();
     }
   }
-  end_latin_run();
+  const std::string_view trimmed = trim_spaces(run);
+  if (!trimmed.empty()) visit(trimmed);
+}
+
+}  // namespace
+
+std::vector<std::string> title_candidates(std::string_view text) {
+  std::vector<std::string> candidates;
+  for_each_candidate_text(text, [&](std::string_view candidate) {
+    add_candidate(candidates, candidate);
+    return false;
+  });
   return candidates;
 }
 
@@ -244,14 +294,19 @@ SteamMatch match_steam(const SteamIndex& index, std::string_view title, std::opt
     }
     return match;
   }
-  for (const auto& candidate : title_candidates(title)) {
-    if (auto found = index.by_name.find(candidate); found != index.by_name.end()) {
-      match.steam_match_name = found->second.second;
-      match.steam_app_id = found->second.first;
-      match.steam_owned = true;
-      return match;
-    }
-  }
+  // Candidates are made one at a time and the first hit ends the search; a
+  // repeated candidate cannot hit where its first occurrence missed, so
+  // skipping the duplicate check changes nothing.
+  for_each_candidate_text(title, [&](std::string_view candidate) {
+    const std::string normalized = normalize_title(candidate);
+    if (normalized.empty()) return false;
+    const auto found = index.by_name.find(normalized);
+    if (found == index.by_name.end()) return false;
+    match.steam_match_name = found->second.second;
+    match.steam_app_id = found->second.first;
+    match.steam_owned = true;
+    return true;
+  });
   return match;
 }
 

@@ -1,10 +1,13 @@
+#include "core/store/badges.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-// FIXME: the body of this command is not written yet.
-CommandOutcome run_game_badges(std::uint32_t) {
-  return make_unexpected(CommandError{"not_implemented", "该命令尚未实现"});
+CommandOutcome run_game_badges(std::uint32_t appid) {
+  if (appid == 0) return make_unexpected(CommandError{"invalid", "appid 无效"});
+  // The store read never fails the command: a failed read is a report with
+  // unknown flags and a note.
+  return success_of(store::to_json(store::game_badges(appid, net::shared_http_client(), store::badge_cache())));
 }
 
 }  // namespace zf
