@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   nlohmann-json3-dev libexpected-dev libfmt-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev

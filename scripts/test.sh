@@ -8,6 +8,11 @@ root=$(pwd)
 
 bash scripts/setup-deps.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 
+# Let the compiler cache serve a clone in any folder.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
 export ZF_BUILD_DIR="${ZF_BUILD_DIR:-$root/build}"
 echo "== build"
 if ! { cmake -S . -B "$ZF_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build "$ZF_BUILD_DIR"; }; then

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Whole-process figures on a large generated machine:
+#   1. `zenfold invoke library` with a cold process (hyperfine, median of runs);
+#   2. its peak memory (/usr/bin/time -v);
+#   3. the desktop window under Xvfb: time from start to the page's first
+#      library answer, and the memory (PSS) of all its processes when idle.
+# Usage: bash scripts/bench/whole-process.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build="${1:-build}"
+machine="$build/bench-machine"
+zenfold="$build/bin/zenfold"
+[ -x "$zenfold" ] || { echo "build $zenfold first"; exit 1; }
+cmake --build "$build" --target zf-make-machine >/dev/null
+if [ ! -d "$machine/steam" ]; then
+  echo "== generating the large machine into $machine"
+  "$build/bin/zf-make-machine" "$machine" >/dev/null
+fi
+export STEAM_ROOT="$(pwd)/$machine/steam/Steam"
+export ProgramData="$(pwd)/$machine/ProgramData"
+export LEGENDARY_CONFIG_PATH="$(pwd)/$machine/legendary"
+du -sh "$STEAM_ROOT/appcache/appinfo.vdf"
+
+echo "== zenfold invoke library, cold process"
+hyperfine --warmup 2 --runs 10 --style basic "$zenfold invoke library >/dev/null 2>&1"
+
+echo "== peak memory of one invoke library"
+/usr/bin/time -v "$zenfold" invoke library 2>&1 >/dev/null | grep -E 'Maximum resident|Elapsed' || true
+
+echo "== platforms with 20,000 imported entries (network sources time out offline)"
+/usr/bin/time -v "$zenfold" invoke import_platforms \
+  "{\"paths\":[\"$(pwd)/$machine/exports/epic-library.json\"],\"gogUsername\":null}" 2>&1 >/dev/null |
+  grep -E '\[Zenfold\] platforms|Maximum resident|Elapsed' || true
+
+if [ "${ZF_SKIP_WINDOW:-0}" = 1 ]; then exit 0; fi
+echo "== desktop window under Xvfb: start to first library answer, then idle PSS"
+pss_of_tree() {
+  local total=0 pid
+  for pid in "$@"; do
+    local kb
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+run_window() {
+  local log start first pid children
+  log=$(mktemp)
+  start=$(date +%s%N)
+  HOME=$(mktemp -d) "$zenfold" >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 300); do
+    if grep -q '\[Zenfold\] library:' "$log"; then break; fi
+    sleep 0.01
+  done
+  first=$(date +%s%N)
+  echo "first library answer after $(( (first - start) / 1000000 )) ms"
+  sleep 5
+  children=$(pgrep -P "$pid" || true)
+  grandchildren=""
+  for c in $children; do grandchildren="$grandchildren $(pgrep -P "$c" || true)"; done
+  echo "idle PSS of all processes: $(( $(pss_of_tree "$pid" $children $grandchildren) / 1024 )) MiB"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -f "$log"
+}
+export -f run_window pss_of_tree
+export zenfold
+xvfb-run -a -s "-screen 0 1400x900x24" bash -c 'for i in 1 2 3; do run_window; done'
