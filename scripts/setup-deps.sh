@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   minisign tinyproxy microsocks
-  xvfb xauth webkit2gtk-driver chromium fonts-noto-cjk
+  xvfb xauth xdotool webkit2gtk-driver chromium fonts-noto-cjk
   nodejs npm
   librsvg2-bin imagemagick icnsutils
   wrk hyperfine time

@@ -67,7 +67,9 @@ TEST(PageFiles, MapsRequestPaths) {
   for (const auto& row : cases) {
     const auto page = find_page_file(row.path);
     EXPECT_EQ(page.has_value(), row.found) << row.path;
-    if (page && row.index) EXPECT_EQ(page->file->path, "/index.html") << row.path;
+    if (page && row.index) {
+      EXPECT_EQ(page->file->path, "/index.html") << row.path;
+    }
   }
 }
 

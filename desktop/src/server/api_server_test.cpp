@@ -106,7 +106,7 @@ TEST_F(ApiServerTest, PlatformPathsReachTheirCommands) {
   // Online sources may answer differently from one call to the next, so only
   // the shape is compared here.
   const std::string paths = httplib::detail::encode_query_param(ZF_TESTDATA_DIR "/imports/empty_list.json");
-  for (const std::string target : {std::string("/v1/platforms"), std::string("/v1/platforms?gog="),
+  for (const std::string& target : {std::string("/v1/platforms"), std::string("/v1/platforms?gog="),
                                    "/v1/platforms/import?paths=" + paths}) {
     auto res = get(target);
     ASSERT_TRUE(res) << target;
@@ -137,7 +137,7 @@ TEST_F(ApiServerTest, RefusesMissingOrWrongTokens) {
 }
 
 TEST_F(ApiServerTest, RefusesForeignHostHeaders) {
-  for (const std::string host : {std::string("evil.example"), "evil.example:" + std::to_string(port_),
+  for (const std::string& host : {std::string("evil.example"), "evil.example:" + std::to_string(port_),
                                  std::string("127.0.0.1"), std::string("127.0.0.1:1")}) {
     httplib::Headers headers{{"Host", host}, {"Authorization", std::string("Bearer ") + kToken}};
     for (const char* path : {"/v1/core", "/"}) {

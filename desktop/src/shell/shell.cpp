@@ -110,6 +110,7 @@ void show_message_dialog(Shell* shell, const BridgeRequest& request, std::unique
       confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", request.text.c_str());
   const std::string title = json_member_text(request.options, "title");
   gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? shell->config.title.c_str() : title.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   g_object_set_data(G_OBJECT(dialog), "zf-confirm", GINT_TO_POINTER(confirm ? 1 : 0));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
                      std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));

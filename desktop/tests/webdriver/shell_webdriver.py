@@ -338,6 +338,76 @@ def test_update_progress_events_in_order(session, env):
         check(f.read() == env["package"], "the program copy was replaced by the package")
 
 
+class answer_dialog:
+    """Waits (in the background) for the native dialog titled `title`,
+    focuses it and types: the location `text` (after Ctrl+L) when given, then
+    `keys`. wait() joins it."""
+
+    def __init__(self, title, *keys, text=None):
+        self.thread = threading.Thread(target=self._run, args=(title, keys, text), daemon=True)
+        self.thread.start()
+
+    @staticmethod
+    def _run(title, keys, text):
+        def xdotool(*args):
+            subprocess.run(["xdotool", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$", "windowfocus")
+        time.sleep(0.5)
+        if text is not None:
+            xdotool("key", "ctrl+l")
+            time.sleep(0.3)
+            xdotool("type", "--delay", "20", text)
+            time.sleep(0.5)
+        for key in keys:
+            xdotool("key", key)
+            time.sleep(0.1)
+
+    def wait(self, timeout):
+        self.thread.join(timeout)
+
+
+ASK = """
+const done = arguments[arguments.length - 1];
+const b = window.__ZF_BRIDGE__;
+const call = arguments[0] === 'confirm' ? b.confirm(arguments[1], {title: arguments[2]})
+  : arguments[0] === 'message' ? b.message(arguments[1], {title: arguments[2], kind: 'warning'})
+  : b.openFileDialog(arguments[1]);
+call.then((value) => done({value: value === undefined ? 'undefined' : value}), (error) => done({error}));
+"""
+
+
+def test_native_dialogs(session, env):
+    if not shutil.which("xdotool"):
+        raise AssertionError("xdotool is missing (bash scripts/setup-deps.sh installs it)")
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    typist = answer_dialog("确认删除", "Return")
+    out = session.run_async(ASK, "confirm", "真的删除？", "确认删除")
+    typist.wait(timeout=30)
+    check(out == {"value": True}, f"confirm OK {out}")
+    typist = answer_dialog("再确认", "Escape")
+    out = session.run_async(ASK, "confirm", "真的删除？", "再确认")
+    typist.wait(timeout=30)
+    check(out == {"value": False}, f"confirm cancelled {out}")
+    typist = answer_dialog("提示", "Return")
+    out = session.run_async(ASK, "message", "已完成", "提示")
+    typist.wait(timeout=30)
+    check(out == {"value": "undefined"}, f"message {out}")
+
+    export = os.path.join(env["home"], "epic-export.json")
+    with open(export, "w") as f:
+        f.write("[]")
+    options = {"title": "选择导出文件", "multiple": True, "filters": [{"name": "平台库导出", "extensions": ["json"]}]}
+    typist = answer_dialog("选择导出文件", "Return", text=export)
+    out = session.run_async(ASK, "openFileDialog", options)
+    typist.wait(timeout=30)
+    check(out == {"value": [export]}, f"file dialog {out}")
+    typist = answer_dialog("选择导出文件", "Escape")
+    out = session.run_async(ASK, "openFileDialog", options)
+    typist.wait(timeout=30)
+    check(out == {"value": None}, f"file dialog cancelled {out}")
+
+
 def test_blocked_picture(session, env):
     session.navigate(PAGE)
     session.wait_for("return document.readyState === 'complete';")
@@ -413,6 +483,7 @@ TESTS = [
     test_commands_answer_in_order,
     test_update_task_and_listen,
     test_update_progress_events_in_order,
+    test_native_dialogs,
     test_blocked_picture,
     test_screenshot,
     test_storage_survives_restart,
@@ -482,7 +553,10 @@ def main():
         processes.append(driver_process)
         wait_for_port(port)
         env["driver"] = Driver(port)
+        only = os.environ.get("ZF_WEBDRIVER_ONLY")
         for test in TESTS:
+            if only and only not in test.__name__:
+                continue
             try:
                 if env["session"] is None:
                     env["session"] = Session(env["driver"], binary)
