@@ -118,8 +118,19 @@ export async function launchBrowser() {
  * cover pictures of the image hosts) are answered at once with 404, since this
  * machine has no way out.
  */
-export async function openPage(browser, machine, { theme = "dark", viewport = { width: 1280, height: 800 } } = {}) {
-  const context = await browser.newContext({ viewport, locale: "zh-CN", colorScheme: theme === "light" ? "light" : "dark" });
+export async function openPage(
+  browser,
+  machine,
+  { theme = "dark", viewport = { width: 1280, height: 800 }, uncompressed = false } = {},
+) {
+  const context = await browser.newContext({
+    viewport,
+    locale: "zh-CN",
+    colorScheme: theme === "light" ? "light" : "dark",
+    // The server's gzip of a multi-megabyte answer takes far longer than the
+    // scan itself; the long-wall runs ask for the plain body.
+    extraHTTPHeaders: uncompressed ? { "Accept-Encoding": "identity" } : {},
+  });
   await context.addInitScript((stored) => {
     if (!localStorage.getItem("zf-ui")) localStorage.setItem("zf-ui", stored);
   }, JSON.stringify({ state: { theme, sidebarCollapsed: false, density: "comfortable" }, version: 0 }));

@@ -13,7 +13,7 @@ const STEP_PX = 40;
 const machine = await startMachine({ generatedGames: games, platformEntries: 0 });
 const browser = await launchBrowser();
 try {
-  const page = await openPage(browser, machine, { viewport: { width: 1280, height: 800 } });
+  const page = await openPage(browser, machine, { viewport: { width: 1280, height: 800 }, uncompressed: true });
   await page.goto(machine.baseUrl + "/library");
   await page.getByTestId("poster-scroll").waitFor();
   const result = await page.evaluate(

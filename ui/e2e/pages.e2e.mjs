@@ -41,7 +41,7 @@ const tests = [
         machine.api("/v1/core"),
       ]);
       const page = await visit("/");
-      const card = (title) => page.locator("div", { has: page.getByText(title, { exact: true }) }).last();
+      const card = (title) => page.getByText(title, { exact: true }).locator("..");
       await page.getByText("Steam 根探测").waitFor();
       await card("本机游戏").getByText(String(library.body.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
@@ -203,7 +203,7 @@ const tests = [
     `the wall with ${WALL_GAMES} games keeps only a few rows in the document`,
     async () => {
       bigMachine = await startMachine({ generatedGames: WALL_GAMES, platformEntries: 0 });
-      const page = await openPage(browser, bigMachine);
+      const page = await openPage(browser, bigMachine, { uncompressed: true });
       await page.goto(bigMachine.baseUrl + "/library");
       const count = await wallCount(page);
       assert.ok(count >= WALL_GAMES, `only ${count} games shown`);
