@@ -408,6 +408,29 @@ def test_native_dialogs(session, env):
     check(out == {"value": None}, f"file dialog cancelled {out}")
 
 
+def test_window_stays_on_its_origin(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    for target in ["https://store.steampowered.com/", "file:///etc/hostname", "zf://other/index.html"]:
+        session.run("location.href = arguments[0];", target)
+        time.sleep(0.7)
+        check(session.run("return location.href;").startswith(PAGE), f"left the page for {target}")
+    # A link to a new window is handed to the desktop's opener, never opened
+    # in the window.
+    session.run("""
+      const a = document.createElement('a');
+      a.id = 'zf-e2e-link'; a.href = 'https://store.steampowered.com/app/570/'; a.target = '_blank';
+      a.textContent = 'store'; a.style.cssText = 'position:fixed;top:300px;left:600px;z-index:99999;font-size:40px';
+      document.body.appendChild(a);""")
+    element = session.call("POST", "/element", {"using": "css selector", "value": "#zf-e2e-link"})
+    element_id = next(iter(element.values()))
+    session.call("POST", f"/element/{element_id}/click", {})
+    time.sleep(0.7)
+    check(session.run("return location.href;").startswith(PAGE), "followed a target=_blank link")
+    handles = session.call("GET", "/window/handles")
+    check(len(handles) == 1, f"windows {handles}")
+
+
 def test_blocked_picture(session, env):
     session.navigate(PAGE)
     session.wait_for("return document.readyState === 'complete';")
@@ -484,6 +507,7 @@ TESTS = [
     test_update_task_and_listen,
     test_update_progress_events_in_order,
     test_native_dialogs,
+    test_window_stays_on_its_origin,
     test_blocked_picture,
     test_screenshot,
     test_storage_survives_restart,
