@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <mutex>
 
 #include "core/net/curl_setup.hpp"
 #include "core/net/http_client.hpp"
@@ -52,6 +53,13 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   return length;
 }
 
+// libcurl's global set-up is not safe to race with other threads' first use;
+// doing it once here keeps update tasks from racing the UI thread's requests.
+void global_init_once() {
+  static std::once_flag flag;
+  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 bool is_unreachable(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -76,6 +84,7 @@ Expected<void, std::string> check_url_syntax(const std::string& url) {
 
 Expected<std::string, FetchError> https_get(const std::string& url, std::size_t body_limit,
                                             const BodyChunkSink& on_chunk) {
+  global_init_once();
   // Reads ZF_NET_CA_FILE and ZF_NET_CONNECT_TO; it must outlive the transfer.
   const auto net_settings = net::CurlNetSettings::from_environment();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());

@@ -79,7 +79,9 @@ Expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view j
   std::string_view bare = manifest.version;
   if (bare.starts_with('v')) bare.remove_prefix(1);
   auto semver = parse_semver(bare);
-  if (!semver) return make_unexpected(fmt::format("release manifest version is invalid: {}", semver.error()));
+  // Error texts here never quote the manifest: callers look for words such as
+  // "404" in them to recognise a missing manifest.
+  if (!semver) return make_unexpected(std::string("release manifest \"version\" is not a Semantic Version"));
   manifest.semver = std::move(*semver);
 
   auto notes = optional_text(root, "notes");
@@ -98,12 +100,12 @@ Expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view j
   }
   for (const auto& [key, entry] : platforms->items()) {
     if (!entry.is_object()) {
-      return make_unexpected(fmt::format("release manifest platform \"{}\" is not an object", key));
+      return make_unexpected(std::string("release manifest has a platform entry that is not an object"));
     }
     auto url = entry.find("url");
     auto signature = entry.find("signature");
     if (url == entry.end() || !url->is_string() || signature == entry.end() || !signature->is_string()) {
-      return make_unexpected(fmt::format("release manifest platform \"{}\" lacks \"url\" or \"signature\"", key));
+      return make_unexpected(std::string("release manifest has a platform entry without \"url\" or \"signature\""));
     }
     manifest.platforms.insert_or_assign(key, PlatformPackage{url->get<std::string>(), signature->get<std::string>()});
   }

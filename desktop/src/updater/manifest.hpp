@@ -29,7 +29,7 @@ struct ReleaseManifest {
 // (optional RFC 3339 date-time; a value that does not parse is an error),
 // "platforms" (required object; each entry an object with the texts "url"
 // and "signature"). Null counts as absent for the optional members. The error
-// text says what is wrong.
+// text says what is wrong without quoting the manifest.
 Expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view json_text);
 
 // True for an RFC 3339 date-time such as "2026-12-01T08:30:00Z" or

@@ -151,6 +151,8 @@ TEST_F(UpdateCommandsTest, BrokenManifestsAreCheckFailures) {
       {"not JSON", 200, "<html>503 Service Unavailable</html>"},
       {"bad date", 200, R"({"version":"0.2.0","pub_date":"yesterday","platforms":{}})"},
       {"no platform entry", 200, other_platform},
+      {"version quoting a marker", 200, R"({"version":"1.0.0-beta.0404","platforms":{}})"},
+      {"platform key quoting a marker", 200, R"({"version":"1.0.0","platforms":{"no release 404":7}})"},
   };
   for (const auto& c : cases) {
     server_.serve(ReleaseServer::path_of("/latest.json"), c.status, c.body);
