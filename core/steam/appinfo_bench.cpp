@@ -19,9 +19,10 @@ struct BigAppInfo {
   }
 };
 
+// Built on first use and destroyed at exit, which removes its folder.
 BigAppInfo& big() {
-  static auto* data = new BigAppInfo();
-  return *data;
+  static BigAppInfo data;
+  return data;
 }
 
 void BM_LoadAppInfoCold(benchmark::State& state) {

@@ -23,9 +23,10 @@ struct BigMachine {
   }
 };
 
+// Built on first use and destroyed at exit, which removes its folder.
 BigMachine& machine() {
-  static auto* data = new BigMachine();
-  return *data;
+  static BigMachine data;
+  return data;
 }
 
 void BM_ScanLibraryWarm(benchmark::State& state) {

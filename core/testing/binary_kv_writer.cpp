@@ -107,7 +107,13 @@ BinKvEntry kv_raw(std::string bytes) {
 
 BinKvEntry kv_nested(std::string key, std::size_t depth, std::vector<BinKvEntry> innermost) {
   BinKvEntry entry = kv_section(key, std::move(innermost));
-  for (std::size_t level = 1; level < depth; ++level) entry = kv_section(key, {std::move(entry)});
+  for (std::size_t level = 1; level < depth; ++level) {
+    // Moved in, not listed in braces: an initializer list would copy the
+    // whole subtree at every level.
+    BinKvEntry outer = kv_section(key, {});
+    outer.children.push_back(std::move(entry));
+    entry = std::move(outer);
+  }
   return entry;
 }
 

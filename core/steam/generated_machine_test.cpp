@@ -1,0 +1,80 @@
+// The generated machines of the test support read back as the generator laid
+// them out, through the same readers the commands use.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/steam/appinfo.hpp"
+#include "core/steam/collections.hpp"
+#include "core/steam/library.hpp"
+#include "core/steam/vdf.hpp"
+#include "core/testing/steam_machine.hpp"
+#include "core/testing/temp_dir.hpp"
+
+namespace zf::steam {
+namespace {
+
+zf::testing::MachineShape small_shape() {
+  zf::testing::MachineShape shape;
+  shape.apps = 300;
+  shape.library_folders = 3;
+  shape.installed = 40;
+  shape.played = 60;
+  shape.collections = 6;
+  shape.account = 4242;
+  return shape;
+}
+
+TEST(GeneratedMachine, ScanFindsInstalledAndPlayedApps) {
+  zf::testing::TempDir dir;
+  const auto shape = small_shape();
+  const auto paths = zf::testing::generate_steam_machine(dir.path(), shape);
+  ASSERT_EQ(paths.libraries.size(), 3u);
+  const LibraryScan scan = scan_library(paths.root);
+
+  std::set<std::uint32_t> expected;
+  for (std::uint32_t n = 0; n < shape.installed; ++n) expected.insert(zf::testing::machine_appid(n * 2));
+  std::size_t installed = 0;
+  for (std::uint32_t i = 0; i < shape.played; ++i) expected.insert(zf::testing::machine_appid(i * 3));
+  std::set<std::uint32_t> found;
+  for (const auto& game : scan.games) {
+    found.insert(game.appid);
+    EXPECT_TRUE(game.name.has_value()) << game.appid;
+    EXPECT_TRUE(game.app_type.has_value()) << game.appid;
+    if (game.installed == true) {
+      ++installed;
+      EXPECT_TRUE(game.install_dir.has_value());
+    } else {
+      EXPECT_TRUE(game.playtime_minutes.has_value());
+    }
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(installed, shape.installed);
+}
+
+TEST(GeneratedMachine, AppInfoHasEveryAppAndSomeChineseNames) {
+  const auto shape = small_shape();
+  const AppInfoMap map = parse_app_info(zf::testing::generate_app_info(shape));
+  ASSERT_EQ(map.size(), shape.apps);
+  std::size_t chinese = 0;
+  for (const auto& [appid, entry] : map) chinese += entry.name_zh.has_value() ? 1 : 0;
+  EXPECT_GT(chinese, shape.apps / 20);
+  EXPECT_LT(chinese, shape.apps / 4);
+}
+
+TEST(GeneratedMachine, SameShapeGivesSameBytes) {
+  const auto shape = small_shape();
+  EXPECT_EQ(zf::testing::generate_app_info(shape), zf::testing::generate_app_info(shape));
+  EXPECT_EQ(zf::testing::generate_cloud_storage(5), zf::testing::generate_cloud_storage(5));
+}
+
+TEST(GeneratedMachine, CollectionsAndLocalConfigParse) {
+  EXPECT_EQ(parse_collections(zf::testing::generate_cloud_storage(20)).size(), 20u);
+  const std::string text = zf::testing::generate_local_config(100, 200000);
+  EXPECT_GE(text.size(), 200000u);
+  EXPECT_TRUE(parse_kv(text).has_value());
+}
+
+}  // namespace
+}  // namespace zf::steam
