@@ -15,7 +15,14 @@ const browser = await launchBrowser();
 try {
   const page = await openPage(browser, machine, { viewport: { width: 1280, height: 800 }, uncompressed: true });
   await page.goto(machine.baseUrl + "/library");
-  await page.getByTestId("poster-scroll").waitFor();
+  await page.getByTestId("poster-scroll").waitFor({ timeout: 60_000 });
+  // Main-thread time per frame, from the browser's own counters: unlike the
+  // frame rate it says little about how busy the rest of the machine is.
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const metrics = async () =>
+    Object.fromEntries((await cdp.send("Performance.getMetrics")).metrics.map(({ name, value }) => [name, value]));
+  const before = await metrics();
   const result = await page.evaluate(
     ({ durationMs, step }) =>
       new Promise((resolve) => {
@@ -48,6 +55,8 @@ try {
       }),
     { durationMs: seconds * 1000, step: STEP_PX },
   );
+  const after = await metrics();
+  const perFrame = (name) => (((after[name] - before[name]) * 1000) / result.frames).toFixed(2);
   const fps = (result.frames - 1) / (result.elapsedMs / 1000);
   console.log(`games: ${games}`);
   console.log(`frames per second: ${fps.toFixed(1)} over ${(result.elapsedMs / 1000).toFixed(1)} s, ${STEP_PX}px per frame`);
@@ -55,6 +64,9 @@ try {
     `frame time: median ${result.medianFrameMs.toFixed(1)} ms, 95th percentile ${result.p95FrameMs.toFixed(1)} ms, worst ${result.worstFrameMs.toFixed(1)} ms`,
   );
   console.log(`most rows in the document at once: ${result.maxRowsInDocument}`);
+  console.log(
+    `main thread per frame: tasks ${perFrame("TaskDuration")} ms, script ${perFrame("ScriptDuration")} ms, layout ${perFrame("LayoutDuration")} ms, style ${perFrame("RecalcStyleDuration")} ms`,
+  );
 } finally {
   await browser.close();
   await machine.stop();

@@ -66,7 +66,7 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
         type="button"
         aria-label={`${label} 的更多操作`}
         onClick={openFromButton}
-        className="absolute right-2 flex h-[26px] w-[26px] items-center justify-center rounded-md border border-line bg-bg-2/85 text-ink-dim opacity-0 backdrop-blur transition-opacity duration-(--zf-dur-fast) hover:text-ink focus-visible:opacity-100 [@media(hover:hover)]:group-hover:opacity-100"
+        className="absolute right-2 flex h-[26px] w-[26px] items-center justify-center rounded-md border border-line bg-bg-2/85 text-ink-dim opacity-0 transition-opacity duration-(--zf-dur-fast) hover:text-ink focus-visible:opacity-100 focus-visible:backdrop-blur [@media(hover:hover)]:group-hover:opacity-100 [@media(hover:hover)]:group-hover:backdrop-blur"
         style={{ top: layout.coverHeight - 33 }}
       >
         <Ellipsis size={16} aria-hidden="true" />

@@ -1,11 +1,11 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Search } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
 import { useUiStore } from "@/shell";
 import { GameDialog, type DialogTab } from "./GameDialog";
 import { GameMenu } from "./GameMenu";
-import { columnsFor, filterGames, sortGames, wallLayout, type WallSort } from "./libraryView";
+import { columnsFor, filterGames, sortGames, wallLayout, type WallLayout, type WallSort } from "./libraryView";
 import { copyableName, type MenuItemId } from "./menuItems";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
@@ -45,7 +45,6 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
   const [installedOnly, setInstalledOnly] = useState(false);
   const [gamesOnly, setGamesOnly] = useState(true);
   const [sort, setSort] = useState<WallSort>("playtime");
-  const [width, setWidth] = useState(0);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [toast, setToast] = useState<{ text: string; serial: number } | null>(null);
@@ -56,33 +55,6 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
     () => sortGames(filterGames(games, { search, installedOnly, gamesOnly }), sort),
     [games, search, installedOnly, gamesOnly, sort],
   );
-
-  const scrollRef = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const element = scrollRef.current;
-    if (!element) return;
-    setWidth(innerWidthOf(element));
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setWidth(innerWidthOf(element)));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [shown.length === 0]);
-
-  const columns = useMemo(() => columnsFor(width, layout), [width, layout]);
-  const rows = Math.ceil(shown.length / columns);
-
-  const virtualizer = useVirtualizer({
-    count: rows,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: () => layout.estimatedRowHeight,
-    gap: layout.gap,
-    overscan: OVERSCAN_ROWS,
-  });
-
-  // A new density changes every row's height: drop the old measurements.
-  useEffect(() => {
-    virtualizer.measure();
-  }, [layout, virtualizer]);
 
   const openMenu = useCallback((game: SteamGame, point: { x: number; y: number }) => {
     setDialog(null);
@@ -188,31 +160,7 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
       {shown.length === 0 ? (
         <div className="py-10 text-center text-ink-dim">{emptyHint ?? "没有匹配的游戏"}</div>
       ) : (
-        <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-6 py-4" data-testid="poster-scroll">
-          <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-            {virtualizer.getVirtualItems().map((row) => {
-              const start = row.index * columns;
-              const slice = shown.slice(start, start + columns);
-              return (
-                <div
-                  key={row.key}
-                  data-index={row.index}
-                  ref={virtualizer.measureElement}
-                  className="absolute left-0 top-0 grid w-full"
-                  style={{
-                    transform: `translateY(${row.start}px)`,
-                    gridTemplateColumns: `repeat(${columns}, ${layout.cardWidth}px)`,
-                    gap: layout.gap,
-                  }}
-                >
-                  {slice.map((game) => (
-                    <PosterCard key={game.appid} game={game} onSelect={onSelect} onMenu={openMenu} layout={layout} />
-                  ))}
-                </div>
-              );
-            })}
-          </div>
-        </div>
+        <PosterGrid games={shown} layout={layout} onSelect={onSelect} onMenu={openMenu} />
       )}
 
       {menu ? <GameMenu game={menu.game} x={menu.x} y={menu.y} onClose={closeMenu} onAction={runAction} /> : null}
@@ -221,3 +169,97 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
     </div>
   );
 }
+
+interface PosterGridProps {
+  games: SteamGame[];
+  layout: WallLayout;
+  onSelect?: (game: SteamGame) => void;
+  onMenu: (game: SteamGame, point: { x: number; y: number }) => void;
+}
+
+/**
+ * The virtualized rows. Kept apart from the toolbar so that scrolling, which
+ * re-renders on every frame, touches only the rows.
+ */
+const PosterGrid = memo(function PosterGrid({ games, layout, onSelect, onMenu }: PosterGridProps) {
+  const [width, setWidth] = useState(0);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (!element) return;
+    setWidth(innerWidthOf(element));
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setWidth(innerWidthOf(element)));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const columns = useMemo(() => columnsFor(width, layout), [width, layout]);
+  const rows = Math.ceil(games.length / columns);
+
+  const virtualizer = useVirtualizer({
+    count: rows,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => layout.estimatedRowHeight,
+    gap: layout.gap,
+    overscan: OVERSCAN_ROWS,
+  });
+
+  // A new density changes every row's height: drop the old measurements.
+  useEffect(() => {
+    virtualizer.measure();
+  }, [layout, virtualizer]);
+
+  return (
+    <div ref={scrollRef} className="min-h-0 flex-1 overflow-y-auto px-6 py-4" data-testid="poster-scroll">
+      <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((row) => (
+          <PosterRow
+            key={row.key}
+            index={row.index}
+            start={row.start}
+            games={games}
+            columns={columns}
+            layout={layout}
+            measure={virtualizer.measureElement}
+            onSelect={onSelect}
+            onMenu={onMenu}
+          />
+        ))}
+      </div>
+    </div>
+  );
+});
+
+interface PosterRowProps {
+  index: number;
+  start: number;
+  games: SteamGame[];
+  columns: number;
+  layout: WallLayout;
+  measure: (element: Element | null) => void;
+  onSelect?: (game: SteamGame) => void;
+  onMenu: (game: SteamGame, point: { x: number; y: number }) => void;
+}
+
+// Scrolling re-renders the grid on every frame; a row whose place and games
+// did not change is skipped.
+const PosterRow = memo(function PosterRow({ index, start, games, columns, layout, measure, onSelect, onMenu }: PosterRowProps) {
+  const first = index * columns;
+  return (
+    <div
+      data-index={index}
+      ref={measure}
+      className="absolute left-0 top-0 grid w-full [contain:layout_style]"
+      style={{
+        transform: `translateY(${start}px)`,
+        gridTemplateColumns: `repeat(${columns}, ${layout.cardWidth}px)`,
+        gap: layout.gap,
+      }}
+    >
+      {games.slice(first, first + columns).map((game) => (
+        <PosterCard key={game.appid} game={game} onSelect={onSelect} onMenu={onMenu} layout={layout} />
+      ))}
+    </div>
+  );
+});
