@@ -80,8 +80,8 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
               {game.appType != null && game.appType !== "" ? ` · ${game.appType}` : ""}
             </div>
           </div>
-          <Button size="sm" onClick={onClose} className="shrink-0">
-            <X size={16} aria-label="关闭" />
+          <Button size="sm" onClick={onClose} className="shrink-0" aria-label="关闭">
+            <X size={16} aria-hidden="true" />
           </Button>
         </div>
         <div className="flex gap-1 border-b border-line px-5 py-2" role="tablist">
