@@ -14,7 +14,7 @@ packages=(
   minisign tinyproxy microsocks
   xvfb xauth xdotool webkit2gtk-driver chromium fonts-noto-cjk
   nodejs npm
-  librsvg2-bin imagemagick icnsutils
+  librsvg2-bin imagemagick icnsutils desktop-file-utils appstream
   wrk hyperfine time
   python3
 )

@@ -125,8 +125,8 @@ constexpr DemoAchievement kHollowKnight[] = {
     {1, 7, "HIVE", "Hive Explorer", "蜂巢探索者", "Reach the heart of the Hive.", "抵达蜂巢深处。", false, Locked, 0},
     {1, 8, "PANTHEON_1", "Brothers in Arms", "战友", "Complete the first Pantheon.", "完成第一神殿。", false, Locked, 0},
     {1, 9, "STEEL_SOUL", "Steel Soul", "钢铁之魂", "Complete the game in Steel Soul mode.", "以钢铁之魂模式通关。", false, Locked, 0},
-    {1, 10, "SPEEDRUN", "Speedrun", "速通", "Complete the game in under five hours.", "在五小时内通关。", false, Unknown, 0},
-    {1, 11, "SEALED_SIBLING", "Sealed Siblinghood", "封印的手足", "Complete the secret ending.", "达成隐藏结局。", true, Unknown, 0},
+    {2, 0, "SPEEDRUN", "Speedrun", "速通", "Complete the game in under five hours.", "在五小时内通关。", false, Unknown, 0},
+    {2, 1, "SEALED_SIBLING", "Sealed Siblinghood", "封印的手足", "Complete the secret ending.", "达成隐藏结局。", true, Unknown, 0},
 };
 
 constexpr DemoAchievement kStardew[] = {
@@ -141,9 +141,9 @@ constexpr DemoAchievement kStardew[] = {
     {1, 8, "Achievement_8", "Master Angler", "钓鱼大师", "Catch every fish.", "钓到所有的鱼。", false, Locked, 0},
     {1, 9, "Achievement_9", "Local Legend", "本地传奇", "Restore the Pelican Town Community Center.", "修复鹈鹕镇社区中心。", false, Unlocked, 25},
     {1, 10, "Achievement_10", "Protector of the Valley", "山谷守护者", "Complete all the Monster Slayer goals.", "完成所有怪物讨伐目标。", true, Locked, 0},
-    {1, 11, "Achievement_11", "Gofer", "跑腿小弟", "Complete 10 help-wanted requests.", "完成 10 个求助委托。", false, Unknown, 0},
+    {2, 1, "Achievement_11", "Gofer", "跑腿小弟", "Complete 10 help-wanted requests.", "完成 10 个求助委托。", false, Unknown, 0},
     {2, 0, "Achievement_12", "Mystery Of The Stardrops", "星之果实之谜", "Find every Stardrop.", "找到所有的星之果实。", true, Unknown, 0},
-    {2, 1, "Achievement_13", "Polyculture", "多样化种植", "Ship 15 of each crop.", "每种作物各出货 15 个。", false, Unlocked, 48},
+    {1, 11, "Achievement_13", "Polyculture", "多样化种植", "Ship 15 of each crop.", "每种作物各出货 15 个。", false, Unlocked, 48},
 };
 
 constexpr DemoAchievement kSlayTheSpire[] = {
@@ -156,7 +156,7 @@ constexpr DemoAchievement kSlayTheSpire[] = {
     {1, 6, "THE_AWAKENED_ONE", "The Awakened One", "觉醒者", "Defeat the Awakened One.", "击败觉醒者。", false, Unlocked, 150},
     {1, 7, "THE_HEART", "The End?", "终结？", "Defeat the Heart.", "击败心脏。", true, Locked, 0},
     {1, 8, "ASCEND_20", "Ascension 20", "进阶 20", "Win with Ascension 20.", "在进阶 20 下获胜。", false, Locked, 0},
-    {1, 9, "MINIMALIST", "Minimalist", "极简主义", "Win with a deck of 5 or fewer cards.", "以不超过 5 张牌的卡组获胜。", false, Unknown, 0},
+    {2, 0, "MINIMALIST", "Minimalist", "极简主义", "Win with a deck of 5 or fewer cards.", "以不超过 5 张牌的卡组获胜。", false, Unknown, 0},
 };
 
 constexpr DemoAchievementGame kAchievementGames[] = {

@@ -49,6 +49,8 @@ struct DemoCollection {
 };
 std::span<const DemoCollection> demo_collections();
 
+// Unknown: the progress cache has no block for the achievement's group yet, so
+// every achievement of such a group is Unknown.
 enum class Unlock { Unlocked, Locked, Unknown };
 
 struct DemoAchievement {

@@ -240,6 +240,11 @@ std::string achievement_progress(const DemoAchievementGame& game) {
   KvBinaryWriter kv;
   kv.begin("cache").int32("crc", static_cast<std::int32_t>(game.appid * 2654435761u)).int32("PendingChanges", 0);
   for (const auto& [group, items] : groups) {
+    // A block the client has not synchronised yet is missing altogether: the
+    // state of its achievements is unknown.
+    if (std::all_of(items.begin(), items.end(), [](const DemoAchievement* item) { return item->state == Unlock::Unknown; })) {
+      continue;
+    }
     std::uint32_t bits = 0;
     for (const DemoAchievement* item : items) {
       if (item->state == Unlock::Unlocked) bits |= 1u << item->bit;

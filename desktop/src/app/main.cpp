@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/demo/demo_env.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/server/api_server.hpp"
@@ -51,6 +52,17 @@ int run_window(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // `--demo` first points the readers at the bundled demo machine; the rest
+  // of the command line then runs as usual (the window by default).
+  if (argc > 1 && std::string_view(argv[1]) == "--demo") {
+    if (auto failure = zf::demo::enter_demo_mode()) {
+      std::fprintf(stderr, "%s\n", failure->c_str());
+      return 1;
+    }
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) {
     const std::string& first = args.front();
