@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platforms/test_support.hpp"
+#include "core/util/file.hpp"
 
 namespace zf::platforms {
 namespace {
@@ -77,6 +78,18 @@ TEST(LegendaryMetadata, RealFileGivesStoreTitleAndTallCover) {
             "https://cdn1.epicgames.com/item/9773aa1aa54f4f7b80e44bef04986cea/"
             "EGS_RocketLeague_PsyonixLLC_S2_1200x1600-b971eeed246678c6aa914b9ea52172ff");
   EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " + (config.path() / "metadata").string() + "（1 条）");
+}
+
+TEST(LegendaryMetadata, RealFileWithManyPictureTypesTakesTheTallBoxArt) {
+  auto text = read_file(kTestdata / "launchers/legendary_fortnite.json");
+  ASSERT_TRUE(text.has_value());
+  auto game = legendary_game_from_metadata(*text);
+  ASSERT_TRUE(game.has_value());
+  EXPECT_EQ(game->media_key, "epic|Fortnite");
+  EXPECT_EQ(game->title, "Fortnite");
+  EXPECT_EQ(game->cover_url,
+            "https://cdn1.epicgames.com/item/fn/"
+            "22BR_FNMRS_EGS_Launcher_1200x1600_1200x1600-38ab9e79ea5844824e9395dbafd179db");
 }
 
 TEST(LegendaryMetadata, ReadsSortedJsonFilesOnly) {
