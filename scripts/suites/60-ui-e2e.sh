@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End-to-end checks of the page in Debian's Chromium against `zenfold serve`
-# on fixture machines. Builds nothing: uses $ZF_BUILD_DIR/bin/zenfold (build/
-# by default) and the page's node_modules.
+# End-to-end checks of the pages: in Debian's Chromium against `zenfold serve`
+# on fixture machines, then the Settings and Platforms pages inside the desktop
+# window through WebKitWebDriver. Builds nothing: uses $ZF_BUILD_DIR/bin/zenfold
+# (build/ by default) and the page's node_modules.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build="${ZF_BUILD_DIR:-build}"
@@ -21,4 +22,39 @@ if [ ! -d ui/node_modules/playwright-core ]; then
   (cd ui && npm ci --no-audit --no-fund) || { echo "npm ci failed"; echo "0 passed, 1 failed"; exit 1; }
 fi
 
-node ui/e2e/pages.e2e.mjs
+total_passed=0
+total_failed=0
+status=0
+run() {
+  local log
+  log=$(mktemp)
+  "$@" 2>&1 | tee "$log"
+  local code=${PIPESTATUS[0]}
+  local counts
+  counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
+  rm -f "$log"
+  local passed failed
+  passed=$(printf '%s' "$counts" | sed -E 's/^([0-9]+) passed.*/\1/')
+  failed=$(printf '%s' "$counts" | sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/')
+  [ -n "$passed" ] || passed=0
+  [ -n "$failed" ] || failed=0
+  if [ "$code" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+  [ "$code" -eq 0 ] || status=1
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+}
+
+run node ui/e2e/pages.e2e.mjs
+tools_ok=1
+for tool in Xvfb WebKitWebDriver xdotool python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "$tool is missing (bash scripts/setup-deps.sh installs it)"
+    total_failed=$((total_failed + 1))
+    status=1
+    tools_ok=0
+  fi
+done
+[ "$tools_ok" -eq 0 ] || run python3 ui/e2e/desktop_webdriver.py "$(cd "$build" && pwd)/bin/zenfold"
+
+echo "$total_passed passed, $total_failed failed"
+exit "$status"

@@ -136,7 +136,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     await userEvent.click(importButton);
     await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "" }));
     expect(bridge.callsOf("import_platforms")).toHaveLength(2);
-    expect(dialogOptions[0]).toEqual({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
+    expect(dialogOptions[0]).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
   });
 
   it("keeps the controls above a failed read", async () => {

@@ -30,6 +30,7 @@ async function pickExportFiles(): Promise<string[] | null> {
   if (!bridge?.openFileDialog) return null;
   try {
     const answer = await bridge.openFileDialog({
+      title: "选择平台库导出文件",
       multiple: true,
       filters: [{ name: "平台库导出", extensions: ["json"] }],
     });
