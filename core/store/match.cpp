@@ -214,18 +214,14 @@ void for_each_candidate_text(std::string_view text, Visit&& visit) {
 
   std::vector<char32_t> bracket_free;
   bracket_free.reserve(text.size());
-  std::string bracket_free_text;
-  bracket_free_text.reserve(text.size());
-  bool any_bracket = false;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = next_code_point(text, pos);
-    const bool bracket = is_bracket(c);
-    any_bracket = any_bracket || bracket;
-    bracket_free.push_back(bracket ? U' ' : c);
-    append_utf8(bracket_free_text, bracket_free.back());
+    bracket_free.push_back(is_bracket(c) ? U' ' : c);
   }
-  // Without brackets this candidate repeats the first one.
-  if (any_bracket && visit(bracket_free_text)) return;
+  // The bracket-free text is the next candidate, but it always normalises
+  // like the whole text: every bracket is punctuation, which normalize_title
+  // treats as a word boundary exactly like the space replacing it. So it
+  // would only repeat the first candidate and is not visited.
 
   std::string run;
   for (char32_t c : bracket_free) {

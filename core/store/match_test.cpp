@@ -124,3 +124,18 @@ TEST_F(SteamMatching, NothingMatchesLeavesAllAbsent) {
 
 }  // namespace
 }  // namespace zf::store
+
+namespace zf::store {
+namespace {
+
+// Matching skips the bracket-free candidate because blanking a bracket never
+// changes the normalised text; this holds only while every bracket is a word
+// boundary for normalize_title.
+TEST(TitleCandidates, BracketsAreWordBoundaries) {
+  for (const char* bracket : {"(", ")", "[", "]", "（", "）", "《", "》", "「", "」", "『", "』", "【", "】"}) {
+    EXPECT_EQ(normalize_title(std::string("Iron") + bracket + "Gate"), "iron gate") << bracket;
+  }
+}
+
+}  // namespace
+}  // namespace zf::store
