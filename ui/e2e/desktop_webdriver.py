@@ -5,11 +5,10 @@ and an export file imported through the native open-file dialog with real key
 presses. Reuses the window harness of desktop/tests/webdriver (Xvfb, the
 driver, the release host, the dialog typist). Usage:
 
-    desktop_webdriver.py ZENFOLD_BINARY [SCREENSHOT_DIR]
+    desktop_webdriver.py ZENFOLD_BINARY
 
 Prints one line per test and ends with "N passed, N failed".
 """
-import base64
 import json
 import os
 import sys
@@ -49,11 +48,6 @@ def test_settings_automatic_check(session, env):
     window.check(session.run("""
       return Array.from(document.querySelectorAll('button')).some((b) => b.textContent === '安装 0.2.0-unstable.1');"""),
                  "no install button")
-    if env.get("shots"):
-        shot = session.call("GET", "/screenshot")
-        with open(os.path.join(env["shots"], "settings-desktop.png"), "wb") as f:
-            f.write(base64.b64decode(shot))
-
 
 def test_platforms_import_through_dialog(session, env):
     export = os.path.join(env["home"], "epic-library.json")
