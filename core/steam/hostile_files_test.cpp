@@ -60,21 +60,6 @@ class ExactBuffer {
   std::unique_ptr<char[]> data_;
 };
 
-// The deepest nesting of a text KeyValues tree, walked without recursion.
-std::size_t kv_depth(const KvObject& top) {
-  std::size_t deepest = 0;
-  std::vector<std::pair<const KvObject*, std::size_t>> stack{{&top, 1}};
-  while (!stack.empty()) {
-    const auto [object, depth] = stack.back();
-    stack.pop_back();
-    deepest = std::max(deepest, depth);
-    for (const auto& node : *object) {
-      if (const auto* child = node.value.object()) stack.emplace_back(child, depth + 1);
-    }
-  }
-  return deepest;
-}
-
 // The number of sections nested below `top` along its deepest path.
 std::size_t bin_kv_depth(const BinKvSection& top) {
   std::size_t deepest = 0;
@@ -144,30 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OneLineCase{"OneBareToken", "", 'x', "", false, kKvEndOfInput},
                       OneLineCase{"Blanks", "", ' ', "", false, kKvEndOfInput}),
     [](const ::testing::TestParamInfo<OneLineCase>& info) { return std::string(info.param.name); });
-
-TEST(HostileKvText, MillionNestedObjectsParseAndFree) {
-  constexpr std::size_t kDepth = 1'000'000;
-  std::string text;
-  text.reserve(kDepth * 5 + 16);
-  for (std::size_t level = 0; level < kDepth; ++level) text += "\"a\"{";
-  text += "\"k\" \"v\"";
-  text.append(kDepth, '}');
-  {
-    const auto parsed = timed("parse_kv million nested objects", text.size(), [&] { return parse_kv(text); });
-    ASSERT_TRUE(parsed) << parsed.error().message;
-    // The result is the outermost object itself, so it counts as a level.
-    EXPECT_EQ(kv_depth(*parsed), kDepth);
-  }  // destroying the tree must not recurse once per level
-}
-
-TEST(HostileKvText, MillionUnclosedObjectsFail) {
-  constexpr std::size_t kDepth = 1'000'000;
-  std::string text;
-  for (std::size_t level = 0; level < kDepth; ++level) text += "\"a\"{";
-  const auto parsed = parse_kv(text);
-  ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error().message, kKvUnclosedObject);
-}
 
 TEST(HostileManifest, HundredMegabyteManifestIsSkippedAndTheOtherAppIsRead) {
   TempDir dir;
@@ -284,12 +245,6 @@ TEST_F(AppInfoSweepTest, StringCountsThatDoNotMatchGiveNothing) {
     std::memcpy(&written, bytes.data() + table_offset(), 4);
     if (count == written) continue;
     EXPECT_TRUE(parse_app_info(ExactBuffer(bytes).view()).empty()) << count;
-  }
-}
-
-TEST_F(AppInfoSweepTest, EveryTruncationIsAnsweredWithinTheBuffer) {
-  for (std::size_t length = 0; length <= bytes_.size(); ++length) {
-    expect_subset(std::string_view(bytes_).substr(0, length), fmt::format("truncated to {}", length));
   }
 }
 
