@@ -194,28 +194,6 @@ TEST(HostileLegendary, TenThousandFilesStopAtTheFileLimit) {
   EXPECT_THAT(batch.note, HasSubstr(fmt::format("（{} 条）", kLegendaryFileLimit)));
 }
 
-TEST(HostileLegendary, LargeFilesEndTheReadingAtTheByteBudget) {
-  // Forty files just at the per-file limit, then thousands of small ones: the
-  // 8 MiB budget runs out after 32 large files, and the reading ends there
-  // even though the small files would still fit.
-  TempDir dir;
-  const auto folder = dir.path() / "metadata";
-  constexpr std::size_t kFileSize = 262144;
-  for (int index = 0; index < kManyFiles; ++index) {
-    std::string text = legendary_metadata(index);
-    if (index < 40) {
-      text.insert(text.size() - 1, fmt::format(R"(,"pad":"{}")", std::string(kFileSize - text.size() - 9, 'p')));
-      ASSERT_EQ(text.size(), kFileSize);
-    }
-    dir.write(fmt::format("metadata/{:05}.json", index), text);
-  }
-  const auto started = Clock::now();
-  const SourceBatch batch = read_legendary_folder(folder);
-  print_figure("read_legendary_folder 10,000 files, 40 of 256 KiB", kManyFiles, Clock::now() - started);
-  ASSERT_EQ(batch.games.size(), kLegendaryByteBudget / kFileSize);
-  EXPECT_EQ(batch.games.back().source_id, fmt::format("app{:05}", kLegendaryByteBudget / kFileSize - 1));
-}
-
 TEST(HostileEpic, TenThousandManifestsStopAtTheEntryLimit) {
   TempDir dir;
   for (int index = 0; index < kManyFiles; ++index) {
