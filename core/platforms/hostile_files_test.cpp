@@ -121,7 +121,9 @@ TEST(HostileExport, TwoHundredMegabyteExportIsReadInProportionateMemory) {
   // The text, its parsed tree and the entries taken from it: a few times the
   // file, never more. The address sanitizer's allocator pads and quarantines
   // every block, so its figure says nothing about ours.
-  if (!kUnderAddressSanitizer) EXPECT_LT(growth, 4 * size);
+  if (!kUnderAddressSanitizer) {
+    EXPECT_LT(growth, 4 * size);
+  }
 }
 
 struct NestingCase {
