@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/net/hosts.hpp"
 #include "core/net/http_client.hpp"
 #include "core/nettest/faulty_server.hpp"
 #include "core/nettest/https_server.hpp"
@@ -29,8 +30,9 @@ using nettest::TestCertificateAuthority;
 using std::chrono::hours;
 using std::chrono::seconds;
 
-constexpr const char* kStoreHost = "store.steampowered.com";
-const std::string kStoreUrl = std::string("https://") + kStoreHost + "/api/appdetails";
+// A host of the allow-list, sent to the local servers by connect-to entries.
+const std::string kStoreHost(hosts::kSteamStore);
+const std::string kStoreUrl = "https://" + kStoreHost + "/api/appdetails";
 
 class NetworkFaultsTest : public ::testing::Test {
  protected:
@@ -73,7 +75,7 @@ TEST_F(NetworkFaultsTest, WellBehavedFaultyServerAnswers) {
 TEST_F(NetworkFaultsTest, RefusedConnectionFails) {
   const int closed_port = nettest::free_loopback_port();
   const auto text =
-      fetch_text(client_to(std::string(kStoreHost) + ":443:127.0.0.1:" + std::to_string(closed_port)), kStoreUrl);
+      fetch_text(client_to(kStoreHost + ":443:127.0.0.1:" + std::to_string(closed_port)), kStoreUrl);
   ASSERT_FALSE(text);
   EXPECT_THAT(text.error(), StartsWith("GET " + kStoreUrl + " 失败："));
   EXPECT_THAT(text.error(), AnyOf(HasSubstr("refused"), HasSubstr("connect")));
@@ -114,7 +116,7 @@ TEST_F(NetworkFaultsTest, RedirectLoopEndsAfterFiveRedirects) {
   });
   server.start();
   const auto text = fetch_text(client_to(server.connect_to_entry(kStoreHost)),
-                               std::string("https://") + kStoreHost + "/loop");
+                               "https://" + kStoreHost + "/loop");
   ASSERT_FALSE(text);
   EXPECT_THAT(text.error(), HasSubstr("重定向超过 5 次"));
   // The first request and five redirects, then no more.
