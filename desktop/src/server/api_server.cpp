@@ -52,6 +52,12 @@ struct ApiServer::Impl {
 
   void install_routes() {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      // The HTTP library compresses an answer by itself whenever the client
+      // accepts it, brotli at its slowest setting first: a large library
+      // answer then takes a minute. Over loopback the plain answer is faster,
+      // so the request's Accept-Encoding is dropped before anything is written.
+      // (The library hands the handler its own, non-const request object.)
+      const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
       if (!host_header_allowed(req.get_header_value("Host"), bound_port)) {
         send_error(res, 403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
         return httplib::Server::HandlerResponse::Handled;

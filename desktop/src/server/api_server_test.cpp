@@ -184,6 +184,17 @@ TEST_F(ApiServerTest, OnlyGetReachesTheApi) {
   EXPECT_EQ(res->status, 405);
 }
 
+TEST_F(ApiServerTest, AnswersUncompressedWhateverTheClientAccepts) {
+  httplib::Headers headers{{"Authorization", std::string("Bearer ") + kToken},
+                           {"Accept-Encoding", "gzip, deflate, br"}};
+  for (const char* path : {"/v1/core", "/"}) {
+    auto res = client().Get(path, headers);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_FALSE(res->has_header("Content-Encoding")) << path;
+  }
+}
+
 TEST_F(ApiServerTest, ServesThePageWithItsPolicyWithoutToken) {
   for (const char* path : {"/", "/index.html", "/library/game/570"}) {
     auto res = client().Get(path);
