@@ -53,7 +53,7 @@ set(CPACK_PACKAGE_NAME zenfold-desktop)
 set(CPACK_PACKAGE_VENDOR "Zenfold")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Zenfold 桌面客户端 - local game-library manager")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Zenfold reads what the Steam client stored on this computer (library folders,\n manifests, app information, play time, collections, achievements) and shows\n the library as a poster wall, together with games of other stores.\n Without Steam, `zenfold --demo` opens a bundled demo library.")
+  "Zenfold reads what the Steam client stored on this computer (library folders,\nmanifests, app information, play time, collections, achievements) and shows\nthe library as a poster wall, together with games of other stores.\nWithout Steam, `zenfold --demo` opens a bundled demo library.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Zenfold developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
