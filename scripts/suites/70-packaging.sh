@@ -27,7 +27,7 @@ check() {  # check NAME COMMAND...: runs the command, counts and reports it
   fi
 }
 
-image_size() { identify-im6.q16 -format '%wx%h\n' "$1" | head -n 1; }
+image_size() { identify-im6.q16 -format '%wx%h' "$1"; }
 
 icons_are_rendered() {
   local dir="$build/icons"
@@ -36,7 +36,7 @@ icons_are_rendered() {
     [ "$(image_size "$dir/128x128@2x.png")" = 256x256 ] &&
     [ "$(image_size "$dir/icon.png")" = 512x512 ] &&
     [ "$(identify-im6.q16 "$dir/icon.ico" | wc -l)" -ge 5 ] &&
-    icns2png -l "$dir/icon.icns" | grep -q '512x512'
+    icns2png -l "$dir/icon.icns" >"$work/icns" && grep -q '512x512' "$work/icns"
 }
 
 # Runs one command of the program on the demo machine; the answer goes to
@@ -143,15 +143,18 @@ debian_package() {
   (cd "$build" && cpack -G DEB >/dev/null) || return 1
   local deb
   deb=$(ls "$build"/zenfold-desktop_*.deb) || return 1
-  dpkg-deb -I "$deb" >"$work/info"
+  # Whole outputs go to files first: grep -q ending a pipe early would fail it.
+  dpkg-deb -I "$deb" >"$work/info" || return 1
+  dpkg-deb -c "$deb" >"$work/contents" || return 1
+  dpkg-deb --fsys-tarfile "$deb" >"$work/data.tar" || return 1
+  tar -xOf "$work/data.tar" ./usr/share/zenfold/demo/steam/config/libraryfolders.vdf >"$work/folders" || return 1
   cat "$work/info"
   grep -q '^ Package: zenfold-desktop$' "$work/info" &&
     grep -q '^ Version: 0.1.0~unstable.3$' "$work/info" &&
-    grep -E '^ Depends:' "$work/info" | grep -q 'libcurl4' &&
-    grep -E '^ Depends:' "$work/info" | grep -q 'ca-certificates' &&
-    dpkg-deb -c "$deb" | grep -q './usr/share/zenfold/demo/steam/config/loginusers.vdf' &&
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/zenfold/demo/steam/config/libraryfolders.vdf |
-    grep -q '"/usr/share/zenfold/demo/steam-library"'
+    grep -E '^ Depends:.*libcurl4' "$work/info" >/dev/null &&
+    grep -E '^ Depends:.*ca-certificates' "$work/info" >/dev/null &&
+    grep -q './usr/share/zenfold/demo/steam/config/loginusers.vdf' "$work/contents" &&
+    grep -q '"/usr/share/zenfold/demo/steam-library"' "$work/folders"
 }
 
 check "bundle icons rendered from the drawing" icons_are_rendered
