@@ -228,7 +228,7 @@ TEST(AppInfo, UnclosedSectionDropsOnlyThatRecord) {
 
 TEST(AppInfo, StringWithoutNulInsideRecordDropsIt) {
   AppInfoFile file = three_apps();
-  file.records[1].data = {kv_raw(std::string("\x00\x00\x00\x00\x00\x01\x03\x00\x00\x00abc", 13))};
+  file.records[1].data = {kv_raw(std::string("\x00\x00\x00\x00\x00\x01\x03\x00\x00\x00" "abc", 13))};
   const auto map = parse(file);
   EXPECT_EQ(map.size(), 2u);
   EXPECT_EQ(map.at(30).name, "Thirty");
@@ -310,7 +310,9 @@ TEST(AppInfo, WholeFileTruncatedAnywhereNeverGivesGarbage) {
       ASSERT_EQ(complete.count(appid), 1u);
       EXPECT_EQ(entry.name, complete.at(appid).name);
       EXPECT_EQ(entry.app_type, complete.at(appid).app_type);
-      if (entry.name_zh) EXPECT_EQ(entry.name_zh, complete.at(appid).name_zh);
+      if (entry.name_zh) {
+        EXPECT_EQ(entry.name_zh, complete.at(appid).name_zh);
+      }
     }
   }
 }

@@ -85,7 +85,9 @@ TEST(BinaryKv, TruncatedStreamKeepsWhatWasRead) {
     }
     ASSERT_TRUE(parsed.has_value()) << cut;
     EXPECT_LE(parsed->size(), 2u);
-    if (!parsed->empty()) EXPECT_EQ((*parsed)[0], int_node("a", 1)) << cut;
+    if (!parsed->empty()) {
+      EXPECT_EQ((*parsed)[0], int_node("a", 1)) << cut;
+    }
   }
 }
 

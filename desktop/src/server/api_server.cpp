@@ -47,6 +47,9 @@ struct ApiServer::Impl {
     environment.emit = [](std::string_view, const std::string&) {};
     environment.spawn_task = [](std::function<void()> task) { task(); };
     environment.open_url = open_with_system_handler;
+    // Without it every keep-alive answer waits out the peer's delayed
+    // acknowledgement, about 40 ms a request.
+    server.set_tcp_nodelay(true);
     install_routes();
   }
 
