@@ -33,7 +33,7 @@ for target in "$build"/fuzz/*_fuzz; do
   fi
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-" \
        "$corpus" >"$work/$name.log" 2>&1; then
-    echo "fuzz $name: ok ($(grep -Eo 'DONE|#[0-9]+' "$work/$name.log" | tail -n 1) runs)"
+    echo "fuzz $name: ok ($(grep -Eo '^#[0-9]+' "$work/$name.log" | tail -n 1 | tr -d '#') runs)"
     passed=$((passed + 1))
   else
     echo "fuzz $name: FAILED"
