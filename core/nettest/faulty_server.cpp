@@ -54,22 +54,6 @@ std::string response_head(std::size_t content_length) {
          "\r\nConnection: close\r\n\r\n";
 }
 
-KeyPtr make_key() {
-  KeyPtr key(EVP_EC_gen("P-256"));
-  if (!key) throw std::runtime_error("EC key generation failed");
-  return key;
-}
-
-void add_extension(X509* certificate, X509* issuer, int nid, const char* value) {
-  X509V3_CTX context;
-  X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-  X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-  if (!extension) throw std::runtime_error("bad certificate extension");
-  X509_add_ext(certificate, extension, -1);
-  X509_EXTENSION_free(extension);
-}
-
 X509Ptr make_certificate(EVP_PKEY* key, const std::string& common_name, long serial, std::chrono::seconds not_before,
                          std::chrono::seconds not_after) {
   X509Ptr certificate(X509_new());

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 namespace zf::nettest {
-namespace {
 
 KeyPtr make_key() {
   KeyPtr key(EVP_EC_gen("P-256"));
@@ -26,6 +25,8 @@ void add_extension(X509* certificate, X509* issuer, int nid, const char* value) 
   X509_add_ext(certificate, extension, -1);
   X509_EXTENSION_free(extension);
 }
+
+namespace {
 
 X509Ptr make_certificate(EVP_PKEY* subject_key, const std::string& common_name) {
   static std::atomic<long> serial{1000};

@@ -20,6 +20,12 @@ struct KeyDeleter {
 using X509Ptr = std::unique_ptr<X509, X509Deleter>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyDeleter>;
 
+// A fresh P-256 key; throws when OpenSSL cannot make one.
+KeyPtr make_key();
+// Adds one X.509 v3 extension in OpenSSL's configuration syntax; throws on a
+// value OpenSSL rejects.
+void add_extension(X509* certificate, X509* issuer, int nid, const char* value);
+
 struct IssuedCertificate {
   X509Ptr certificate;
   KeyPtr key;
