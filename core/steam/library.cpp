@@ -25,13 +25,12 @@ constexpr std::uint64_t kIndividualAccountBase = 76561197960265728ull;
 // Reads and parses a text KeyValues file; none when it is missing, unreadable,
 // not UTF-8 or does not parse. A leading byte-order mark is skipped: the client
 // writes none, but files edited by other tools sometimes carry one.
-std::optional<KvObject> read_kv_file(const std::filesystem::path& path) {
+std::optional<KvDocument> read_kv_file(const std::filesystem::path& path) {
   auto text = read_file(path);
   if (!text) return std::nullopt;
-  std::string_view view = *text;
-  if (view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
-  if (!is_valid_utf8(view)) return std::nullopt;
-  auto parsed = parse_kv(view);
+  if (std::string_view(*text).starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
+  if (!is_valid_utf8(*text)) return std::nullopt;
+  auto parsed = parse_kv(std::move(*text));
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }

@@ -2,7 +2,10 @@
 // The text KeyValues format the Steam client writes its settings and
 // manifests in: nested quoted keys and values. A pure reader: it takes the
 // file's text and returns a tree or an error with a byte offset.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,44 +17,80 @@
 namespace zf::steam {
 
 struct KvNode;
-// An object: children in file order; keys may repeat and all are kept.
-using KvObject = std::vector<KvNode>;
 
-// A string or an object. Destroying a deeply nested tree does not recurse, so
-// hostile nesting cannot exhaust the stack. Copying is not offered for the
-// same reason.
-class KvValue {
+// An object: its children in file order; keys may repeat and all are kept.
+// A view of nodes that the KvDocument it came from owns.
+class KvObject {
  public:
-  KvValue();
-  explicit KvValue(std::string text);
-  explicit KvValue(KvObject children);
-  KvValue(KvValue&&) noexcept;
-  KvValue& operator=(KvValue&&) noexcept;
-  KvValue(const KvValue&) = delete;
-  KvValue& operator=(const KvValue&) = delete;
-  ~KvValue();
+  KvObject() = default;
+  KvObject(const KvNode* first, std::size_t count) : first_(first), count_(count) {}
 
-  bool is_string() const { return std::holds_alternative<std::string>(data_); }
-  bool is_object() const { return std::holds_alternative<KvObject>(data_); }
-  const std::string* string() const { return std::get_if<std::string>(&data_); }
-  const KvObject* object() const { return std::get_if<KvObject>(&data_); }
-  KvObject* object() { return std::get_if<KvObject>(&data_); }
+  const KvNode* begin() const { return first_; }
+  const KvNode* end() const;
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const KvNode& operator[](std::size_t index) const;
+  const KvNode& at(std::size_t index) const;
 
  private:
-  std::variant<std::string, KvObject> data_;
+  const KvNode* first_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+// A string or an object, both views into the KvDocument the value came from.
+class KvValue {
+ public:
+  KvValue() = default;
+  explicit KvValue(std::string_view text) : data_(text) {}
+  explicit KvValue(KvObject children) : data_(children) {}
+
+  bool is_string() const { return std::holds_alternative<std::string_view>(data_); }
+  bool is_object() const { return std::holds_alternative<KvObject>(data_); }
+  const std::string_view* string() const { return std::get_if<std::string_view>(&data_); }
+  const KvObject* object() const { return std::get_if<KvObject>(&data_); }
+
+ private:
+  std::variant<std::string_view, KvObject> data_;
 };
 
 struct KvNode {
-  std::string key;
+  std::string_view key;
   KvValue value;
 };
 
-// Defined once KvNode is complete.
-inline KvValue::KvValue() = default;
-inline KvValue::KvValue(std::string text) : data_(std::move(text)) {}
-inline KvValue::KvValue(KvObject children) : data_(std::move(children)) {}
-inline KvValue::KvValue(KvValue&&) noexcept = default;
-inline KvValue& KvValue::operator=(KvValue&&) noexcept = default;
+inline const KvNode* KvObject::end() const { return first_ + count_; }
+inline const KvNode& KvObject::operator[](std::size_t index) const { return first_[index]; }
+inline const KvNode& KvObject::at(std::size_t index) const {
+  if (index >= count_) throw std::out_of_range("KvObject::at");
+  return first_[index];
+}
+
+// A parsed text: the top-level children and the storage that every key,
+// string and object of the tree points into. Nodes hold no resources, so the
+// tree is freed block by block whatever its depth. Moving keeps every view
+// valid; the document reads as its top-level object.
+class KvDocument {
+ public:
+  KvDocument() = default;
+  KvDocument(KvDocument&&) noexcept = default;
+  KvDocument& operator=(KvDocument&&) noexcept = default;
+
+  const KvObject& root() const { return root_; }
+  operator const KvObject&() const { return root_; }  // NOLINT: reads as its object
+  std::size_t size() const { return root_.size(); }
+  bool empty() const { return root_.empty(); }
+  const KvNode& operator[](std::size_t index) const { return root_[index]; }
+  const KvNode& at(std::size_t index) const { return root_.at(index); }
+  const KvNode* begin() const { return root_.begin(); }
+  const KvNode* end() const { return root_.end(); }
+
+ private:
+  friend class KvDocumentBuilder;
+  std::unique_ptr<std::string> text_;                // the input, unescaped in place
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the nodes of every object
+  std::vector<std::unique_ptr<std::string>> fixed_;  // texts with replaced bytes
+  KvObject root_;
+};
 
 struct KvError {
   std::string message;  // one of the six texts below
@@ -69,8 +108,10 @@ inline constexpr std::string_view kKvTrailingContent = "尾部有多余内容";
 // Parses one top-level entry. When its value is an object, the result is that
 // object's children (the top-level key is dropped); when it is a string, the
 // result holds that one entry. Nesting depth is limited only by memory: the
-// reader keeps its own stack and runs in time linear in the input.
-Expected<KvObject, KvError> parse_kv(std::string_view text);
+// reader keeps its own stack and runs in time linear in the input. Texts are
+// UTF-8; invalid sequences read as U+FFFD. The document keeps the text and
+// points into it.
+Expected<KvDocument, KvError> parse_kv(std::string text);
 
 // The value of the first child whose key equals `key` byte for byte; null when
 // there is none or when `value` is a string.

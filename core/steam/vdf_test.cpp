@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/util/file.hpp"
@@ -116,6 +117,64 @@ TEST(KvReader, ReportsEachErrorWithItsOffset) {
   }
 }
 
+// Strings are unescaped in place, in blocks of 16 bytes where possible: every
+// mix of runs and escapes must come out as a plain byte-by-byte reading would.
+TEST(KvReader, EscapedStringsOfEveryShapeMatchAPlainReading) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  const char pieces[] = {'a', 'Z', '0', ' ', '{', '}', '/', '\n'};
+  const char escaped[] = {'"', '\\', 'n', 'r', 't', 'q', '/', '{'};
+  for (int round = 0; round < 500; ++round) {
+    std::string raw, expected;
+    // From dense escapes to long plain runs between them.
+    const std::uint32_t spacing = 2 + static_cast<std::uint32_t>(round % 40);
+    const std::uint32_t length = next(120);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      if (next(spacing) == 0) {
+        const char e = escaped[next(8)];
+        raw += '\\';
+        raw += e;
+        switch (e) {
+          case '"': expected += '"'; break;
+          case '\\': expected += '\\'; break;
+          case 'n': expected += '\n'; break;
+          case 'r': expected += '\r'; break;
+          case 't': expected += '\t'; break;
+          default: expected += '\\'; expected += e;
+        }
+      } else {
+        const char c = pieces[next(8)];
+        raw += c;
+        expected += c;
+      }
+    }
+    // Two strings in a row: the first one's rewriting must not touch the second.
+    const std::string input = "root { \"" + raw + "\" \"" + raw + "\" tail \"x\\\\y\" }";
+    auto parsed = parse_kv(input);
+    ASSERT_TRUE(parsed) << input << ": " << parsed.error().message;
+    ASSERT_EQ(parsed->size(), 2u) << input;
+    EXPECT_EQ((*parsed)[0].key, expected) << input;
+    EXPECT_EQ(*kv_str(&(*parsed)[0].value), expected) << input;
+    EXPECT_EQ(*kv_str(kv_child(*parsed, "tail")), "x\\y") << input;
+  }
+}
+
+TEST(KvReader, MovedDocumentKeepsItsTexts) {
+  // Short texts too: the document's storage must not move with it.
+  auto parsed = parse_kv("a { k v \"e\\\"s\" \"\xff\" }");
+  ASSERT_TRUE(parsed);
+  KvDocument document = std::move(*parsed);
+  KvDocument moved = std::move(document);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].key, "k");
+  EXPECT_EQ(*kv_str(&moved[0].value), "v");
+  EXPECT_EQ(moved[1].key, "e\"s");
+  EXPECT_EQ(*kv_str(&moved[1].value), "\xEF\xBF\xBD");
+}
+
 TEST(KvReader, ParseUintFollowsTheNumericRule) {
   struct Case {
     std::string_view text;
@@ -159,7 +218,7 @@ TEST(KvReader, MillionNestedObjectsNeitherOverflowNorRecurse) {
 TEST(KvReader, EveryTruncationOfARealFileFailsCleanlyOrParses) {
   const std::string text = testdata("appmanifest_1097430_win-dotfiles.acf");
   for (size_t length = 0; length < text.size(); ++length) {
-    auto parsed = parse_kv(std::string_view(text).substr(0, length));
+    auto parsed = parse_kv(text.substr(0, length));
     if (!parsed) {
       EXPECT_LE(parsed.error().offset, length + 1);
     }

@@ -32,17 +32,26 @@ Expected<std::string, FileError> read_file_limited(const std::filesystem::path& 
   size_t filled = 0;
   for (;;) {
     if (filled == data.size()) {
-      // The file may have grown since fstat; keep reading in steps.
-      if (data.size() >= limit) {
-        char probe;
-        const ssize_t n = ::read(fd, &probe, 1);
-        if (n > 0) {
-          ::close(fd);
-          return make_unexpected(FileError{"file too large"});
-        }
-        break;
+      // The whole expected length is in. Probe with a small buffer instead of
+      // growing the string, so an unchanged file costs one more read call and
+      // no copy; a file that grew since fstat keeps being read in steps.
+      char probe[4096];
+      const ssize_t n = ::read(fd, probe, sizeof probe);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        FileError error{std::strerror(errno)};
+        ::close(fd);
+        return make_unexpected(error);
       }
+      if (n == 0) break;
+      if (data.size() + static_cast<size_t>(n) > limit) {
+        ::close(fd);
+        return make_unexpected(FileError{"file too large"});
+      }
+      data.append(probe, static_cast<size_t>(n));
+      filled = data.size();
       data.resize(std::min<std::uint64_t>(limit, data.size() + 65536));
+      continue;
     }
     const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
     if (n < 0) {

@@ -1,9 +1,24 @@
 #include "core/util/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zf {
 namespace {
+
+// Index of the first byte at or after `pos` that is not ASCII (or the size),
+// checking eight bytes at a time.
+size_t skip_ascii(std::string_view s, size_t pos) {
+  const size_t size = s.size();
+  while (pos + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + pos, 8);
+    if (word & 0x8080808080808080ull) break;
+    pos += 8;
+  }
+  while (pos < size && static_cast<unsigned char>(s[pos]) < 0x80) ++pos;
+  return pos;
+}
 
 // Length of the valid UTF-8 sequence at `pos`, or 0 with `invalid_len` set to
 // the number of bytes that form the maximal invalid subpart.
@@ -82,8 +97,7 @@ std::string utf8_lossy(std::string_view bytes) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     // Fast path over ASCII runs.
-    size_t run = pos;
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    const size_t run = skip_ascii(bytes, pos);
     out.append(bytes.data() + pos, run - pos);
     pos = run;
     if (pos >= bytes.size()) break;
@@ -102,7 +116,7 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_valid_utf8(std::string_view bytes) {
   size_t pos = 0;
-  while (pos < bytes.size()) {
+  while ((pos = skip_ascii(bytes, pos)) < bytes.size()) {
     size_t invalid = 0;
     const size_t n = valid_sequence(bytes, pos, invalid);
     if (!n) return false;

@@ -31,8 +31,8 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-std::string fmt_path(const char* library, const std::string& appid) {
-  return std::string(library) + "/steamapps/appmanifest_" + appid + ".acf";
+std::string fmt_path(const char* library, std::string_view appid) {
+  return std::string(library) + "/steamapps/appmanifest_" + std::string(appid) + ".acf";
 }
 
 class DemoMachineTest : public ::testing::Test {
