@@ -4,9 +4,13 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -174,6 +178,39 @@ std::vector<LocalPlaytime> read_playtimes(const std::filesystem::path& steam_roo
   return unique;
 }
 
+struct ManifestSlot {
+  std::filesystem::path path;
+  std::optional<InstalledApp> app;
+};
+
+// Reads every slot's manifest, spread over up to eight threads (fewer on
+// smaller machines or libraries), while `alongside` runs on this thread;
+// this thread then helps with what is left. Slots are claimed in batches.
+template <class Alongside>
+void read_manifests(std::vector<ManifestSlot>& slots, Alongside&& alongside) {
+  constexpr std::size_t kBatch = 32;
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t first = next.fetch_add(kBatch);
+      if (first >= slots.size()) return;
+      const std::size_t last = std::min(first + kBatch, slots.size());
+      for (std::size_t i = first; i < last; ++i) slots[i].app = read_manifest(slots[i].path);
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min({cores, std::size_t{8}, (slots.size() + kBatch - 1) / kBatch});
+  std::vector<std::jthread> threads;
+  threads.reserve(helpers);
+  try {
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had: the ones started and this one do the work.
+  }
+  alongside();
+  work();
+}
+
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -245,8 +282,37 @@ std::optional<std::string> format_utc_timestamp(std::uint64_t seconds) {
   const std::uint64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
   const std::uint64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
   const std::uint64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, second_of_day / 3600,
-                     second_of_day / 60 % 60, second_of_day % 60);
+  // Written digit by digit: a library answer formats tens of thousands.
+  char text[32];
+  char* at = text;
+  const auto put = [&at](std::uint64_t value, int digits) {
+    char* const field_end = at + digits;
+    for (char* digit = field_end; digit != at;) {
+      *--digit = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    at = field_end;
+  };
+  if (year > 9999) {
+    // Beyond four digits: no padding, as many digits as the year has.
+    const std::string digits = std::to_string(year);
+    std::memcpy(at, digits.data(), digits.size());
+    at += digits.size();
+  } else {
+    put(year, 4);
+  }
+  *at++ = '-';
+  put(month, 2);
+  *at++ = '-';
+  put(day, 2);
+  *at++ = 'T';
+  put(second_of_day / 3600, 2);
+  *at++ = ':';
+  put(second_of_day / 60 % 60, 2);
+  *at++ = ':';
+  put(second_of_day % 60, 2);
+  *at++ = 'Z';
+  return std::string(text, at);
 }
 
 std::optional<std::uint32_t> pick_login_account(const std::filesystem::path& steam_root) {
@@ -287,71 +353,80 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
     folders.insert(folders.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
 
-  std::vector<InstalledApp> installed;
-  std::unordered_set<std::uint32_t> taken;
+  std::vector<ManifestSlot> manifests;
   for (const auto& folder : merge_folders(folders)) {
     const std::filesystem::path steamapps = std::filesystem::path(folder.path) / "steamapps";
     for (const std::uint32_t appid : folder.appids) {
-      if (taken.contains(appid)) continue;
-      auto app = read_manifest(steamapps / fmt::format("appmanifest_{}.acf", appid));
-      if (!app) continue;
-      taken.insert(appid);
-      installed.push_back(std::move(*app));
+      manifests.push_back(ManifestSlot{steamapps / fmt::format("appmanifest_{}.acf", appid), std::nullopt});
     }
   }
-
+  // The manifests are read on a few threads while this one reads the play
+  // times; the first readable manifest of an appid counts, in folder order.
   std::vector<LocalPlaytime> playtimes;
-  if (const auto account = pick_login_account(steam_root)) playtimes = read_playtimes(steam_root, *account);
-  std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
-  playtime_of.reserve(playtimes.size());
-  for (const auto& record : playtimes) playtime_of[record.appid] = &record;
+  read_manifests(manifests, [&] {
+    if (const auto account = pick_login_account(steam_root)) playtimes = read_playtimes(steam_root, *account);
+  });
+  std::vector<InstalledApp> installed;
+  std::unordered_set<std::uint32_t> installed_ids;
+  for (auto& slot : manifests) {
+    if (slot.app && installed_ids.insert(slot.app->appid).second) installed.push_back(std::move(*slot.app));
+  }
 
   const SharedAppInfoMap app_info = load_app_info(steam_root);
   const auto info_of = [&](std::uint32_t appid) -> const AppInfoEntry* {
     const auto found = app_info->find(appid);
     return found == app_info->end() ? nullptr : &found->second;
   };
+  std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
+  playtime_of.reserve(playtimes.size());
+  for (const auto& record : playtimes) playtime_of[record.appid] = &record;
+
+  // Every appid occurs once: installed apps, then played ones not installed.
+  // Their order is settled on small keys before any game is built.
+  struct Entry {
+    std::uint32_t appid;
+    InstalledApp* app;
+    const LocalPlaytime* playtime;
+  };
+  std::vector<Entry> order;
+  order.reserve(installed.size() + playtimes.size());
+  for (auto& app : installed) {
+    const auto playtime = playtime_of.find(app.appid);
+    order.push_back(Entry{app.appid, &app, playtime == playtime_of.end() ? nullptr : playtime->second});
+  }
+  for (const auto& record : playtimes) {
+    if (!installed_ids.contains(record.appid)) order.push_back(Entry{record.appid, nullptr, &record});
+  }
+  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.appid < b.appid; });
 
   auto& games = scan.games;
-  games.reserve(installed.size() + playtimes.size());
-  std::unordered_set<std::uint32_t> installed_ids;
-  for (auto& app : installed) {
-    installed_ids.insert(app.appid);
-    SteamGame game;
-    game.appid = app.appid;
-    const AppInfoEntry* info = info_of(app.appid);
-    game.name = app.name ? std::move(app.name) : (info ? info->name : std::nullopt);
+  games.reserve(order.size());
+  for (const auto& entry : order) {
+    SteamGame& game = games.emplace_back();
+    game.appid = entry.appid;
+    const AppInfoEntry* info = info_of(entry.appid);
     if (info) {
       game.name_zh = info->name_zh;
       game.app_type = info->app_type;
     }
-    const auto playtime = playtime_of.find(app.appid);
-    if (playtime != playtime_of.end()) {
-      game.playtime_minutes = playtime->second->playtime_minutes;
-      if (playtime->second->last_played != 0) game.last_played_at = format_utc_timestamp(playtime->second->last_played);
+    if (entry.app) {
+      InstalledApp& app = *entry.app;
+      game.name = app.name ? std::move(app.name) : (info ? info->name : std::nullopt);
+      if (entry.playtime) {
+        game.playtime_minutes = entry.playtime->playtime_minutes;
+        if (entry.playtime->last_played != 0) game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
+      }
+      if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
+      game.installed = true;
+      game.steam_owned = true;
+      game.install_dir = std::move(app.install_dir);
+      game.size_on_disk = app.size_on_disk;
+    } else {
+      if (info) game.name = info->name;
+      game.playtime_minutes = entry.playtime->playtime_minutes;
+      game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
     }
-    if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
-    game.installed = true;
-    game.steam_owned = true;
-    game.install_dir = std::move(app.install_dir);
-    game.size_on_disk = app.size_on_disk;
-    games.push_back(std::move(game));
   }
-  for (const auto& record : playtimes) {
-    if (installed_ids.contains(record.appid)) continue;
-    SteamGame game;
-    game.appid = record.appid;
-    if (const AppInfoEntry* info = info_of(record.appid)) {
-      game.name = info->name;
-      game.name_zh = info->name_zh;
-      game.app_type = info->app_type;
-    }
-    game.playtime_minutes = record.playtime_minutes;
-    game.last_played_at = format_utc_timestamp(record.last_played);
-    games.push_back(std::move(game));
-  }
-  std::stable_sort(games.begin(), games.end(),
-                   [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; });
   return scan;
 }
 

@@ -139,6 +139,32 @@ TEST_F(LibraryScanTest, ManifestAppidDecides) {
   EXPECT_THAT(appids(), ElementsAre(7));
 }
 
+TEST_F(LibraryScanTest, ManyManifestsKeepFolderOrderAndOneGamePerAppid) {
+  // Enough manifests to be read in several batches on several threads.
+  std::vector<std::uint32_t> first, second;
+  for (std::uint32_t appid = 1; appid <= 400; ++appid) {
+    first.push_back(appid);
+    if (appid % 7 == 0) {
+      // Broken here, readable in the second folder.
+      zf::testing::write_file(root() / "steamapps" / fmt::format("appmanifest_{}.acf", appid), "\"AppState\" {");
+      second.push_back(appid);
+      manifest(library(), appid, "Second");
+    } else {
+      manifest(root(), appid, "First");
+    }
+  }
+  // A second file that names an appid already read counts once, as the first.
+  second.push_back(1000);
+  manifest_body(library(), 1000, "\"appid\" \"3\" \"name\" \"Impostor\"\n");
+  config_folders(folder("0", root(), first) + folder("1", library(), second));
+  const auto games = scan_library(root()).games;
+  ASSERT_EQ(games.size(), 400u);
+  for (std::uint32_t appid = 1; appid <= 400; ++appid) {
+    EXPECT_EQ(games[appid - 1].appid, appid);
+    EXPECT_EQ(games[appid - 1].name, appid % 7 == 0 ? "Second" : "First") << appid;
+  }
+}
+
 TEST_F(LibraryScanTest, BrokenFilesContributeNothing) {
   config_folders(folder("0", library(), {10, 20, 30}) + "\"x\" { \"path\" \"/nowhere\" }\n\"2\" \"old style\"\n");
   steamapps_folders("{ unbalanced");
