@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "core/steam/appinfo_records.hpp"
 #include "core/testing/appinfo_writer.hpp"
+#include "core/testing/steam_machine.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
 
@@ -328,6 +330,50 @@ TEST(AppInfo, ReadsRealClientFile) {
   EXPECT_EQ(map.at(7), (AppInfoEntry{"Steam Client", std::nullopt, "Config"}));
   EXPECT_EQ(map.at(219).name, "Half-Life 2: Demo");
 }
+
+// The file is read a window at a time; whatever the window size, and however
+// records straddle window ends, the reading equals parsing the whole file.
+class AppInfoWindowTest : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  AppInfoMap read_back(const std::string& bytes) {
+    const auto path = dir_ / "appinfo.vdf";
+    zf::testing::write_file(path, bytes);
+    return appinfo_detail::read_app_info_file(path, GetParam());
+  }
+
+  zf::testing::TempDir dir_;
+};
+
+TEST_P(AppInfoWindowTest, GeneratedFileReadsAsWhole) {
+  zf::testing::MachineShape shape;
+  shape.apps = 300;
+  const std::string bytes = zf::testing::generate_app_info(shape);
+  const AppInfoMap whole = parse_app_info(bytes);
+  ASSERT_EQ(whole.size(), 300u);
+  EXPECT_EQ(read_back(bytes), whole);
+}
+
+TEST_P(AppInfoWindowTest, RecordLargerThanWindowIsRead) {
+  AppInfoFile file = three_apps();
+  file.records[1].data.front().children.push_back(kv_string("notes", std::string(5000, 'n')));
+  const std::string bytes = write_app_info(file);
+  EXPECT_EQ(read_back(bytes), parse_app_info(bytes));
+  EXPECT_EQ(read_back(bytes).at(20).name, "Twenty");
+}
+
+TEST_P(AppInfoWindowTest, DamagedFilesReadAsWhole) {
+  AppInfoFile file = three_apps();
+  file.records[1].data = {zf::testing::kv_open_section("appinfo", {kv_section("common", {kv_string("name", "Lost")})})};
+  file.end_marker = false;
+  const std::string bytes = write_app_info(file);
+  EXPECT_EQ(read_back(bytes), parse_app_info(bytes));
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 7) {
+    const std::string prefix = bytes.substr(0, cut);
+    EXPECT_EQ(read_back(prefix), parse_app_info(prefix)) << "cut " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AppInfoWindowTest, ::testing::Values(1, 8, 67, 1000, 256 * 1024));
 
 class AppInfoCacheTest : public ::testing::Test {
  protected:

@@ -1,0 +1,76 @@
+#pragma once
+// The layout of appinfo.vdf, for the reader in appinfo.cpp: a 16-byte header
+// (magic, universe, offset of the key table), the app records, and the key
+// string table at the end. The records can be fed a window at a time, so a
+// large file never has to be held whole in memory.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "core/steam/appinfo.hpp"
+
+namespace zf::steam::appinfo_detail {
+
+inline constexpr std::size_t kHeaderSize = 16;
+
+// A key index that no key of the file can have, for keys absent from the table.
+inline constexpr std::uint64_t kNoKey = UINT64_MAX;
+
+// The table indices of the keys the reader looks for, found once per file so
+// that the records compare integers, never strings.
+struct KeyIndices {
+  std::uint64_t common = kNoKey;
+  std::uint64_t name = kNoKey;
+  std::uint64_t type = kNoKey;
+  std::uint64_t schinese = kNoKey;
+  std::uint64_t sc_schinese = kNoKey;
+  std::uint64_t name_localized = kNoKey;
+};
+
+// The offset of the key table, from the first kHeaderSize bytes of a file of
+// `file_size` bytes. None when the magic is wrong or the offset points outside
+// the file.
+std::optional<std::uint64_t> key_table_offset(std::string_view header, std::uint64_t file_size);
+
+// Finds the wanted keys in the key table (the bytes from the table offset to
+// the end of the file). None when the string count does not match or a
+// required key is missing.
+std::optional<KeyIndices> read_key_table(std::string_view table);
+
+// Walks the records between the header and the key table and puts every app
+// with a "common" section into a map. The caller feeds windows of the file;
+// each must start at next_offset() and hold at least bytes_wanted() bytes.
+class RecordStream {
+ public:
+  RecordStream(const KeyIndices& keys, std::uint64_t table_offset, AppInfoMap& map);
+
+  // Reads every record that lies whole in `window`, which holds the file's
+  // bytes from offset `window_offset` (= next_offset()).
+  void feed(std::string_view window, std::uint64_t window_offset);
+
+  // True once the records have ended (end marker, key table reached or a
+  // record header that cannot be right).
+  bool done() const { return done_; }
+  std::uint64_t next_offset() const { return next_; }
+  // The bytes from next_offset() the next window needs to make progress:
+  // the record header, or the whole record once its size is known. Never
+  // reaches past the key table.
+  std::uint64_t bytes_wanted() const { return wanted_; }
+
+ private:
+  const KeyIndices keys_;
+  const std::uint64_t table_offset_;
+  AppInfoMap& map_;
+  std::uint64_t next_ = kHeaderSize;
+  std::uint64_t wanted_ = 8;
+  bool done_ = false;
+};
+
+// Reads the file at `path` window by window (defined with the cache in
+// appinfo.cpp). Gives the same map as parse_app_info of the whole file;
+// `window_bytes` only sets how much is read at a time.
+AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t window_bytes);
+
+}  // namespace zf::steam::appinfo_detail
