@@ -54,7 +54,12 @@ run_window() {
     sleep 0.01
   done
   first=$(date +%s%N)
-  echo "first library answer after $(( (first - start) / 1000000 )) ms"
+  # The library line carries the command's own duration: the page asked for
+  # the library that long before the answer.
+  local took
+  took=$(grep -o '用时 [0-9.]*ms' "$log" | head -1 | grep -o '[0-9.]*' || true)
+  echo "first library answer after $(( (first - start) / 1000000 )) ms" \
+    "(library command ${took:-?} ms, so asked for at about $(awk -v t="$(( (first - start) / 1000000 ))" -v d="${took:-0}" 'BEGIN {printf "%d", t - d}') ms)"
   sleep 5
   children=$(pgrep -P "$pid" || true)
   grandchildren=""
@@ -64,6 +69,13 @@ run_window() {
   wait "$pid" 2>/dev/null || true
   rm -f "$log"
 }
-export -f run_window pss_of_tree
-export zenfold
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c 'for i in 1 2 3; do run_window; done'
+# Xvfb is started here rather than through xvfb-run, whose /bin/sh would drop
+# the functions above from the environment.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+export DISPLAY=":$display"
+for i in 1 2 3 4 5; do run_window; done

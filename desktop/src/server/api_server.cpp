@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/util/memory.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -93,6 +94,7 @@ struct ApiServer::Impl {
       std::lock_guard lock(command_lock);
       handled = dispatch_command(call->command, call->args,
                                  [&reply](CommandReply answer) { reply = std::move(answer); }, environment);
+      release_free_memory();
     }
     if (!handled || !reply) {
       send_error(res, 500, "internal", command_not_found_text(call->command));

@@ -10,6 +10,7 @@
 #include "core/util/json.hpp"
 #include "desktop/icons/app_icon.hpp"
 #include "desktop/src/lib/config.hpp"
+#include "core/util/memory.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/shell/bridge_protocol.hpp"
@@ -175,6 +176,7 @@ void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingRepl
   shell->commands->post([shell, respond, request = std::move(request)] {
     const bool handled = dispatch_command(request.command, request.args, respond, shell->environment);
     if (!handled) respond(CommandReply{ReplyKind::Rejection, command_not_found_text(request.command)});
+    release_free_memory();
   });
 }
 
@@ -407,6 +409,9 @@ Expected<void, std::string> run_shell(const ShellConfig& config) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  if (!config.accelerated_compositing) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   shell->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell->context, "user-content-manager",
                                              content, "settings", settings, "is-controlled-by-automation",

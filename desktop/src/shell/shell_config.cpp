@@ -73,6 +73,8 @@ Expected<ShellConfig, std::string> build_shell_config(const ShellOptions& option
     config.start_url = std::string(kPageOrigin) + "/";
   }
 
+  config.accelerated_compositing = has_gpu_render_node("/dev/dri");
+
   auto data = xdg_folder("XDG_DATA_HOME", ".local/share");
   if (!data) return make_unexpected(data.error());
   auto cache = xdg_folder("XDG_CACHE_HOME", ".cache");
@@ -80,6 +82,15 @@ Expected<ShellConfig, std::string> build_shell_config(const ShellOptions& option
   config.data_dir = *data + "/" + std::string(config::kIdentifier);
   config.cache_dir = *cache + "/" + std::string(config::kIdentifier);
   return config;
+}
+
+bool has_gpu_render_node(const std::filesystem::path& dri_folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(dri_folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
 }
 
 Expected<ShellConfig, std::string> build_shell_config_on_startup_thread(const ShellOptions& options) {

@@ -1,6 +1,7 @@
 #pragma once
 // The window's configuration record, built once at start-up before GTK is
 // touched. Plain C++: nothing here needs a display.
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,10 @@ struct ShellConfig {
   bool automation = false;
   // Context menu and inspector; only in builds without NDEBUG.
   bool developer_tools = false;
+  // Composite the page with the graphics card. Off on machines without one,
+  // where compositing runs through software GL and costs start-up time and
+  // memory without making anything smoother.
+  bool accelerated_compositing = true;
 };
 
 // The origin serving the embedded page through the window's custom scheme.
@@ -45,6 +50,11 @@ inline constexpr const char* kPageOrigin = "zf://app";
 // "scheme://host[:port]" of an absolute URL with lower-cased scheme and host,
 // or none when the text is not such a URL.
 std::optional<std::string> origin_of(std::string_view url);
+
+// True when `dri_folder` (the kernel's graphics device folder) holds a render
+// node ("renderD128" and so on), which is what GL drivers for a graphics card
+// open; a machine without one has only software rendering.
+bool has_gpu_render_node(const std::filesystem::path& dri_folder);
 
 // Builds the record from the compiled-in constants, the options and the
 // environment (XDG_DATA_HOME, XDG_CACHE_HOME, HOME, ZF_DEV_URL). Fails when no

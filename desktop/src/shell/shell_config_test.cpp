@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "core/testing/temp_dir.hpp"
+
 namespace zf {
 namespace {
 
@@ -93,6 +95,22 @@ TEST(OriginOf, TakesSchemeAndAuthority) {
   EXPECT_FALSE(origin_of("file:///etc/passwd"));
   EXPECT_FALSE(origin_of("://x"));
   EXPECT_FALSE(origin_of(""));
+}
+
+}  // namespace
+}  // namespace zf
+
+namespace zf {
+namespace {
+
+TEST(GpuRenderNode, FoundOnlyAmongRenderNodes) {
+  zf::testing::TempDir dri;
+  EXPECT_FALSE(has_gpu_render_node(dri.path() / "missing"));
+  EXPECT_FALSE(has_gpu_render_node(dri.path()));
+  zf::testing::write_file(dri / "card0", "");
+  EXPECT_FALSE(has_gpu_render_node(dri.path()));
+  zf::testing::write_file(dri / "renderD128", "");
+  EXPECT_TRUE(has_gpu_render_node(dri.path()));
 }
 
 }  // namespace

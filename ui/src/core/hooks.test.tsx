@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { fakeClient } from "@/test/fakeClient";
 import { CoreClientProvider } from "./CoreClientContext";
 import { errorCodeOf } from "./errors";
-import { queryKeys, useAchievements, useBadges, useLibrary, usePlatforms } from "./hooks";
+import { prefetchStartData, queryKeys, useAchievements, useBadges, useLibrary, usePlatforms } from "./hooks";
 import { createQueryClient } from "./queryClient";
 
 function setup(client: ReturnType<typeof fakeClient>) {
@@ -42,6 +42,27 @@ describe("query keys", () => {
 });
 
 describe("hooks", () => {
+  it("find the start-up prefetch in flight instead of asking again", async () => {
+    const asked: string[] = [];
+    const answer =
+      <T,>(name: string, data: T) =>
+      async () => {
+        asked.push(name);
+        return { ok: true as const, data };
+      };
+    const client = fakeClient({
+      coreInfo: answer("core_info", { version: "1", stage: "S1" }),
+      steamRoot: answer("steam_root", { path: "/steam", source: "env", markers: { score: 1, markers: [] } }),
+      library: answer("library", [] as never[]),
+    });
+    const { cache, wrapper } = setup(client);
+    prefetchStartData(cache, client);
+    expect(asked).toEqual(["core_info", "steam_root", "library"]);
+    const { result } = renderHook(() => useLibrary(), { wrapper });
+    await waitFor(() => expect(result.current.data).toEqual([]));
+    expect(client.library).toHaveBeenCalledTimes(1);
+  });
+
   it("share one cached library between users of the key", async () => {
     const client = fakeClient({ library: async () => ({ ok: true, data: [] }) });
     const { wrapper } = setup(client);

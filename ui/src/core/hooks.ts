@@ -1,4 +1,5 @@
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, type QueryClient } from "@tanstack/react-query";
+import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
 
@@ -17,14 +18,41 @@ function isPositiveAppid(appid: number | null | undefined): appid is number {
   return typeof appid === "number" && appid > 0;
 }
 
+// The queries of the first screen, shared by their hooks and the start-up
+// prefetch so that both land on the same cache entries.
+const coreInfoQuery = (client: CoreClient) => ({
+  queryKey: queryKeys.coreInfo,
+  queryFn: async () => dataOrThrow(await client.coreInfo()),
+});
+const steamRootQuery = (client: CoreClient) => ({
+  queryKey: queryKeys.steamRoot,
+  queryFn: async () => dataOrThrow(await client.steamRoot()),
+});
+const libraryQuery = (client: CoreClient) => ({
+  queryKey: queryKeys.library,
+  queryFn: async () => dataOrThrow(await client.library()),
+});
+
+/**
+ * Asks for the first screen's data as soon as the script runs, before React
+ * has drawn anything; the hooks then find these requests in flight instead of
+ * starting their own after the first render. Failures stay in the cache for
+ * the hooks to show.
+ */
+export function prefetchStartData(cache: QueryClient, client: CoreClient): void {
+  void cache.prefetchQuery(coreInfoQuery(client));
+  void cache.prefetchQuery(steamRootQuery(client));
+  void cache.prefetchQuery(libraryQuery(client));
+}
+
 export function useCoreInfo() {
   const client = useCoreClient();
-  return useQuery({ queryKey: queryKeys.coreInfo, queryFn: async () => dataOrThrow(await client.coreInfo()) });
+  return useQuery(coreInfoQuery(client));
 }
 
 export function useSteamRoot() {
   const client = useCoreClient();
-  return useQuery({ queryKey: queryKeys.steamRoot, queryFn: async () => dataOrThrow(await client.steamRoot()) });
+  return useQuery(steamRootQuery(client));
 }
 
 export function useCollections() {
@@ -34,7 +62,7 @@ export function useCollections() {
 
 export function useLibrary() {
   const client = useCoreClient();
-  return useQuery({ queryKey: queryKeys.library, queryFn: async () => dataOrThrow(await client.library()) });
+  return useQuery(libraryQuery(client));
 }
 
 export function usePlatforms(gogUsername?: string | null, importPaths?: readonly string[] | null) {

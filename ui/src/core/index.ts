@@ -18,6 +18,7 @@ export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from
 export { queryClient, createQueryClient } from "./queryClient";
 export {
   queryKeys,
+  prefetchStartData,
   useCoreInfo,
   useSteamRoot,
   useCollections,

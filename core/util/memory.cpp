@@ -1,0 +1,19 @@
+#include "core/util/memory.hpp"
+
+#include <cstdlib>  // defines __GLIBC__ on glibc systems
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace zf {
+
+void release_free_memory() {
+#if defined(__GLIBC__)
+  // glibc keeps freed pages in its arenas (one per thread that allocated)
+  // until asked; other allocators return them on their own.
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace zf
