@@ -349,7 +349,8 @@ namespace {
 constexpr std::uint64_t kRecordHead = 8;
 constexpr std::uint64_t kRecordFixed = 60;
 
-// Average record size of real files, to guess the app count from the file.
+// Average record size of real files, to guess the app count from the file;
+// a rough guess saves most rehashing.
 constexpr std::uint64_t kTypicalRecordBytes = 1024;
 
 void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const KeyIndices& keys, AppInfoMap& map) {
@@ -378,15 +379,11 @@ void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const K
 
 }  // namespace
 
-RecordStream::RecordStream(const KeyIndices& keys, std::uint64_t table_offset, AppInfoMap& map)
-    : keys_(keys), table_offset_(table_offset), map_(map) {
-  // Saves rehashing on large files.
-  map_.reserve(static_cast<std::size_t>(table_offset / kTypicalRecordBytes));
+RecordFramer::RecordFramer(std::uint64_t table_offset) : table_offset_(table_offset) {
   done_ = next_ + kRecordHead + kRecordFixed > table_offset_;
 }
 
-void RecordStream::feed(std::string_view window, std::uint64_t window_offset) {
-  if (done_ || window_offset != next_) return;
+std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys, AppInfoMap* map) {
   const auto* base = reinterpret_cast<const Byte*>(window.data());
   const std::uint64_t size = window.size();
   std::uint64_t at = 0;  // in the window
@@ -406,11 +403,30 @@ void RecordStream::feed(std::string_view window, std::uint64_t window_offset) {
       wanted_ = kRecordHead + record_size;
       break;
     }
-    const Byte* data = base + at + kRecordHead + kRecordFixed;
-    read_record(appid, data, base + at + kRecordHead + record_size, keys_, map_);
+    if (keys && map) read_record(appid, base + at + kRecordHead + kRecordFixed, base + at + kRecordHead + record_size, *keys, *map);
     at += kRecordHead + record_size;
     next_ = record_end;
     done_ = next_ + kRecordHead + kRecordFixed > table_offset_;
+  }
+  return static_cast<std::size_t>(at);
+}
+
+void reserve_for_records(AppInfoMap& map, std::uint64_t table_offset) {
+  map.reserve(static_cast<std::size_t>(table_offset / kTypicalRecordBytes));
+}
+
+void read_records(std::string_view records, const KeyIndices& keys, AppInfoMap& map) {
+  const auto* base = reinterpret_cast<const Byte*>(records.data());
+  const std::uint64_t size = records.size();
+  std::uint64_t at = 0;
+  // The framer has checked every header; only the bounds are checked again.
+  while (size - at >= kRecordHead + kRecordFixed) {
+    const std::uint32_t appid = load_u32(base + at);
+    const std::uint32_t record_size = load_u32(base + at + 4);
+    if (record_size < kRecordFixed || size - at - kRecordHead < record_size) break;
+    const Byte* data = base + at + kRecordHead + kRecordFixed;
+    read_record(appid, data, base + at + kRecordHead + record_size, keys, map);
+    at += kRecordHead + record_size;
   }
 }
 

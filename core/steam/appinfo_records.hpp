@@ -1,8 +1,8 @@
 #pragma once
 // The layout of appinfo.vdf, for the reader in appinfo.cpp: a 16-byte header
 // (magic, universe, offset of the key table), the app records, and the key
-// string table at the end. The records can be fed a window at a time, so a
-// large file never has to be held whole in memory.
+// string table at the end. The records can be taken a window at a time, so
+// a large file never has to be held whole in memory.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,11 @@
 namespace zf::steam::appinfo_detail {
 
 inline constexpr std::size_t kHeaderSize = 16;
+
+// How much of the records is read and walked at a time: large enough that
+// read calls are few, small enough that a window is still in the
+// processor's cache when it is walked.
+inline constexpr std::size_t kWindowBytes = 256 * 1024;
 
 // A key index that no key of the file can have, for keys absent from the table.
 inline constexpr std::uint64_t kNoKey = UINT64_MAX;
@@ -39,16 +44,18 @@ std::optional<std::uint64_t> key_table_offset(std::string_view header, std::uint
 // required key is missing.
 std::optional<KeyIndices> read_key_table(std::string_view table);
 
-// Walks the records between the header and the key table and puts every app
-// with a "common" section into a map. The caller feeds windows of the file;
-// each must start at next_offset() and hold at least bytes_wanted() bytes.
-class RecordStream {
+// Finds the records between the header and the key table from their headers
+// alone, a window of the file at a time. Each window must start at
+// next_offset() and hold at least bytes_wanted() bytes.
+class RecordFramer {
  public:
-  RecordStream(const KeyIndices& keys, std::uint64_t table_offset, AppInfoMap& map);
+  explicit RecordFramer(std::uint64_t table_offset);
 
-  // Reads every record that lies whole in `window`, which holds the file's
-  // bytes from offset `window_offset` (= next_offset()).
-  void feed(std::string_view window, std::uint64_t window_offset);
+  // The length of the whole records at the start of `window`; the next
+  // window starts after them. With `keys` and `map`, also reads each record
+  // as soon as it is framed, while its header is still in the cache (see
+  // read_records).
+  std::size_t frame(std::string_view window, const KeyIndices* keys = nullptr, AppInfoMap* map = nullptr);
 
   // True once the records have ended (end marker, key table reached or a
   // record header that cannot be right).
@@ -60,17 +67,22 @@ class RecordStream {
   std::uint64_t bytes_wanted() const { return wanted_; }
 
  private:
-  const KeyIndices keys_;
   const std::uint64_t table_offset_;
-  AppInfoMap& map_;
   std::uint64_t next_ = kHeaderSize;
   std::uint64_t wanted_ = 8;
   bool done_ = false;
 };
 
-// Reads the file at `path` window by window (defined with the cache in
-// appinfo.cpp). Gives the same map as parse_app_info of the whole file;
-// `window_bytes` only sets how much is read at a time.
+// Sizes `map` for the records of a file whose key table is at `table_offset`.
+void reserve_for_records(AppInfoMap& map, std::uint64_t table_offset);
+
+// Puts every app of `records` (whole records, as framed) that has a "common"
+// section into `map`; a later record of an app replaces an earlier one.
+void read_records(std::string_view records, const KeyIndices& keys, AppInfoMap& map);
+
+// Reads the file at `path` window by window (appinfo_file.cpp). Gives the
+// same map as parse_app_info of the whole file; `window_bytes` only sets how
+// much is read at a time. An unreadable file gives an empty map.
 AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t window_bytes);
 
 }  // namespace zf::steam::appinfo_detail

@@ -1,0 +1,236 @@
+// Reading appinfo.vdf from disk: the header, the key table at the end, then
+// the records a window at a time.
+//
+// The file is read rather than mapped. A mapping would save copying out of
+// the page cache, but reading a mapped file that the client truncates
+// meanwhile kills the process with SIGBUS; reads only ever see a shorter
+// file, and a file that ends early gives the records read so far. Windows of
+// a fixed size (or one record, when a record is larger) rather than one
+// buffer of the file's size: a fresh file-sized buffer costs a page fault per
+// page, more than the copy itself, while a window is reused and still in the
+// processor's cache when it is walked. On a large file a helper thread reads
+// the next windows while this one walks the last, so the copying overlaps
+// the walk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "core/steam/appinfo_records.hpp"
+
+namespace zf::steam::appinfo_detail {
+namespace {
+
+// The one platform-specific part of the reader: a file opened for reading at
+// given offsets. POSIX here; another platform only needs these members.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat info {};
+    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+      size_ = static_cast<std::uint64_t>(info.st_size);
+#ifdef POSIX_FADV_SEQUENTIAL
+      // Doubles the read-ahead when the file is not in the page cache.
+      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    }
+  }
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // The length when opened; 0 when the file could not be opened or is not a
+  // regular file.
+  std::uint64_t size() const { return size_; }
+
+  // Reads up to `length` bytes at `offset`; fewer only where the file ends.
+  // None on a read error. Safe to call from any thread.
+  std::optional<std::size_t> read_at(std::uint64_t offset, char* into, std::size_t length) const {
+    std::size_t filled = 0;
+    while (filled < length) {
+      const ssize_t got = ::pread(fd_, into + filled, length - filled, static_cast<off_t>(offset + filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return std::nullopt;
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_ = 0;
+};
+
+// A buffer for one window, not zero-filled and only ever grown, and how many
+// of its first bytes are whole records.
+struct Window {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+  std::size_t records = 0;
+
+  // Room for `length` bytes; null when it cannot be had.
+  char* reserve(std::size_t length) {
+    if (length > capacity) {
+      data.reset(new (std::nothrow) char[length]);
+      capacity = data ? length : 0;
+    }
+    return data.get();
+  }
+  std::string_view view() const { return {data.get(), records}; }
+};
+
+// Reads the windows of records in file order.
+class WindowReader {
+ public:
+  WindowReader(const ReadOnlyFile& file, std::uint64_t table_offset, std::size_t window_bytes)
+      : file_(file), table_offset_(table_offset), window_bytes_(window_bytes), framer_(table_offset) {}
+
+  // Fills `window` with the next whole records. False once the records have
+  // ended, the file ended early, or reading failed (then failed() is true).
+  bool next(Window& window) {
+    while (!framer_.done()) {
+      const std::uint64_t start = framer_.next_offset();
+      const auto length = static_cast<std::size_t>(
+          std::min<std::uint64_t>(std::max<std::uint64_t>(window_bytes_, framer_.bytes_wanted()), table_offset_ - start));
+      char* into = window.reserve(length);
+      const auto got = into ? file_.read_at(start, into, length) : std::nullopt;
+      if (!got) {
+        failed_ = true;
+        return false;
+      }
+      if (*got < framer_.bytes_wanted()) return false;  // the file ended early
+      // A window of at least the wanted bytes always frames a record or ends
+      // the records.
+      window.records = framer_.frame(std::string_view(into, *got));
+      if (window.records > 0) return true;
+    }
+    return false;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  const ReadOnlyFile& file_;
+  const std::uint64_t table_offset_;
+  const std::size_t window_bytes_;
+  RecordFramer framer_;
+  bool failed_ = false;
+};
+
+// Windows handed from one thread to the other.
+class WindowQueue {
+ public:
+  void push(Window window) {
+    {
+      std::lock_guard guard(lock_);
+      windows_.push_back(std::move(window));
+    }
+    changed_.notify_one();
+  }
+
+  // The next window; none once the queue is closed and empty.
+  std::optional<Window> pop() {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return !windows_.empty() || closed_; });
+    if (windows_.empty()) return std::nullopt;
+    Window window = std::move(windows_.front());
+    windows_.pop_front();
+    return window;
+  }
+
+  void close() {
+    {
+      std::lock_guard guard(lock_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<Window> windows_;
+  bool closed_ = false;
+};
+
+// Windows being walked, read ahead, or waiting to be refilled.
+constexpr int kWindowsInFlight = 3;
+
+// Reads the windows on a helper thread and walks them on this one. False,
+// with nothing read, when no thread could be started.
+bool walk_alongside_reading(WindowReader& reader, const KeyIndices& keys, AppInfoMap& map) {
+  WindowQueue filled;
+  WindowQueue empty;
+  for (int i = 0; i < kWindowsInFlight; ++i) empty.push(Window{});
+  std::jthread helper;
+  try {
+    helper = std::jthread([&] {
+      while (auto window = empty.pop()) {
+        if (!reader.next(*window)) break;
+        filled.push(std::move(*window));
+      }
+      filled.close();
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  // Should walking stop early (an allocation failed), the helper must not
+  // wait for a window forever before it is joined.
+  struct CloseOnExit {
+    WindowQueue& queue;
+    ~CloseOnExit() { queue.close(); }
+  } release_helper{empty};
+  while (auto window = filled.pop()) {
+    read_records(window->view(), keys, map);
+    empty.push(std::move(*window));
+  }
+  return true;
+}
+
+}  // namespace
+
+AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t window_bytes) {
+  const ReadOnlyFile file(path);
+  const std::uint64_t size = file.size();
+  char header[kHeaderSize];
+  if (size < kHeaderSize || file.read_at(0, header, kHeaderSize) != kHeaderSize) return {};
+  const auto table_offset = key_table_offset(std::string_view(header, kHeaderSize), size);
+  if (!table_offset) return {};
+
+  Window table;
+  const auto table_length = static_cast<std::size_t>(size - *table_offset);
+  char* table_bytes = table.reserve(table_length);
+  const auto table_read = table_bytes ? file.read_at(*table_offset, table_bytes, table_length) : std::nullopt;
+  if (!table_read) return {};
+  const auto keys = read_key_table(std::string_view(table_bytes, *table_read));
+  if (!keys) return {};
+
+  AppInfoMap map;
+  reserve_for_records(map, *table_offset);
+  WindowReader reader(file, *table_offset, window_bytes);
+  // Records that fit one window are not worth a thread.
+  const bool one_window = *table_offset - kHeaderSize <= window_bytes;
+  if (one_window || !walk_alongside_reading(reader, *keys, map)) {
+    Window window;
+    while (reader.next(window)) read_records(window.view(), *keys, map);
+  }
+  if (reader.failed()) return {};
+  return map;
+}
+
+}  // namespace zf::steam::appinfo_detail
