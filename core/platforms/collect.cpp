@@ -76,11 +76,11 @@ std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& impor
 // The app-information name for an empty title: the Simplified-Chinese name,
 // else the name, each trimmed and only when not blank.
 std::optional<std::string> app_info_title(const steam::AppInfoMap& app_info, std::uint32_t appid) {
-  auto it = app_info.find(appid);
-  if (it == app_info.end()) return std::nullopt;
-  for (const auto* name : {&it->second.name_zh, &it->second.name}) {
-    if (!*name) continue;
-    const std::string_view trimmed = trim_unicode_space(**name);
+  const auto info = app_info.find(appid);
+  if (!info) return std::nullopt;
+  for (const auto& name : {info->name_zh, info->name}) {
+    if (!name) continue;
+    const std::string_view trimmed = trim_unicode_space(*name);
     if (!trimmed.empty()) return std::string(trimmed);
   }
   return std::nullopt;

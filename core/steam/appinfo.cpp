@@ -23,6 +23,7 @@ AppInfoMap parse_app_info(std::string_view bytes) {
   // hold them all; each is read as it is framed.
   RecordFramer framer(*table_offset);
   framer.frame(bytes.substr(framer.next_offset()), &*keys, &map);
+  map.shrink_to_fit();
   return map;
 }
 

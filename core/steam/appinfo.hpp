@@ -3,13 +3,15 @@
 // "appcache/appinfo.vdf" (the layout with a key string table). From every app
 // record this reader takes three texts of the "common" section: the name, the
 // Simplified-Chinese name and the app type.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zf::steam {
 
@@ -22,7 +24,83 @@ struct AppInfoEntry {
   bool operator==(const AppInfoEntry&) const = default;
 };
 
-using AppInfoMap = std::unordered_map<std::uint32_t, AppInfoEntry>;
+// One app's texts as views into the map that holds them.
+struct AppInfoView {
+  std::optional<std::string_view> name;
+  std::optional<std::string_view> name_zh;
+  std::optional<std::string_view> app_type;
+};
+
+// The texts of every app, by app id. Caches of big machines hold 150,000 apps
+// and live as long as the process, so the map is compact: one row per app,
+// every text back to back in one buffer, and an open-addressing index.
+class AppInfoMap {
+ public:
+  void reserve(std::size_t apps, std::size_t text_bytes);
+  // Gives `appid` these texts (valid UTF-8), replacing what it had.
+  void assign(std::uint32_t appid, std::optional<std::string_view> name, std::optional<std::string_view> name_zh,
+              std::optional<std::string_view> app_type);
+  // Gives back the room reserved beyond what was filled.
+  void shrink_to_fit();
+
+  std::optional<AppInfoView> find(std::uint32_t appid) const;
+  // A copy of the entry; throws std::out_of_range for an app not in the map.
+  AppInfoEntry at(std::uint32_t appid) const;
+  std::size_t count(std::uint32_t appid) const { return find(appid) ? 1 : 0; }
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+
+  // Every app with a copy of its entry, in the order apps were first assigned.
+  class const_iterator {
+   public:
+    using value_type = std::pair<std::uint32_t, AppInfoEntry>;
+    using difference_type = std::ptrdiff_t;
+    const_iterator() = default;
+    const_iterator(const AppInfoMap* map, std::size_t row) : map_(map), row_(row) {}
+    value_type operator*() const;
+    const_iterator& operator++() {
+      ++row_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++row_;
+      return before;
+    }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    const AppInfoMap* map_ = nullptr;
+    std::size_t row_ = 0;
+  };
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, rows_.size()); }
+
+  // Same apps with the same texts, in any order.
+  friend bool operator==(const AppInfoMap& a, const AppInfoMap& b);
+
+ private:
+  struct Text {
+    std::uint32_t offset = 0;
+    std::uint32_t length = kAbsent;
+  };
+  struct Row {
+    std::uint32_t appid = 0;
+    Text name, name_zh, app_type;
+  };
+  static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+  Text keep(std::optional<std::string_view> text);
+  std::optional<std::string_view> view(Text text) const;
+  AppInfoView view(const Row& row) const;
+  std::size_t slot_of(std::uint32_t appid) const;
+  void rehash(std::size_t slot_count);
+
+  std::vector<Row> rows_;
+  std::vector<std::uint32_t> slots_;  // row index + 1; 0 is an empty slot
+  std::string texts_;
+};
+
 // The process cache hands out one immutable map; holders keep it alive even
 // after the cache has moved on to a newer reading.
 using SharedAppInfoMap = std::shared_ptr<const AppInfoMap>;

@@ -230,6 +230,7 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
     while (reader.next(window)) read_records(window.view(), *keys, map);
   }
   if (reader.failed()) return {};
+  map.shrink_to_fit();
   return map;
 }
 

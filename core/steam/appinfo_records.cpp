@@ -71,17 +71,13 @@ bool is_ascii(std::string_view text) {
   return (high & kHighs) == 0;
 }
 
-// Sets `slot` to the text of `bytes` (or to none). Almost every text is
-// ASCII, which is already valid UTF-8: it is copied straight into the slot and
-// only other texts go through the lossy decoder.
-void set_text(std::optional<std::string>& slot, const std::optional<std::string_view>& bytes) {
-  if (!bytes) {
-    slot.reset();
-  } else if (is_ascii(*bytes)) {
-    slot.emplace(bytes->data(), bytes->size());
-  } else {
-    slot = utf8_lossy(*bytes);
-  }
+// The text as valid UTF-8. Almost every text is ASCII, which already is: it
+// is kept as it stands, and only other texts go through the lossy decoder
+// (into `scratch`).
+std::optional<std::string_view> valid_text(const std::optional<std::string_view>& bytes, std::string& scratch) {
+  if (!bytes || is_ascii(*bytes)) return bytes;
+  scratch = utf8_lossy(*bytes);
+  return scratch;
 }
 
 // Texts seen in one record, still pointing into the window.
@@ -360,21 +356,16 @@ void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const K
   RecordTexts texts;
   RecordWalker walker(data + 5, end, keys);
   if (!walker.walk_top(texts) || !texts.has_common) return;
-  // A later record of the same app replaces the whole entry.
-  AppInfoEntry& entry = map[appid];
-  set_text(entry.name, texts.name);
-  set_text(entry.app_type, texts.type);
   // Real files keep the Chinese name in "common"/"name_localized"; a direct
   // text in "common" still comes first.
-  if (texts.schinese) {
-    set_text(entry.name_zh, texts.schinese);
-  } else if (texts.sc_schinese) {
-    set_text(entry.name_zh, texts.sc_schinese);
-  } else if (texts.localized_schinese) {
-    set_text(entry.name_zh, texts.localized_schinese);
-  } else {
-    set_text(entry.name_zh, texts.localized_sc_schinese);
-  }
+  const auto& chinese = texts.schinese             ? texts.schinese
+                        : texts.sc_schinese        ? texts.sc_schinese
+                        : texts.localized_schinese ? texts.localized_schinese
+                                                   : texts.localized_sc_schinese;
+  // A later record of the same app replaces the whole entry.
+  std::string scratch[3];
+  map.assign(appid, valid_text(texts.name, scratch[0]), valid_text(chinese, scratch[1]),
+             valid_text(texts.type, scratch[2]));
 }
 
 }  // namespace
@@ -412,7 +403,10 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
 }
 
 void reserve_for_records(AppInfoMap& map, std::uint64_t table_offset) {
-  map.reserve(static_cast<std::size_t>(table_offset / kTypicalRecordBytes));
+  // About 40 bytes of kept texts per record; the readers shrink the map when
+  // they are done.
+  const auto records = static_cast<std::size_t>(table_offset / kTypicalRecordBytes);
+  map.reserve(records, records * 40);
 }
 
 void read_records(std::string_view records, const KeyIndices& keys, AppInfoMap& map) {

@@ -439,3 +439,35 @@ TEST_F(AppInfoCacheTest, ConcurrentCallsAgree) {
 
 }  // namespace
 }  // namespace zf::steam
+
+namespace zf::steam {
+namespace {
+
+TEST(AppInfoMapStore, AssignsReplacesAndFindsThroughGrowth) {
+  AppInfoMap map;
+  EXPECT_FALSE(map.find(1));
+  // Enough apps to grow the index several times, with ids that collide in
+  // the low bits.
+  for (std::uint32_t appid = 1; appid <= 5000; ++appid) {
+    map.assign(appid * 1024, "n" + std::to_string(appid), std::nullopt, appid % 2 ? "game" : "");
+  }
+  map.assign(1024, "renamed", "改名", std::nullopt);
+  map.shrink_to_fit();
+  ASSERT_EQ(map.size(), 5000u);
+  EXPECT_EQ(map.at(1024), (AppInfoEntry{"renamed", "改名", std::nullopt}));
+  EXPECT_EQ(map.at(2048), (AppInfoEntry{"n2", std::nullopt, ""}));  // empty is not absent
+  EXPECT_EQ(map.find(5000 * 1024)->name, "n5000");
+  EXPECT_EQ(map.count(1023), 0u);
+  EXPECT_THROW((void)map.at(7), std::out_of_range);
+
+  AppInfoMap reversed;
+  for (std::uint32_t appid = 5000; appid >= 1; --appid) {
+    reversed.assign(appid * 1024, "n" + std::to_string(appid), std::nullopt, appid % 2 ? "game" : "");
+  }
+  EXPECT_FALSE(reversed == map);
+  reversed.assign(1024, "renamed", "改名", std::nullopt);
+  EXPECT_TRUE(reversed == map);
+}
+
+}  // namespace
+}  // namespace zf::steam

@@ -174,9 +174,8 @@ class AppInfoSweepTest : public ::testing::Test {
     const auto map = parse_app_info(buffer.view());
     EXPECT_LE(map.size(), original_.size()) << label;
     for (const auto& [appid, entry] : map) {
-      const auto found = original_.find(appid);
-      ASSERT_NE(found, original_.end()) << label << ": invented appid " << appid;
-      const AppInfoEntry& whole = found->second;
+      ASSERT_EQ(original_.count(appid), 1u) << label << ": invented appid " << appid;
+      const AppInfoEntry whole = original_.at(appid);
       EXPECT_TRUE(!entry.name || entry.name == whole.name) << label << ": name " << *entry.name;
       EXPECT_TRUE(!entry.name_zh || entry.name_zh == whole.name_zh) << label << ": name_zh " << *entry.name_zh;
       EXPECT_TRUE(!entry.app_type || entry.app_type == whole.app_type) << label << ": type " << *entry.app_type;

@@ -373,9 +373,8 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
   }
 
   const SharedAppInfoMap app_info = load_app_info(steam_root);
-  const auto info_of = [&](std::uint32_t appid) -> const AppInfoEntry* {
-    const auto found = app_info->find(appid);
-    return found == app_info->end() ? nullptr : &found->second;
+  const auto text_of = [](const std::optional<std::string_view>& text) {
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
   };
   std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
   playtime_of.reserve(playtimes.size());
@@ -404,14 +403,14 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
   for (const auto& entry : order) {
     SteamGame& game = games.emplace_back();
     game.appid = entry.appid;
-    const AppInfoEntry* info = info_of(entry.appid);
+    const std::optional<AppInfoView> info = app_info->find(entry.appid);
     if (info) {
-      game.name_zh = info->name_zh;
-      game.app_type = info->app_type;
+      game.name_zh = text_of(info->name_zh);
+      game.app_type = text_of(info->app_type);
     }
     if (entry.app) {
       InstalledApp& app = *entry.app;
-      game.name = app.name ? std::move(app.name) : (info ? info->name : std::nullopt);
+      game.name = app.name ? std::move(app.name) : (info ? text_of(info->name) : std::nullopt);
       if (entry.playtime) {
         game.playtime_minutes = entry.playtime->playtime_minutes;
         if (entry.playtime->last_played != 0) game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
@@ -422,7 +421,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
       game.install_dir = std::move(app.install_dir);
       game.size_on_disk = app.size_on_disk;
     } else {
-      if (info) game.name = info->name;
+      if (info) game.name = text_of(info->name);
       game.playtime_minutes = entry.playtime->playtime_minutes;
       game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
     }

@@ -1,0 +1,114 @@
+#include <stdexcept>
+
+#include "core/steam/appinfo.hpp"
+
+namespace zf::steam {
+namespace {
+
+// Fibonacci hashing spreads the mostly consecutive app ids over the index.
+std::size_t hash_of(std::uint32_t appid) { return static_cast<std::size_t>(appid * 0x9E3779B97F4A7C15ull >> 17); }
+
+}  // namespace
+
+void AppInfoMap::reserve(std::size_t apps, std::size_t text_bytes) {
+  rows_.reserve(apps);
+  texts_.reserve(text_bytes);
+  std::size_t wanted = 16;
+  while (wanted < apps * 2) wanted *= 2;
+  if (wanted > slots_.size()) rehash(wanted);
+}
+
+std::size_t AppInfoMap::slot_of(std::uint32_t appid) const {
+  // Linear probing; the index is never more than half full, so a free slot
+  // ends every search.
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash_of(appid) & mask;
+  while (slots_[slot] != 0 && rows_[slots_[slot] - 1].appid != appid) slot = (slot + 1) & mask;
+  return slot;
+}
+
+void AppInfoMap::rehash(std::size_t slot_count) {
+  slots_.assign(slot_count, 0);
+  for (std::size_t row = 0; row < rows_.size(); ++row) slots_[slot_of(rows_[row].appid)] = static_cast<std::uint32_t>(row + 1);
+}
+
+AppInfoMap::Text AppInfoMap::keep(std::optional<std::string_view> text) {
+  // Offsets are 32-bit: a text that would end past 4 GiB of texts is left out
+  // rather than stored where its offset cannot reach.
+  if (!text || texts_.size() + text->size() >= kAbsent) return Text{};
+  const Text kept{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text->size())};
+  texts_.append(*text);
+  return kept;
+}
+
+void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> name,
+                        std::optional<std::string_view> name_zh, std::optional<std::string_view> app_type) {
+  if ((rows_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  const std::size_t slot = slot_of(appid);
+  if (slots_[slot] == 0) {
+    rows_.push_back(Row{appid, {}, {}, {}});
+    slots_[slot] = static_cast<std::uint32_t>(rows_.size());
+  }
+  // A replaced entry's old texts stay unused in the buffer; replacing is rare.
+  Row& row = rows_[slots_[slot] - 1];
+  row.name = keep(name);
+  row.name_zh = keep(name_zh);
+  row.app_type = keep(app_type);
+}
+
+void AppInfoMap::shrink_to_fit() {
+  rows_.shrink_to_fit();
+  texts_.shrink_to_fit();
+}
+
+std::optional<std::string_view> AppInfoMap::view(Text text) const {
+  if (text.length == kAbsent) return std::nullopt;
+  return std::string_view(texts_).substr(text.offset, text.length);
+}
+
+AppInfoView AppInfoMap::view(const Row& row) const {
+  return AppInfoView{view(row.name), view(row.name_zh), view(row.app_type)};
+}
+
+std::optional<AppInfoView> AppInfoMap::find(std::uint32_t appid) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint32_t found = slots_[slot_of(appid)];
+  if (found == 0) return std::nullopt;
+  return view(rows_[found - 1]);
+}
+
+namespace {
+
+std::optional<std::string> copy_of(std::optional<std::string_view> text) {
+  return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
+}
+
+AppInfoEntry entry_of(const AppInfoView& view) {
+  return AppInfoEntry{copy_of(view.name), copy_of(view.name_zh), copy_of(view.app_type)};
+}
+
+}  // namespace
+
+AppInfoEntry AppInfoMap::at(std::uint32_t appid) const {
+  const auto found = find(appid);
+  if (!found) throw std::out_of_range("app not in the app-information map");
+  return entry_of(*found);
+}
+
+AppInfoMap::const_iterator::value_type AppInfoMap::const_iterator::operator*() const {
+  const Row& row = map_->rows_[row_];
+  return {row.appid, entry_of(map_->view(row))};
+}
+
+bool operator==(const AppInfoMap& a, const AppInfoMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& row : a.rows_) {
+    const auto other = b.find(row.appid);
+    if (!other) return false;
+    const AppInfoView mine = a.view(row);
+    if (mine.name != other->name || mine.name_zh != other->name_zh || mine.app_type != other->app_type) return false;
+  }
+  return true;
+}
+
+}  // namespace zf::steam
