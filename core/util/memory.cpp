@@ -16,4 +16,12 @@ void release_free_memory() {
 #endif
 }
 
+void keep_large_blocks_apart() {
+#if defined(__GLIBC__)
+  // A fixed threshold also stops glibc from raising it after each large
+  // block is freed, which would move later large blocks into the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 }  // namespace zf

@@ -60,11 +60,18 @@ run_window() {
   took=$(grep -o '用时 [0-9.]*ms' "$log" | head -1 | grep -o '[0-9.]*' || true)
   echo "first library answer after $(( (first - start) / 1000000 )) ms" \
     "(library command ${took:-?} ms, so asked for at about $(awk -v t="$(( (first - start) / 1000000 ))" -v d="${took:-0}" 'BEGIN {printf "%d", t - d}') ms)"
-  sleep 5
-  children=$(pgrep -P "$pid" || true)
-  grandchildren=""
-  for c in $children; do grandchildren="$grandchildren $(pgrep -P "$c" || true)"; done
-  echo "idle PSS of all processes: $(( $(pss_of_tree "$pid" $children $grandchildren) / 1024 )) MiB"
+  # PSS of the window and its web processes 5 s after that answer, and again
+  # at 30 s, once the web view has dropped what it keeps for a while after
+  # drawing.
+  local waited=0 after children grandchildren
+  for after in 5 30; do
+    sleep $((after - waited))
+    waited=$after
+    children=$(pgrep -P "$pid" || true)
+    grandchildren=""
+    for c in $children; do grandchildren="$grandchildren $(pgrep -P "$c" || true)"; done
+    echo "  PSS of all processes ${after} s later: $(( $(pss_of_tree "$pid" $children $grandchildren) / 1024 )) MiB"
+  done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   rm -f "$log"
@@ -78,4 +85,4 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 export DISPLAY=":$display"
-for i in 1 2 3 4 5; do run_window; done
+for i in 1 2 3; do run_window; done

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/memory.hpp"
 #include "desktop/demo/demo_env.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
@@ -36,6 +37,7 @@ int run_window(const std::vector<std::string>& args) {
       return 64;
     }
   }
+  zf::keep_large_blocks_apart();
   const int status = zf::run_desktop(options);
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.
@@ -75,7 +77,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (first == "invoke") return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
-    if (first == "serve") return zf::run_serve(argc - 2, argv + 2);
+    if (first == "serve") {
+      zf::keep_large_blocks_apart();
+      return zf::run_serve(argc - 2, argv + 2);
+    }
   }
   return run_window(args);
 }
