@@ -10,23 +10,44 @@
 
 namespace zf {
 
+namespace {
+
+// An open file descriptor, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+  // One read() of up to `room` bytes, repeated when a signal interrupts it;
+  // 0 at the end of the file.
+  Expected<size_t, FileError> read_some(char* into, size_t room) const {
+    for (;;) {
+      const ssize_t n = ::read(fd_, into, room);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return make_unexpected(FileError{std::strerror(errno)});
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+FileError last_error() { return FileError{std::strerror(errno)}; }
+
+}  // namespace
+
 Expected<std::string, FileError> read_file_limited(const std::filesystem::path& path, std::uint64_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return make_unexpected(FileError{std::strerror(errno)});
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd() < 0) return make_unexpected(last_error());
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    FileError error{std::strerror(errno)};
-    ::close(fd);
-    return make_unexpected(error);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return make_unexpected(FileError{"Is a directory"});
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > limit) {
-    ::close(fd);
-    return make_unexpected(FileError{"file too large"});
-  }
+  if (::fstat(file.fd(), &info) != 0) return make_unexpected(last_error());
+  if (S_ISDIR(info.st_mode)) return make_unexpected(FileError{"Is a directory"});
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return make_unexpected(FileError{"file too large"});
   std::string data;
   data.resize(static_cast<size_t>(info.st_size));
   size_t filled = 0;
@@ -36,34 +57,20 @@ Expected<std::string, FileError> read_file_limited(const std::filesystem::path& 
       // growing the string, so an unchanged file costs one more read call and
       // no copy; a file that grew since fstat keeps being read in steps.
       char probe[4096];
-      const ssize_t n = ::read(fd, probe, sizeof probe);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        FileError error{std::strerror(errno)};
-        ::close(fd);
-        return make_unexpected(error);
-      }
-      if (n == 0) break;
-      if (data.size() + static_cast<size_t>(n) > limit) {
-        ::close(fd);
-        return make_unexpected(FileError{"file too large"});
-      }
-      data.append(probe, static_cast<size_t>(n));
+      const auto n = file.read_some(probe, sizeof probe);
+      if (!n) return make_unexpected(n.error());
+      if (*n == 0) break;
+      if (data.size() + *n > limit) return make_unexpected(FileError{"file too large"});
+      data.append(probe, *n);
       filled = data.size();
       data.resize(std::min<std::uint64_t>(limit, data.size() + 65536));
       continue;
     }
-    const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FileError error{std::strerror(errno)};
-      ::close(fd);
-      return make_unexpected(error);
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
+    const auto n = file.read_some(data.data() + filled, data.size() - filled);
+    if (!n) return make_unexpected(n.error());
+    if (*n == 0) break;
+    filled += *n;
   }
-  ::close(fd);
   data.resize(filled);
   return data;
 }
