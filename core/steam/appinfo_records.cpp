@@ -115,11 +115,19 @@ class RecordWalker {
   // Reads the entries of the record's first section, from just after its key
   // index up to its end entry.
   bool walk_top(RecordTexts& texts) {
-    return walk_entries([&](Byte type, std::uint32_t key) {
-      if (type != kSection || key != keys_.common) return skip_value(type);
-      texts.has_common = true;
-      return walk_common(texts);
-    });
+    for (;;) {
+      if (at_ >= end_) return false;
+      const Byte type = *at_++;
+      if (type == kEnd) return true;
+      std::uint32_t key;
+      if (!read_key(key)) return false;
+      if (type == kSection && key == keys_.common) {
+        texts.has_common = true;
+        if (!walk_common(texts)) return false;
+      } else if (!skip_value(type)) {
+        return false;
+      }
+    }
   }
 
  private:
@@ -138,53 +146,54 @@ class RecordWalker {
     return true;
   }
 
-  // Walks one section's entries up to its end entry. `visit(type, key)` is
-  // called once an entry's type and key are read; it consumes the value and
-  // says whether the walk goes on.
-  template <class Visit>
-  bool walk_entries(Visit&& visit) {
+  bool walk_common(RecordTexts& texts) {
     for (;;) {
       if (at_ >= end_) return false;
       const Byte type = *at_++;
       if (type == kEnd) return true;
       std::uint32_t key;
-      if (!read_key(key) || !visit(type, key)) return false;
-    }
-  }
-
-  bool walk_common(RecordTexts& texts) {
-    return walk_entries([&](Byte type, std::uint32_t key) {
-      if (type == kSection && key == keys_.name_localized) return walk_localized(texts);
-      if (type != kString) return skip_value(type);
-      std::string_view text;
-      if (!read_string(text)) return false;
-      if (key == keys_.name) {
-        texts.name = text;
-      } else if (key == keys_.type) {
-        texts.type = text;
-      } else if (key == keys_.schinese) {
-        texts.schinese = text;
-      } else if (key == keys_.sc_schinese && !texts.sc_schinese) {
-        texts.sc_schinese = text;
+      if (!read_key(key)) return false;
+      if (type == kString) {
+        std::string_view text;
+        if (!read_string(text)) return false;
+        if (key == keys_.name) {
+          texts.name = text;
+        } else if (key == keys_.type) {
+          texts.type = text;
+        } else if (key == keys_.schinese) {
+          texts.schinese = text;
+        } else if (key == keys_.sc_schinese) {
+          if (!texts.sc_schinese) texts.sc_schinese = text;
+        }
+      } else if (type == kSection && key == keys_.name_localized) {
+        if (!walk_localized(texts)) return false;
+      } else if (!skip_value(type)) {
+        return false;
       }
-      return true;
-    });
+    }
   }
 
   // The section of localised names inside "common"; only its two Chinese
   // texts are kept.
   bool walk_localized(RecordTexts& texts) {
-    return walk_entries([&](Byte type, std::uint32_t key) {
-      if (type != kString) return skip_value(type);
-      std::string_view text;
-      if (!read_string(text)) return false;
-      if (key == keys_.schinese) {
-        texts.localized_schinese = text;
-      } else if (key == keys_.sc_schinese && !texts.localized_sc_schinese) {
-        texts.localized_sc_schinese = text;
+    for (;;) {
+      if (at_ >= end_) return false;
+      const Byte type = *at_++;
+      if (type == kEnd) return true;
+      std::uint32_t key;
+      if (!read_key(key)) return false;
+      if (type == kString) {
+        std::string_view text;
+        if (!read_string(text)) return false;
+        if (key == keys_.schinese) {
+          texts.localized_schinese = text;
+        } else if (key == keys_.sc_schinese) {
+          if (!texts.localized_sc_schinese) texts.localized_sc_schinese = text;
+        }
+      } else if (!skip_value(type)) {
+        return false;
       }
-      return true;
-    });
+    }
   }
 
   // Skips the value of an entry whose type byte and key were consumed.
