@@ -97,11 +97,12 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100 }
   throw new Error(`zenfold serve did not become ready:\n${output}`);
 }
 
-export async function launchBrowser() {
+export async function launchBrowser({ extraArgs = [] } = {}) {
   return chromium.launch({
     executablePath: CHROMIUM,
     headless: true,
     args: [
+      ...extraArgs,
       "--no-sandbox",
       "--disable-gpu",
       "--disable-quic",
@@ -114,14 +115,22 @@ export async function launchBrowser() {
 }
 
 /**
+ * Makes every host but the loopback server fail to resolve inside the browser,
+ * as on a machine without a way out. Measurements use it instead of answering
+ * such requests from the test (`answerOutside: false`), which costs the page a
+ * round trip through the driver for every cover picture.
+ */
+export const OFFLINE_RESOLVER_ARGS = ["--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
+
+/**
  * A page with its own storage. Requests that leave the loopback server (the
  * cover pictures of the image hosts) are answered at once with 404, since this
- * machine has no way out.
+ * machine has no way out, unless `answerOutside` is false.
  */
 export async function openPage(
   browser,
   machine,
-  { theme = "dark", viewport = { width: 1280, height: 800 }, uncompressed = false } = {},
+  { theme = "dark", viewport = { width: 1280, height: 800 }, uncompressed = false, answerOutside = true } = {},
 ) {
   const context = await browser.newContext({
     viewport,
@@ -134,10 +143,12 @@ export async function openPage(
   await context.addInitScript((stored) => {
     if (!localStorage.getItem("zf-ui")) localStorage.setItem("zf-ui", stored);
   }, JSON.stringify({ state: { theme, sidebarCollapsed: false, density: "comfortable" }, version: 0 }));
-  await context.route(
-    (url) => url.origin !== machine.baseUrl,
-    (route) => route.fulfill({ status: 404, body: "" }),
-  );
+  if (answerOutside) {
+    await context.route(
+      (url) => url.origin !== machine.baseUrl,
+      (route) => route.fulfill({ status: 404, body: "" }),
+    );
+  }
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));

@@ -4,16 +4,21 @@
 // test: it prints the figures and always exits 0 when it could measure.
 //
 //   node ui/e2e/measureScroll.mjs [games] [seconds]
-import { launchBrowser, openPage, startMachine } from "./harness.mjs";
+import { OFFLINE_RESOLVER_ARGS, launchBrowser, openPage, startMachine } from "./harness.mjs";
 
 const games = Number(process.argv[2] ?? 20_000);
 const seconds = Number(process.argv[3] ?? 5);
 const STEP_PX = 40;
 
 const machine = await startMachine({ generatedGames: games, platformEntries: 0 });
-const browser = await launchBrowser();
+// Cover pictures fail as they would offline, inside the browser.
+const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 try {
-  const page = await openPage(browser, machine, { viewport: { width: 1280, height: 800 }, uncompressed: true });
+  const page = await openPage(browser, machine, {
+    viewport: { width: 1280, height: 800 },
+    uncompressed: true,
+    answerOutside: false,
+  });
   await page.goto(machine.baseUrl + "/library");
   await page.getByTestId("poster-scroll").waitFor({ timeout: 60_000 });
   // Main-thread time per frame, from the browser's own counters: unlike the
