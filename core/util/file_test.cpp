@@ -2,29 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+
+#include "core/testing/temp_dir.hpp"
 
 namespace zf {
 namespace {
 
+// Each test writes into its own temporary folder: ctest runs the tests of
+// this file in parallel processes.
 class FileRead : public ::testing::Test {
  protected:
   std::filesystem::path write(const std::string& bytes) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("zf-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                       std::to_string(count_++));
-    std::ofstream(path, std::ios::binary) << bytes;
-    paths_.push_back(path);
+    const auto path = dir_ / ("file-" + std::to_string(count_++));
+    zf::testing::write_file(path, bytes);
     return path;
   }
-  void TearDown() override {
-    for (const auto& path : paths_) std::filesystem::remove(path);
-  }
+
+  zf::testing::TempDir dir_;
 
  private:
   int count_ = 0;
-  std::vector<std::filesystem::path> paths_;
 };
 
 TEST_F(FileRead, ReadsWholeFilesOfEverySizeAroundTheReadSteps) {
@@ -46,8 +44,8 @@ TEST_F(FileRead, LimitIsInclusive) {
 }
 
 TEST_F(FileRead, MissingFileAndFolderAreErrors) {
-  EXPECT_FALSE(read_file(std::filesystem::temp_directory_path() / "zf-file-surely-missing"));
-  const auto folder = read_file(std::filesystem::temp_directory_path());
+  EXPECT_FALSE(read_file(dir_ / "missing"));
+  const auto folder = read_file(dir_.path());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().message, "Is a directory");
 }
