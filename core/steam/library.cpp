@@ -33,9 +33,10 @@ std::optional<KvDocument> read_kv_file(const std::filesystem::path& path) {
   auto text = read_file(path);
   if (!text) return std::nullopt;
   if (std::string_view(*text).starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-  if (!is_valid_utf8(*text)) return std::nullopt;
+  // The reader checks the encoding as it parses; a file that is not UTF-8 is
+  // dropped afterwards rather than read twice.
   auto parsed = parse_kv(std::move(*text));
-  if (!parsed) return std::nullopt;
+  if (!parsed || !parsed->was_valid_utf8()) return std::nullopt;
   return std::move(*parsed);
 }
 

@@ -20,7 +20,8 @@ static_assert(std::is_trivially_copyable_v<KvNode> && std::is_trivially_destruct
 // Fills a KvDocument; the reader below is its only user.
 class KvDocumentBuilder {
  public:
-  KvDocumentBuilder(KvDocument& document, std::unique_ptr<std::string> text) : document_(document) {
+  KvDocumentBuilder(KvDocument& document, std::unique_ptr<std::string> text, bool valid_utf8) : document_(document) {
+    document_.valid_utf8_ = valid_utf8;
     // About one node per 16 bytes of text for the first block; later blocks
     // double, up to a limit. An object larger than a block gets its own.
     next_block_ = std::clamp<std::size_t>(text->size() / 16, 16, kMaxBlockNodes);
@@ -305,7 +306,7 @@ Expected<KvDocument, KvError> parse_kv(std::string text) {
   char* const data = owned->data();
   const std::size_t size = owned->size();
   KvDocument document;
-  KvDocumentBuilder builder(document, std::move(owned));
+  KvDocumentBuilder builder(document, std::move(owned), valid_utf8);
   auto read = Reader(builder, data, size, valid_utf8).document();
   if (!read) return make_unexpected(read.error());
   return document;

@@ -83,6 +83,8 @@ class KvDocument {
   const KvNode& at(std::size_t index) const { return root_.at(index); }
   const KvNode* begin() const { return root_.begin(); }
   const KvNode* end() const { return root_.end(); }
+  // False when the text held invalid UTF-8 (read with U+FFFD in its place).
+  bool was_valid_utf8() const { return valid_utf8_; }
 
  private:
   friend class KvDocumentBuilder;
@@ -90,6 +92,7 @@ class KvDocument {
   std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the nodes of every object
   std::vector<std::unique_ptr<std::string>> fixed_;  // texts with replaced bytes
   KvObject root_;
+  bool valid_utf8_ = true;
 };
 
 struct KvError {

@@ -173,6 +173,8 @@ TEST(KvReader, MovedDocumentKeepsItsTexts) {
   EXPECT_EQ(*kv_str(&moved[0].value), "v");
   EXPECT_EQ(moved[1].key, "e\"s");
   EXPECT_EQ(*kv_str(&moved[1].value), "\xEF\xBF\xBD");
+  EXPECT_FALSE(moved.was_valid_utf8());
+  EXPECT_TRUE(parse_kv("a { k v }")->was_valid_utf8());
 }
 
 TEST(KvReader, ParseUintFollowsTheNumericRule) {
