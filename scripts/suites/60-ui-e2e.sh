@@ -8,19 +8,8 @@ cd "$(dirname "$0")/../.."
 build="${ZF_BUILD_DIR:-build}"
 export ZF_BUILD_DIR="$build"
 
-if [ ! -x "$build/bin/zenfold" ]; then
-  echo "zenfold is not built in $build"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-if [ ! -x /usr/bin/chromium ]; then
-  echo "Chromium is missing (apt package chromium)"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-if [ ! -d ui/node_modules/playwright-core ]; then
-  (cd ui && npm ci --no-audit --no-fund) || { echo "npm ci failed"; echo "0 passed, 1 failed"; exit 1; }
-fi
+. scripts/lib/browser-suite.sh
+require_browser_suite "$build" || exit 1
 
 total_passed=0
 total_failed=0
