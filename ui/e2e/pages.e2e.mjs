@@ -54,6 +54,35 @@ const tests = [
     },
   ],
   [
+    "browser mode: the printed address works once and the tab keeps its access",
+    async () => {
+      const own = await startMachine({ fixedToken: false, platformEntries: 0 });
+      try {
+        const url = own.openUrl();
+        assert.ok(url, own.output());
+        assert.equal((await own.api("/v1/core")).status, 401, "a fixed token is not accepted");
+        const page = await openPage(browser, own, { withToken: false });
+        await page.goto(url);
+        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        assert.equal(new URL(page.url()).hash, "", "the code leaves the address");
+        const token = await page.evaluate(() => sessionStorage.getItem("zf-core-token"));
+        assert.match(token, /^[0-9a-f]{64}$/);
+        assert.ok(!own.output().includes(token), "the token is never printed");
+        await page.reload();
+        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+
+        const late = await openPage(browser, own, { withToken: false });
+        await late.goto(url);
+        await late.getByText("通道不可用（unauthorized）· 点此重试").waitFor();
+        assert.deepEqual([...page.errors, ...late.errors], []);
+        await page.context().close();
+        await late.context().close();
+      } finally {
+        await own.stop();
+      }
+    },
+  ],
+  [
     "library filters, counts and sorts the wall",
     async () => {
       const library = (await machine.api("/v1/steam/library")).body;

@@ -173,3 +173,13 @@ describe("SettingsPage in a browser", { timeout: 20_000 }, () => {
     });
   });
 });
+
+describe("SettingsPage privacy statement", () => {
+  it("reads exactly as the fixed text", () => {
+    renderPage(<SettingsPage />, fakeBridge({}));
+    const panel = screen.getByRole("heading", { name: "隐私" }).parentElement as HTMLElement;
+    expect(panel.querySelector("p")?.textContent).toBe(
+      "Zenfold 只读取本机文件和公开数据，不登录、不上传。浏览器模式只在 127.0.0.1 上监听，每次启动都换新的访问令牌。",
+    );
+  });
+});

@@ -172,9 +172,8 @@ function PrivacyPanel() {
     <Panel className="p-5">
       <PanelTitle spacing="mb-2">隐私</PanelTitle>
       <p className="text-sm text-ink-dim">
-        Zenfold 的数据只存本机，不登录、不上传。桌面端只监听
-        <code className="mx-1 rounded-sm bg-panel-2 px-1 font-mono text-xs">127.0.0.1</code>
-        ，对局域网只读接口需在设置里显式开启。
+        Zenfold 只读取本机文件和公开数据，不登录、不上传。浏览器模式只在{" "}
+        <code className="rounded-sm bg-panel-2 px-1 font-mono text-xs">127.0.0.1</code> 上监听，每次启动都换新的访问令牌。
       </p>
     </Panel>
   );
