@@ -13,6 +13,9 @@ const PLATFORM_LABELS: Record<string, string> = {
   epic: "Epic",
   xbox: "Xbox / Game Pass",
   gog: "GOG",
+  psplus: "PS Plus",
+  ubisoft: "Ubisoft",
+  ea: "EA",
 };
 
 export function platformLabel(source: string): string {
