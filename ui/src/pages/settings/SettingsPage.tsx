@@ -97,7 +97,11 @@ function AppearancePanel() {
 }
 
 function UpdatePanelBody() {
-  const { channel, setChannel, info, busy, error, progress, check, install } = useUpdater();
+  const { channel, setChannel, info, busy, checking, error, progress, installStage, installError, check, install } =
+    useUpdater();
+  let installLabel = `安装 ${info?.targetVersion ?? ""}`;
+  if (installStage === "running") installLabel = "安装中…";
+  else if (installStage === "installed") installLabel = "已安装";
   let versionLine = "未检查";
   if (info) {
     versionLine = info.available ? `${info.currentVersion} → ${info.targetVersion ?? ""}` : `${info.currentVersion}（已是最新）`;
@@ -120,11 +124,11 @@ function UpdatePanelBody() {
       </div>
       <div className="mt-3 flex gap-2">
         <Button variant="outline" onClick={() => void check()} disabled={busy}>
-          {busy ? "检查中…" : "检查更新"}
+          {checking ? "检查中…" : "检查更新"}
         </Button>
-        {info?.available ? (
-          <Button variant="ghost" onClick={() => void install()} disabled={busy}>
-            {busy ? "安装中…" : `安装 ${info.targetVersion ?? ""}`}
+        {info?.available || installStage === "running" ? (
+          <Button variant="ghost" onClick={() => void install()} disabled={busy || installStage === "installed"}>
+            {installLabel}
           </Button>
         ) : null}
       </div>
@@ -140,10 +144,13 @@ function UpdatePanelBody() {
           >
             <div className="h-full bg-acc transition-[width] duration-200" style={{ width: `${progressWidth(progress)}%` }} />
           </div>
-          <div className="mt-1 text-xs text-ink-faint">{progressText(progress)}</div>
+          <div className="mt-1 text-xs text-ink-faint">{progressText(progress, installStage ?? "running")}</div>
         </div>
       ) : null}
       {error != null ? <div className="mt-3 text-xs text-warn">检查失败：{error}</div> : null}
+      {installStage === "failed" && installError != null ? (
+        <div className="mt-3 text-xs text-warn">安装失败：{installError}</div>
+      ) : null}
       {info?.notice ? <div className="mt-3 text-xs text-ink-dim">{info.notice}</div> : null}
       {info?.available ? (
         <div className="mt-3 text-xs text-ink-faint">
