@@ -22,6 +22,13 @@ TEST(AllowList, ComparesExactly) {
   EXPECT_FALSE(is_host_allowed("127.0.0.1"));
 }
 
+TEST(AllowList, ImageHostsStayOff) {
+  // Only the page loads pictures; native code has no reason to reach them.
+  EXPECT_FALSE(is_host_allowed(hosts::kEpicImages));
+  EXPECT_FALSE(is_host_allowed(hosts::kMicrosoftStoreImages));
+  for (auto host : hosts::kGogImageHosts) EXPECT_FALSE(is_host_allowed(host)) << host;
+}
+
 TEST(AllowList, UrlHostsAreComparedAfterLowerCasing) {
   EXPECT_TRUE(is_host_allowed(*host_of_url("https://STORE.steampowered.COM/api")));
   EXPECT_FALSE(is_host_allowed(*host_of_url("https://cdn.store.steampowered.com/api")));

@@ -40,7 +40,9 @@ inline constexpr std::array<std::string_view, 16> kAllowedHosts = {
     kGogWeb,          kSteamDataZh,      kXboxGamePassCatalog, kMicrosoftDisplayCatalog};
 
 // Image hosts. The page loads covers from the four Steam CDN hosts; the
-// Microsoft Store and GOG image hosts serve the other platforms' pictures.
+// Microsoft Store, GOG and Epic image hosts serve the other platforms'
+// pictures. Native code never fetches pictures, so none of them is on the
+// outbound allow-list.
 inline constexpr std::string_view kSteamStaticCdn = "cdn.akamai.steamstatic.com";
 inline constexpr std::string_view kSteamSharedAssetsCdn = "shared.akamai.steamstatic.com";
 inline constexpr std::array<std::string_view, 4> kSteamImageHosts = {
@@ -49,6 +51,8 @@ inline constexpr std::string_view kSteamCommunityCdn = "shared.cloudflare.steams
 inline constexpr std::string_view kMicrosoftStoreImages = "store-images.s-microsoft.com";
 inline constexpr std::array<std::string_view, 3> kGogImageHosts = {
     "images.gog-statics.com", "images-1.gog-statics.com", "images-2.gog-statics.com"};
+// Legendary/Heroic metadata names its covers here.
+inline constexpr std::string_view kEpicImages = "cdn1.epicgames.com";
 
 // The only hosts open_external hands to the browser.
 inline constexpr std::array<std::string_view, 3> kOpenExternalHosts = {kSteamStore, kSteamCommunity,

@@ -3,7 +3,8 @@
 // With ZF_E2E_SCREENSHOTS=DIR each page is also photographed in both themes.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchBrowser, openPage, runTests, startMachine } from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || "";
@@ -287,6 +288,46 @@ const tests = [
       await page.getByText("Zenfold 只读取本机文件和公开数据，不登录、不上传。", { exact: false }).waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
+    },
+  ],
+  [
+    "small windows: every page fits 1093 x 560 and 800 x 560, photographed",
+    async () => {
+      // 1366 x 768 at 125 % scaling leaves 1093 x 560 or so; 800 x 560 is the window's minimum.
+      const folder =
+        SCREENSHOTS || join(process.env.ZF_BUILD_DIR || resolve(fileURLToPath(new URL("../../build", import.meta.url))), "screenshots");
+      mkdirSync(folder, { recursive: true });
+      for (const [width, height] of [
+        [1093, 560],
+        [800, 560],
+      ]) {
+        for (const [name, path, ready] of [
+          ["overview", "/", "Steam 根探测"],
+          ["library", "/library", "按名称"],
+          ["collections", "/collections", "分类夹"],
+          ["platforms", "/platforms", "重新拉取"],
+          ["settings", "/settings", "隐私"],
+        ]) {
+          const page = await visit(path, { viewport: { width, height } });
+          await page.getByText(ready, { exact: true }).first().waitFor();
+          await page.waitForLoadState("networkidle");
+          const layout = await page.evaluate(() => {
+            const main = document.querySelector("main");
+            const aside = document.querySelector("aside");
+            return {
+              pageOverflow: document.documentElement.scrollWidth - window.innerWidth,
+              mainOverflow: main.scrollWidth - main.clientWidth,
+              sidebar: Math.round(aside.getBoundingClientRect().width),
+            };
+          });
+          assert.ok(layout.pageOverflow <= 0, `${name} at ${width}: the page scrolls sideways ${JSON.stringify(layout)}`);
+          assert.ok(layout.mainOverflow <= 1, `${name} at ${width}: the main area scrolls sideways ${JSON.stringify(layout)}`);
+          assert.equal(layout.sidebar, width < 960 ? 64 : 232, `${name} at ${width}: sidebar`);
+          await page.screenshot({ path: join(folder, `${name}-${width}x${height}.png`) });
+          assert.deepEqual(page.errors, []);
+          await page.context().close();
+        }
+      }
     },
   ],
   [

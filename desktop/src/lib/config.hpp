@@ -16,10 +16,12 @@ inline constexpr std::string_view kDescription = "Zenfold 桌面客户端";
 
 inline constexpr std::string_view kMainWindowLabel = "main";
 inline constexpr std::string_view kMainWindowTitle = "Zenfold · 禅叠馆";
+// The opening size, at most 90 % of the monitor's work area; the minimum fits
+// a 1366 × 768 screen at 125 % scaling (1093 × 614 logical pixels less panels).
 inline constexpr int kWindowWidth = 1280;
 inline constexpr int kWindowHeight = 820;
-inline constexpr int kWindowMinWidth = 960;
-inline constexpr int kWindowMinHeight = 640;
+inline constexpr int kWindowMinWidth = 800;
+inline constexpr int kWindowMinHeight = 560;
 inline constexpr std::string_view kEntryDocument = "index.html";
 inline constexpr int kDevServerPort = 5273;
 

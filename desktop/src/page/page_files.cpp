@@ -116,6 +116,7 @@ std::string content_security_policy() {
   for (auto host : hosts::kSteamImageHosts) add(host);
   add(hosts::kMicrosoftStoreImages);
   for (auto host : hosts::kGogImageHosts) add(host);
+  add(hosts::kEpicImages);
   return "default-src 'self'; " + images + "; style-src 'self' 'unsafe-inline'; connect-src 'self' ipc:";
 }
 

@@ -114,6 +114,7 @@ TEST(ContentSecurityPolicy, HasFourDirectivesWithTheImageHosts) {
   for (auto host : hosts::kSteamImageHosts) EXPECT_NE(policy.find("https://" + std::string(host)), std::string::npos);
   for (auto host : hosts::kGogImageHosts) EXPECT_NE(policy.find("https://" + std::string(host)), std::string::npos);
   EXPECT_NE(policy.find("https://" + std::string(hosts::kMicrosoftStoreImages)), std::string::npos);
+  EXPECT_NE(policy.find(" https://cdn1.epicgames.com;"), std::string::npos) << "Legendary/Heroic covers";
   EXPECT_EQ(policy.find("connect-src 'self' ipc: "), std::string::npos) << "connect-src allows nothing else";
 }
 

@@ -3,9 +3,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/util/json.hpp"
 #include "desktop/icons/app_icon.hpp"
@@ -15,6 +18,7 @@
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/shell/bridge_protocol.hpp"
 #include "desktop/src/shell/bridge_script.hpp"
+#include "desktop/src/shell/context_menu.hpp"
 #include "desktop/src/shell/work_queues.hpp"
 
 namespace zf {
@@ -310,6 +314,51 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
+// The work area (screen less panels) of the primary monitor, in logical pixels.
+std::optional<WindowSize> primary_work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return std::nullopt;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return WindowSize{area.width, area.height};
+}
+
+WebKitContextMenuAction stock_action_of(EditAction action) {
+  switch (action) {
+    case EditAction::Cut:
+      return WEBKIT_CONTEXT_MENU_ACTION_CUT;
+    case EditAction::Copy:
+      return WEBKIT_CONTEXT_MENU_ACTION_COPY;
+    case EditAction::Paste:
+      return WEBKIT_CONTEXT_MENU_ACTION_PASTE;
+    case EditAction::SelectAll:
+      break;
+  }
+  return WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL;
+}
+
+// The web view's own menu keeps only the editing items kept_edit_actions
+// names for what is under the pointer, as WebKit offered them; with none left
+// no menu opens. The page's own menus suppress this one where they appear.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  const auto kept = kept_edit_actions({webkit_hit_test_result_context_is_editable(hit) != FALSE,
+                                       webkit_hit_test_result_context_is_selection(hit) != FALSE});
+  std::vector<WebKitContextMenuItem*> dropped;
+  for (GList* node = webkit_context_menu_get_items(menu); node != nullptr; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    const bool keep = std::any_of(kept.begin(), kept.end(), [action](EditAction wanted) {
+      return stock_action_of(wanted) == action;
+    });
+    if (!keep) dropped.push_back(item);
+  }
+  for (auto* item : dropped) webkit_context_menu_remove(menu, item);
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
 // Keeps the window at least at its minimum size even when no window manager
 // honours the size hints.
 gboolean on_configure(GtkWidget* window, GdkEventConfigure* event, gpointer data) {
@@ -420,16 +469,13 @@ Expected<void, std::string> run_shell(const ShellConfig& config) {
   g_object_unref(settings);
   g_signal_connect(shell->view, "decide-policy", G_CALLBACK(on_decide_policy), shell);
   g_signal_connect(shell->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), shell);
-  if (!config.developer_tools) {
-    g_signal_connect(shell->view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                                 WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
-                     nullptr);
-  }
+  if (!config.developer_tools) g_signal_connect(shell->view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   shell->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(shell->window, std::string(config::kMainWindowLabel).c_str());
   gtk_window_set_title(GTK_WINDOW(shell->window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(shell->window), config.width, config.height);
+  const WindowSize opening = opening_window_size(config, primary_work_area());
+  gtk_window_set_default_size(GTK_WINDOW(shell->window), opening.width, opening.height);
   set_window_icon(GTK_WINDOW(shell->window), config.icon_name);
   GdkGeometry hints{};
   hints.min_width = config.min_width;

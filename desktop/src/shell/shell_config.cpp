@@ -1,5 +1,7 @@
 #include "desktop/src/shell/shell_config.hpp"
 
+#include <algorithm>
+
 #include <pthread.h>
 
 #include <string_view>
@@ -37,6 +39,15 @@ std::optional<std::string> origin_of(std::string_view url) {
   std::string_view authority = rest.substr(0, end);
   if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
   return scheme + "://" + ascii_lower(authority);
+}
+
+WindowSize opening_window_size(const ShellConfig& config, std::optional<WindowSize> work_area) {
+  WindowSize size{config.width, config.height};
+  if (work_area && work_area->width > 0 && work_area->height > 0) {
+    size.width = std::min(size.width, work_area->width * 9 / 10);
+    size.height = std::min(size.height, work_area->height * 9 / 10);
+  }
+  return {std::max(size.width, config.min_width), std::max(size.height, config.min_height)};
 }
 
 Expected<ShellConfig, std::string> build_shell_config(const ShellOptions& options) {

@@ -56,6 +56,17 @@ std::optional<std::string> origin_of(std::string_view url);
 // open; a machine without one has only software rendering.
 bool has_gpu_render_node(const std::filesystem::path& dri_folder);
 
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The size the window opens at: the configured one, at most 90 % of the
+// monitor's work area (when known) in each direction, and never below the
+// minimum size.
+WindowSize opening_window_size(const ShellConfig& config, std::optional<WindowSize> work_area);
+
 // Builds the record from the compiled-in constants, the options and the
 // environment (XDG_DATA_HOME, XDG_CACHE_HOME, HOME, ZF_DEV_URL). Fails when no
 // data folder can be named or when the development address is not an http

@@ -26,14 +26,33 @@ TEST_F(ShellConfigTest, DescribesTheMainWindow) {
   EXPECT_EQ(config->title, "Zenfold · 禅叠馆");
   EXPECT_EQ(config->width, 1280);
   EXPECT_EQ(config->height, 820);
-  EXPECT_EQ(config->min_width, 960);
-  EXPECT_EQ(config->min_height, 640);
+  EXPECT_EQ(config->min_width, 800);
+  EXPECT_EQ(config->min_height, 560);
   EXPECT_EQ(config->app_version, "0.1.0-unstable.3");
   EXPECT_EQ(config->page_origin, "zf://app");
   EXPECT_EQ(config->start_url, "zf://app/");
   EXPECT_TRUE(config->embedded_page);
   EXPECT_FALSE(config->automation);
   EXPECT_TRUE(config->content_security_policy.starts_with("default-src 'self'; "));
+}
+
+TEST_F(ShellConfigTest, OpensAtMostAtNinetyPercentOfTheWorkArea) {
+  auto config = build_shell_config({});
+  ASSERT_TRUE(config) << config.error();
+  struct Case {
+    const char* name;
+    std::optional<WindowSize> work_area;
+    WindowSize opening;
+  };
+  const Case cases[] = {
+      {"unknown work area", std::nullopt, {1280, 820}},
+      {"large monitor", WindowSize{2560, 1400}, {1280, 820}},
+      {"1366 x 768 at 125 %", WindowSize{1093, 582}, {983, 560}},
+      {"1366 x 768 at 100 %", WindowSize{1366, 728}, {1229, 655}},
+      {"tiny screen", WindowSize{640, 480}, {800, 560}},
+      {"empty work area", WindowSize{0, 0}, {1280, 820}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(opening_window_size(*config, c.work_area), c.opening) << c.name;
 }
 
 TEST_F(ShellConfigTest, NamesStorageFoldersAfterTheIdentifier) {

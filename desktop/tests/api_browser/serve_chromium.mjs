@@ -46,13 +46,15 @@ async function startServe(home) {
   throw new Error(`zenfold serve did not start:\n${output}`);
 }
 
+const PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==";
+
 // A loopback server that would hand out a picture to anyone who asks.
 async function startPictureServer() {
   let requests = 0;
   const server = createServer((req, res) => {
     requests++;
     res.writeHead(200, { "Content-Type": "image/png", "Access-Control-Allow-Origin": "*" });
-    res.end(Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==", "base64"));
+    res.end(Buffer.from(PIXEL, "base64"));
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   return { server, base: `http://127.0.0.1:${server.address().port}`, requests: () => requests };
@@ -128,6 +130,25 @@ const tests = {
       }
     }, serve.base);
     check(outcome === "refused", outcome);
+  },
+
+  async "pictures from the Epic image host are allowed"({ page, serve }) {
+    await page.goto(serve.base + "/");
+    let asked = 0;
+    await page.route("https://cdn1.epicgames.com/**", (route) => {
+      asked++;
+      return route.fulfill({ status: 200, contentType: "image/png", body: Buffer.from(PIXEL, "base64") });
+    });
+    const loaded = await page.evaluate(
+      () =>
+        new Promise((done) => {
+          const img = new Image();
+          img.onload = () => done(true);
+          img.onerror = () => done(false);
+          img.src = "https://cdn1.epicgames.com/offer/x/box.jpg";
+        }),
+    );
+    check(loaded && asked === 1, `loaded ${loaded}, asked ${asked}`);
   },
 
   async "pictures from hosts outside the policy are blocked"({ page, serve, pictures }) {

@@ -193,10 +193,15 @@ def test_window_size(session, env):
     check((rect["width"], rect["height"]) == (1280, 820), f"opens at 1280x820, got {rect}")
     inner = session.run("return [window.innerWidth, window.innerHeight];")
     check(inner == [1280, 820], f"inner size {inner}")
-    session.call("POST", "/window/rect", {"width": 700, "height": 500})
+    session.call("POST", "/window/rect", {"width": 600, "height": 400})
     time.sleep(0.5)
     rect = session.call("GET", "/window/rect")
-    check(rect["width"] >= 960 and rect["height"] >= 640, f"shrank below 960x640: {rect}")
+    check(rect["width"] >= 800 and rect["height"] >= 560, f"shrank below 800x560: {rect}")
+    # 800 x 560 itself is allowed: it fits a 1366 x 768 screen at 125 % scaling.
+    session.call("POST", "/window/rect", {"width": 800, "height": 560})
+    time.sleep(0.5)
+    inner = session.run("return [window.innerWidth, window.innerHeight];")
+    check(inner == [800, 560], f"inner size at the minimum {inner}")
     session.call("POST", "/window/rect", {"width": 1280, "height": 820})
 
 

@@ -2,7 +2,8 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
-import { beforeEach, describe, expect, it } from "vitest";
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CoreClientProvider, createQueryClient, type CoreClient } from "@/core";
 import { deferred, fakeClient } from "@/test/fakeClient";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
@@ -38,6 +39,32 @@ function activeLinks() {
 beforeEach(() => {
   useUiStore.setState({ sidebarCollapsed: false });
 });
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+/** A window whose width can change, seen through matchMedia. */
+function windowWidth(initial: number) {
+  let width = initial;
+  const listeners = new Set<() => void>();
+  vi.stubGlobal(
+    "matchMedia",
+    vi.fn((query: string) => ({
+      get matches() {
+        const max = /max-width: (\d+)px/.exec(query);
+        return max ? width <= Number(max[1]) : false;
+      },
+      media: query,
+      addEventListener: (_type: string, listener: () => void) => listeners.add(listener),
+      removeEventListener: (_type: string, listener: () => void) => listeners.delete(listener),
+    })),
+  );
+  return (next: number) => {
+    width = next;
+    for (const listener of listeners) listener();
+  };
+}
 
 describe("isLinkActive", () => {
   const [overview, library] = NAV_ITEMS;
@@ -83,6 +110,18 @@ describe("Sidebar", () => {
       expect(link).toHaveAttribute("title", label);
       expect(link.textContent).toBe("");
     }
+  });
+
+  it("collapses below 960 px without changing the setting", () => {
+    const resize = windowWidth(1280);
+    renderSidebar("/");
+    expect(screen.getByText("禅叠馆")).toBeInTheDocument();
+    act(() => resize(800));
+    expect(screen.queryByText("禅叠馆")).not.toBeInTheDocument();
+    expect(screen.getByRole("link", { name: "游戏库" })).toHaveAttribute("title", "游戏库");
+    expect(useUiStore.getState().sidebarCollapsed).toBe(false);
+    act(() => resize(960));
+    expect(screen.getByText("禅叠馆")).toBeInTheDocument();
   });
 
   describe("footer", () => {

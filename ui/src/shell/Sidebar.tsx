@@ -2,6 +2,7 @@ import { Sparkles } from "lucide-react";
 import { Link, useLocation } from "react-router";
 import { errorCodeOf, errorTextOf, useCoreInfo } from "@/core";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
+import { useNarrowWindow } from "./narrowWindow";
 import { useUiStore } from "./store";
 import { cx } from "./widgets/cx";
 
@@ -28,7 +29,10 @@ function SidebarFooter() {
 }
 
 export function Sidebar() {
-  const collapsed = useUiStore((state) => state.sidebarCollapsed);
+  // A narrow window (a small screen, or a scaled one) collapses the sidebar
+  // without touching the stored setting.
+  const narrow = useNarrowWindow();
+  const collapsed = useUiStore((state) => state.sidebarCollapsed) || narrow;
   const { pathname } = useLocation();
 
   return (
