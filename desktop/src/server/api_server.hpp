@@ -15,7 +15,9 @@ struct ApiServerOptions {
 };
 
 // Every request first passes the Host check (403 {"error":"forbidden_host"})
-// and, under "/v1/", the bearer check (401 {"error":"unauthorized"}). No
+// and, under "/v1/", the bearer check (401 {"error":"unauthorized"}). The
+// page and the cover pictures ("/covers/<appid>", cover_route.hpp) need no
+// token. No
 // response carries CORS permissions. Commands run one at a time in arrival
 // order, as in the window; diagnostic lines go to standard output.
 class ApiServer {
