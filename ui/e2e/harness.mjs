@@ -40,10 +40,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
  * home and configuration variables point into the folder so that nothing of
  * the real user's launchers leaks in.
  */
-export async function startMachine({ generatedGames = 0, platformEntries = 100 } = {}) {
+export async function startMachine({ generatedGames = 0, platformEntries = 100, demo = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
-  const steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
-  const assets = createAssetsDir(join(dir, "assets"), { count: platformEntries });
   const port = await freePort();
   const binary = zenfoldBinary();
   if (!existsSync(binary)) throw new Error(`zenfold not built: ${binary}`);
@@ -52,10 +50,17 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100 }
     LANG: "C.UTF-8",
     HOME: join(dir, "home"),
     XDG_CONFIG_HOME: join(dir, "home", ".config"),
-    STEAM_ROOT: steamRoot,
-    ZF_ASSETS_DIR: assets,
   };
-  const child = spawn(binary, ["serve", "--port", String(port)], { env, stdio: ["ignore", "pipe", "pipe"] });
+  // `demo`: the bundled demo machine of the build (`zenfold --demo`) instead
+  // of a fixture machine.
+  let steamRoot = null;
+  if (!demo) {
+    steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
+    env.STEAM_ROOT = steamRoot;
+    env.ZF_ASSETS_DIR = createAssetsDir(join(dir, "assets"), { count: platformEntries });
+  }
+  const args = [...(demo ? ["--demo"] : []), "serve", "--port", String(port)];
+  const child = spawn(binary, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   child.stderr.on("data", (chunk) => (output += chunk));
