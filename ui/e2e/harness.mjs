@@ -2,10 +2,10 @@
 // assets, home), `zenfold serve` on a free loopback port, and Debian's
 // Chromium driven through playwright-core.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { createAssetsDir, createSteamRoot } from "./steamFixture.mjs";
@@ -40,7 +40,17 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
  * home and configuration variables point into the folder so that nothing of
  * the real user's launchers leaks in.
  */
-export async function startMachine({ generatedGames = 0, platformEntries = 100, demo = false } = {}) {
+/** A few cover pictures of the build's demo machine (empty when it has none). */
+export function demoCoverPictures(count = 8) {
+  const cache = join(dirname(dirname(zenfoldBinary())), "demo", "steam", "appcache", "librarycache");
+  if (!existsSync(cache)) return [];
+  return readdirSync(cache)
+    .filter((name) => name.endsWith("_library_600x900.jpg"))
+    .slice(0, count)
+    .map((name) => join(cache, name));
+}
+
+export async function startMachine({ generatedGames = 0, platformEntries = 100, demo = false, coverPictures = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
   const port = await freePort();
   const binary = zenfoldBinary();
@@ -55,7 +65,7 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100, 
   // of a fixture machine.
   let steamRoot = null;
   if (!demo) {
-    steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
+    steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames, coverPictures });
     env.STEAM_ROOT = steamRoot;
     env.ZF_ASSETS_DIR = createAssetsDir(join(dir, "assets"), { count: platformEntries });
   }
