@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zf::demo {
 namespace fs = std::filesystem;
@@ -182,26 +183,31 @@ std::vector<CoverDrawing> demo_cover_drawings() {
     const std::string id = std::to_string(app.appid);
     // Spread the apps over the places the client uses, so that the demo
     // shows every one of them.
-    switch (position++ % 5) {
+    switch (position++ % 10) {
       case 0:
+      case 4:
+      case 8:
         drawings.push_back({cache / id / "library_600x900.jpg.svg", cover_svg(app, CoverShape::Portrait)});
         break;
       case 1:
+      case 5:
         drawings.push_back({cache / id / fmt::format("{:08x}{:08x}", app.appid * 2654435761u, app.appid) /
                                 "library_600x900.jpg.svg",
                             cover_svg(app, CoverShape::Portrait)});
         break;
       case 2:
+      case 6:
         drawings.push_back({cache / (id + "_library_600x900.jpg.svg"), cover_svg(app, CoverShape::Portrait)});
         break;
       case 3:
+      case 7:
         // A cover the user picked in Steam for this account.
         drawings.push_back({grid / (id + "p.png.svg"), cover_svg(app, CoverShape::Portrait)});
         break;
       default:
         // Only the header picture, as for apps whose cover the client never
         // fetched.
-        drawings.push_back({position % 2 == 0 ? cache / (id + "_header.jpg.svg") : cache / id / "header.jpg.svg",
+        drawings.push_back({position / 10 % 2 == 0 ? cache / id / "header.jpg.svg" : cache / (id + "_header.jpg.svg"),
                             cover_svg(app, CoverShape::Header)});
         break;
     }
