@@ -29,5 +29,14 @@ export async function settleVisibleCovers(page, { timeout = 60_000 } = {}) {
     null,
     { polling: "raf", timeout },
   );
-  return handle.jsonValue();
+  const settled = await handle.jsonValue();
+  // A loaded picture may still be decoding (the covers decode asynchronously):
+  // the time counts until every one in view can be painted, one frame later.
+  settled.ms = await page.evaluate(async () => {
+    const images = [...document.querySelectorAll("[data-testid=poster-scroll] img")];
+    await Promise.all(images.map((image) => image.decode().catch(() => {})));
+    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+    return performance.now();
+  });
+  return settled;
 }
