@@ -11,6 +11,7 @@ export const queryKeys = {
   platforms: (gogUsername?: string | null, importPaths?: readonly string[] | null) =>
     ["platforms", gogUsername ?? "", (importPaths ?? []).join("|")] as const,
   achievements: (appid?: number | null) => ["steam", "achievements", appid ?? 0] as const,
+  achievementOverview: ["steam", "achievementOverview"] as const,
   badges: (appid?: number | null) => ["steam", "badges", appid ?? 0] as const,
 };
 
@@ -79,6 +80,16 @@ export function useAchievements(appid?: number | null) {
     queryKey: queryKeys.achievements(appid),
     queryFn: async () => dataOrThrow(await client.achievements(appid as number)),
     enabled: isPositiveAppid(appid),
+  });
+}
+
+/** Every cached game's achievement counts; asked for only once `enabled`. */
+export function useAchievementOverview(enabled = true) {
+  const client = useCoreClient();
+  return useQuery({
+    queryKey: queryKeys.achievementOverview,
+    queryFn: async () => dataOrThrow(await client.achievementOverview()),
+    enabled,
   });
 }
 

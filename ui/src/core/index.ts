@@ -25,6 +25,7 @@ export {
   useLibrary,
   usePlatforms,
   useAchievements,
+  useAchievementOverview,
   useBadges,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
