@@ -33,4 +33,5 @@ export { coverCandidates, CoverImage, placeholderGradient } from "./CoverImage";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
+export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";

@@ -1,16 +1,13 @@
 import { useMemo } from "react";
 import { formatSize, type SteamGame } from "@/core";
-import { fallbackLabel } from "@/features/gameDialog";
-import { BarChart } from "./BarChart";
-import { Figure, GameButton, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
+import { Figure, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { diskUsage } from "./insights";
+import { RankedGames } from "./RankedGames";
 
 const GIB = 1024 ** 3;
 
 function DiskContent({ games, onOpen }: { games: readonly SteamGame[]; onOpen: OpenGame }) {
   const figures = useMemo(() => diskUsage(games), [games]);
-  const labels = useMemo(() => figures.largest.map(fallbackLabel), [figures]);
-  const sizes = useMemo(() => figures.largest.map((game) => (game.sizeOnDisk ?? 0) / GIB), [figures]);
   return (
     <div className="flex flex-col gap-4">
       <div className="flex flex-wrap gap-8">
@@ -21,24 +18,14 @@ function DiskContent({ games, onOpen }: { games: readonly SteamGame[]; onOpen: O
           note={figures.withoutSize > 0 ? `其中 ${figures.withoutSize} 款没有大小记录，未计入` : undefined}
         />
       </div>
-      <BarChart
-        horizontal
-        labels={labels}
-        values={sizes}
-        valueLabel={(_, index) => formatSize(figures.largest[index].sizeOnDisk)}
+      <RankedGames
+        games={figures.largest}
+        amount={(game) => (game.sizeOnDisk ?? 0) / GIB}
+        amountText={(game) => formatSize(game.sizeOnDisk)}
         summary={`占用最大的 ${figures.largest.length} 款已安装游戏的条形图；下面的列表写有同样的数字`}
-        height={figures.largest.length * 26 + 24}
-        onSelect={(index) => onOpen(figures.largest[index])}
+        listLabel="占用最大的游戏"
+        onOpen={onOpen}
       />
-      <ol aria-label="占用最大的游戏" className="grid grid-cols-1 gap-x-6 gap-y-1 text-sm sm:grid-cols-2">
-        {figures.largest.map((game, index) => (
-          <li key={game.appid} className="flex min-w-0 items-baseline gap-2">
-            <span className="w-6 shrink-0 text-right text-xs text-ink-faint tabular-nums">{index + 1}.</span>
-            <GameButton game={game} onOpen={onOpen} />
-            <span className="ml-auto shrink-0 text-xs text-ink-dim tabular-nums">{formatSize(game.sizeOnDisk)}</span>
-          </li>
-        ))}
-      </ol>
     </div>
   );
 }

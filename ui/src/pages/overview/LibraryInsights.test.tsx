@@ -155,7 +155,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     renderInsights();
     const overlap = block("多平台重合");
     const rows = (await within(overlap).findAllByRole("row")).slice(1).map((row) => row.textContent);
-    expect(rows).toEqual(["Epic2150%", "PlayStation Plus100%", "Xbox / Game Pass2150%"]);
+    expect(rows).toEqual(["Epic2150%", "PS Plus100%", "Xbox / Game Pass2150%"]);
     const owned = within(overlap).getByRole("list", { name: "订阅目录里已在 Steam 拥有的游戏" });
     expect(owned).toHaveTextContent("Delta");
     expect(owned).toHaveTextContent("Xbox / Game Pass");

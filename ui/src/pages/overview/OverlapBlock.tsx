@@ -1,10 +1,10 @@
 import { useMemo } from "react";
-import { percentOf, type PlatformGame, type SteamGame } from "@/core";
+import { percentOf, platformLabel, type PlatformGame, type SteamGame } from "@/core";
 import { fallbackLabel } from "@/features/gameDialog";
 import { Badge } from "@/shell";
 import { BarChart } from "./BarChart";
 import { GameButton, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
-import { indexByAppid, platformOverlap, storeLabel } from "./insights";
+import { indexByAppid, platformOverlap } from "./insights";
 
 function OverlapContent({
   entries,
@@ -16,7 +16,7 @@ function OverlapContent({
   onOpen: OpenGame;
 }) {
   const figures = useMemo(() => platformOverlap(entries, indexByAppid(games)), [entries, games]);
-  const labels = useMemo(() => figures.stores.map((store) => storeLabel(store.source)), [figures]);
+  const labels = useMemo(() => figures.stores.map((store) => platformLabel(store.source)), [figures]);
   const onSteam = useMemo(() => figures.stores.map((store) => store.onSteam), [figures]);
   return (
     <div className="flex flex-col gap-4">
@@ -42,7 +42,7 @@ function OverlapContent({
             const share = percentOf(store.onSteam, store.entries);
             return (
               <tr key={store.source} className="border-t">
-                <td className="py-1 text-ink">{storeLabel(store.source)}</td>
+                <td className="py-1 text-ink">{platformLabel(store.source)}</td>
                 <td className="py-1 text-right tabular-nums">{store.entries}</td>
                 <td className="py-1 text-right tabular-nums">{store.onSteam}</td>
                 <td className="py-1 text-right tabular-nums">{share === null ? "—" : `${share}%`}</td>
@@ -62,7 +62,7 @@ function OverlapContent({
                 <GameButton game={entry.game} onOpen={onOpen}>
                   {entry.game.name === null && entry.title !== "" ? entry.title : fallbackLabel(entry.game)}
                 </GameButton>
-                <Badge>{storeLabel(entry.source)}</Badge>
+                <Badge>{platformLabel(entry.source)}</Badge>
               </li>
             ))}
           </ul>

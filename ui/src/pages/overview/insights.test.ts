@@ -9,7 +9,6 @@ import {
   monthlyActivity,
   platformOverlap,
   playTime,
-  storeLabel,
 } from "./insights";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
@@ -166,9 +165,5 @@ describe("platformOverlap", () => {
     expect(figures.ownedFromCatalogues).toHaveLength(1);
     expect(figures.ownedFromCatalogues[0]).toMatchObject({ source: "xbox", title: "Delta X" });
     expect(figures.ownedFromCatalogues[0].game.name).toBe("Delta");
-  });
-
-  it("labels the stores", () => {
-    expect([storeLabel("psplus"), storeLabel("xbox"), storeLabel("itch")]).toEqual(["PlayStation Plus", "Xbox / Game Pass", "itch"]);
   });
 });

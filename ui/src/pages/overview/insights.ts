@@ -230,16 +230,3 @@ export function platformOverlap(entries: readonly PlatformGame[], byAppid: Reado
     ownedFromCatalogues: Array.from(owned.values()).sort((a, b) => a.game.appid - b.game.appid),
   };
 }
-
-const STORE_LABELS: Record<string, string> = {
-  epic: "Epic",
-  xbox: "Xbox / Game Pass",
-  psplus: "PlayStation Plus",
-  gog: "GOG",
-  ubisoft: "Ubisoft",
-  ea: "EA",
-};
-
-export function storeLabel(source: string): string {
-  return Object.hasOwn(STORE_LABELS, source) ? STORE_LABELS[source] : source;
-}
