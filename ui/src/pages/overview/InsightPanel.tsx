@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import type { SteamGame } from "@/core";
 import { fallbackLabel } from "@/features/gameDialog";
-import { EmptyState, ErrorState, Panel, Spinner } from "@/shell";
+import { EmptyState, ErrorState, Panel, Spinner, useUiStore } from "@/shell";
 
 /** What a block shows: its data, or why it has none yet. */
 export type BlockState =
@@ -41,13 +41,14 @@ export type OpenGame = (game: SteamGame) => void;
 
 /** A game's name that opens its dialog. */
 export function GameButton({ game, onOpen, children }: { game: SteamGame; onOpen: OpenGame; children?: ReactNode }) {
+  const chineseNames = useUiStore((state) => state.chineseNames);
   return (
     <button
       type="button"
       className="min-w-0 cursor-pointer truncate rounded-sm text-left text-ink hover:text-acc hover:underline"
       onClick={() => onOpen(game)}
     >
-      {children ?? fallbackLabel(game)}
+      {children ?? fallbackLabel(game, chineseNames)}
     </button>
   );
 }

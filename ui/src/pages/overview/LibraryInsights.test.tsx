@@ -2,6 +2,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import type { AchievementOverview, PlatformGame, SteamGame } from "@/core";
+import { useUiStore } from "@/shell";
 import { deferred } from "@/test/fakeClient";
 import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
@@ -110,6 +111,19 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
       "3.Delta0.5 小时",
     ]);
     expect(within(time).getByRole("img", { name: /游玩时长最多的 3 款游戏/ })).toBeInTheDocument();
+  });
+
+  it("names the games in Chinese when the library does", async () => {
+    useUiStore.getState().setChineseNames(true);
+    try {
+      const library = [{ ...LIBRARY[0], nameZh: "阿尔法" }, ...LIBRARY.slice(1)];
+      renderInsights({ library });
+      const list = await within(block("时间花在哪")).findByRole("list", { name: "游玩时长前 15" });
+      expect(within(list).getByRole("button", { name: "阿尔法" })).toBeInTheDocument();
+      expect(within(list).getByRole("button", { name: "Beta" })).toBeInTheDocument();
+    } finally {
+      useUiStore.getState().setChineseNames(false);
+    }
   });
 
   it("shows the games of the last 24 months by month, latest month with games first", async () => {

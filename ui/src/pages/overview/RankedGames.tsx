@@ -1,6 +1,7 @@
 import { useMemo } from "react";
 import type { SteamGame } from "@/core";
 import { fallbackLabel } from "@/features/gameDialog";
+import { useUiStore } from "@/shell";
 import { BarChart } from "./BarChart";
 import { GameButton, type OpenGame } from "./InsightPanel";
 
@@ -18,7 +19,8 @@ export interface RankedGamesProps {
 
 /** A bar chart of ranked games and, below it, the same games as a list that opens their dialogs. */
 export function RankedGames({ games, amount, amountText, summary, listLabel, onOpen }: RankedGamesProps) {
-  const labels = useMemo(() => games.map(fallbackLabel), [games]);
+  const chineseNames = useUiStore((state) => state.chineseNames);
+  const labels = useMemo(() => games.map((game) => fallbackLabel(game, chineseNames)), [games, chineseNames]);
   // Keyed on the games alone: `amount` only reads them, and a new function on
   // every render must not redraw the chart.
   const values = useMemo(() => games.map(amount), [games]);
