@@ -5,6 +5,7 @@ import { Button } from "@/shell";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";
+import { useFocusTrap } from "./focusTrap";
 import { fallbackLabel } from "./gameLabel";
 
 export type DialogTab = "detail" | "achievements" | "badges";
@@ -26,6 +27,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
   const [current, setCurrent] = useState<DialogTab>(tab);
   const dialogRef = useRef<HTMLDivElement>(null);
   const tabIdBase = useId();
+  useFocusTrap(dialogRef);
 
   // A new request (another tab or another game) starts at the requested tab.
   const [requested, setRequested] = useState({ tab, appid: game.appid });

@@ -2,7 +2,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { Search } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
-import { useUiStore } from "@/shell";
+import { Button, useUiStore } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
 import { columnsFor, filterGames, sortGames, wallLayout, type WallLayout, type WallSort } from "./libraryView";
@@ -12,7 +12,9 @@ import { Toast } from "./Toast";
 
 export interface PosterWallProps {
   games: SteamGame[];
+  /** A plain click or Enter on a poster; without it the game dialog opens at its detail tab. */
   onSelect?: (game: SteamGame) => void;
+  /** Shown when the library itself is empty (not when only the filters exclude every game). */
   emptyHint?: string;
 }
 
@@ -56,6 +58,22 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
     [games, search, installedOnly, gamesOnly, sort],
   );
 
+  const clearFilters = useCallback(() => {
+    setSearch("");
+    setInstalledOnly(false);
+    setGamesOnly(false);
+  }, []);
+
+  // A plain click or Enter on a poster opens the game at its detail tab,
+  // unless the caller wants the selection for itself.
+  const selectGame = useCallback(
+    (game: SteamGame) => {
+      if (onSelect) onSelect(game);
+      else setDialog({ game, tab: "detail" });
+    },
+    [onSelect],
+  );
+
   const openMenu = useCallback((game: SteamGame, point: { x: number; y: number }) => {
     setDialog(null);
     setMenu({ game, x: point.x, y: point.y });
@@ -93,8 +111,25 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeDialog = useCallback(() => setDialog(null), []);
 
+  // Focus goes back to the poster of the game the dialog showed, however the
+  // dialog was opened (click, menu, right-click), when that poster is drawn.
+  const wallRef = useRef<HTMLDivElement>(null);
+  const dialogAppid = dialog?.game.appid ?? null;
+  const lastDialogAppid = useRef<number | null>(null);
+  useEffect(() => {
+    if (dialogAppid !== null) {
+      lastDialogAppid.current = dialogAppid;
+      return;
+    }
+    const appid = lastDialogAppid.current;
+    lastDialogAppid.current = null;
+    if (appid === null) return;
+    const poster = wallRef.current?.querySelector<HTMLElement>(`[data-appid="${appid}"] > button`);
+    poster?.focus();
+  }, [dialogAppid]);
+
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div ref={wallRef} className="flex min-h-0 flex-1 flex-col">
       <div className="flex flex-wrap items-center gap-3 border-b border-line px-6 py-3">
         <label className="relative min-w-[220px] max-w-[420px] flex-1">
           <Search
@@ -157,10 +192,17 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
         </div>
       </div>
 
-      {shown.length === 0 ? (
+      {games.length === 0 ? (
         <div className="py-10 text-center text-ink-dim">{emptyHint ?? "没有匹配的游戏"}</div>
+      ) : shown.length === 0 ? (
+        <div className="flex flex-col items-center gap-3 py-10 text-center text-ink-dim">
+          <span>没有匹配的游戏</span>
+          <Button variant="outline" size="sm" onClick={clearFilters}>
+            清除筛选
+          </Button>
+        </div>
       ) : (
-        <PosterGrid games={shown} layout={layout} onSelect={onSelect} onMenu={openMenu} />
+        <PosterGrid games={shown} layout={layout} onSelect={selectGame} onMenu={openMenu} />
       )}
 
       {menu ? <GameMenu game={menu.game} x={menu.x} y={menu.y} onClose={closeMenu} onAction={runAction} /> : null}
