@@ -5,7 +5,15 @@ import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
 import { Button, useUiStore } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
-import { columnsFor, filterGames, sortGames, wallLayout, type WallLayout, type WallSort } from "./libraryView";
+import {
+  columnsFor,
+  filterGames,
+  pinyinIndex,
+  sortGames,
+  wallLayout,
+  type WallLayout,
+  type WallSort,
+} from "./libraryView";
 import { copyableName, type MenuItemId } from "./menuItems";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
@@ -51,11 +59,16 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [toast, setToast] = useState<{ text: string; serial: number } | null>(null);
   const density = useUiStore((state) => state.density);
+  const chineseNames = useUiStore((state) => state.chineseNames);
+  const setChineseNames = useUiStore((state) => state.setChineseNames);
   const layout = wallLayout(density);
 
+  // The pinyin of the Chinese names is worked out once per library, and only
+  // while Chinese names are on.
+  const pinyin = useMemo(() => (chineseNames ? pinyinIndex(games) : undefined), [games, chineseNames]);
   const shown = useMemo(
-    () => sortGames(filterGames(games, { search, installedOnly, gamesOnly }), sort),
-    [games, search, installedOnly, gamesOnly, sort],
+    () => sortGames(filterGames(games, { search, installedOnly, gamesOnly, chineseNames, pinyin }), sort, chineseNames),
+    [games, search, installedOnly, gamesOnly, sort, chineseNames, pinyin],
   );
 
   const clearFilters = useCallback(() => {
@@ -163,6 +176,15 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
             className="accent-acc"
           />
           只看游戏
+        </label>
+        <label className="flex items-center gap-2 text-sm text-ink-dim" title="卡片显示中文名，并可按拼音或首字母搜索">
+          <input
+            type="checkbox"
+            checked={chineseNames}
+            onChange={(event) => setChineseNames(event.target.checked)}
+            className="accent-acc"
+          />
+          中文名
         </label>
         <div className="flex items-center gap-1" role="group" aria-label="排序">
           {(
