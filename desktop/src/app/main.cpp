@@ -1,5 +1,6 @@
 // The zenfold executable: the window by default, or one of the other fronts
-// of the same dispatcher (invoke, serve).
+// of the same dispatcher (invoke, serve). The window's libraries (GTK,
+// WebKit) are loaded only with the window module, never for the others.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,8 @@
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/server/api_server.hpp"
 #ifdef ZF_WITH_SHELL
-#include "desktop/src/shell/shell.hpp"
+#include "desktop/src/app/window_loader.hpp"
+#include "desktop/src/shell/shell_config.hpp"
 #endif
 
 namespace {
@@ -37,8 +39,9 @@ int run_window(const std::vector<std::string>& args) {
       return 64;
     }
   }
-  zf::keep_large_blocks_apart();
-  const int status = zf::run_desktop(options);
+  // The options are checked here, so that a mistyped one is reported without
+  // loading the window's libraries.
+  const int status = zf::run_window_module(options);
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.
   std::fflush(stdout);
@@ -76,7 +79,11 @@ int main(int argc, char** argv) {
       std::fputs(zf::usage_text().c_str(), stdout);
       return 0;
     }
-    if (first == "invoke") return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (first == "invoke") {
+      // One command, then the process ends: its memory is filled once.
+      zf::prefer_huge_pages_for_heap(std::size_t{64} << 20);
+      return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
       return zf::run_serve(argc - 2, argv + 2);
