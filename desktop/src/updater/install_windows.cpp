@@ -32,6 +32,11 @@ bool is_msi_url(std::string_view url) {
 
 }  // namespace
 
+bool is_package_managed(const std::filesystem::path&, const std::filesystem::path&) {
+  // The installer asks for the rights it needs and replaces the program itself.
+  return false;
+}
+
 Expected<std::filesystem::path, std::string> current_executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
