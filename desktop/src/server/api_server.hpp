@@ -17,8 +17,9 @@ struct ApiServerOptions {
 // Every request first passes the Host check (403 {"error":"forbidden_host"})
 // and, under "/v1/", the bearer check (401 {"error":"unauthorized"}), except
 // POST "/v1/session", where the page trades a one-time code for the token
-// (browser_access.hpp). No response carries CORS permissions. Commands run one at a time in arrival
-// order, as in the window; diagnostic lines go to standard output.
+// (browser_access.hpp). No response carries CORS permissions. Commands run on
+// the lanes of CommandLanes, as in the window; diagnostic lines go to standard
+// output.
 class ApiServer {
  public:
   explicit ApiServer(ApiServerOptions options);
