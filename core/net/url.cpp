@@ -405,6 +405,20 @@ std::string encoded(std::string_view text, EncodeSet set) {
   return out;
 }
 
+// Where the host of an authority (without user information) ends: at its
+// first ":" outside IPv6 brackets, else at its end.
+std::size_t host_end_of(std::string_view authority) {
+  bool inside_brackets = false;
+  std::size_t end = 0;
+  for (; end < authority.size(); ++end) {
+    const char c = authority[end];
+    if (c == '[') inside_brackets = true;
+    if (c == ']') inside_brackets = false;
+    if (c == ':' && !inside_brackets) break;
+  }
+  return end;
+}
+
 bool is_single_dot(std::string_view segment) { return segment == "." || ascii_lower(segment) == "%2e"; }
 
 bool is_double_dot(std::string_view segment) {
@@ -485,14 +499,7 @@ std::optional<SpecialUrl> parse_special_url(std::string_view url) {
     authority.remove_prefix(at + 1);
   }
 
-  bool inside_brackets = false;
-  std::size_t host_end = 0;
-  for (; host_end < authority.size(); ++host_end) {
-    const char c = authority[host_end];
-    if (c == '[') inside_brackets = true;
-    if (c == ']') inside_brackets = false;
-    if (c == ':' && !inside_brackets) break;
-  }
+  const std::size_t host_end = host_end_of(authority);
   const std::string_view host_text = authority.substr(0, host_end);
   if (host_end < authority.size()) {
     const std::string_view port = authority.substr(host_end + 1);
@@ -561,14 +568,7 @@ std::optional<std::string> host_of_url(std::string_view url) {
     if (authority.empty()) return std::nullopt;
   }
 
-  bool inside_brackets = false;
-  std::size_t host_end = 0;
-  for (; host_end < authority.size(); ++host_end) {
-    const char c = authority[host_end];
-    if (c == '[') inside_brackets = true;
-    if (c == ']') inside_brackets = false;
-    if (c == ':' && !inside_brackets) break;
-  }
+  const std::size_t host_end = host_end_of(authority);
   std::string_view host_text = authority.substr(0, host_end);
   if (host_end < authority.size() && !valid_port(authority.substr(host_end + 1))) return std::nullopt;
 
