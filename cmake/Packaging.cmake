@@ -46,6 +46,13 @@ if(TARGET zf-demo-gen)
     if(NOT zf_demo_status EQUAL 0)
       message(FATAL_ERROR \"writing the demo machine failed: \${zf_demo_status}\")
     endif()
+    execute_process(
+      COMMAND \"${CMAKE_COMMAND}\" \"-DSTEAM_ROOT=\$ENV{DESTDIR}\${zf_demo_dir}/steam\" \"-DRSVG=${ZF_RSVG_CONVERT}\"
+              \"-DMAGICK=${ZF_MAGICK_CONVERT}\" -P \"${ZF_DRAW_DEMO_COVERS}\"
+      RESULT_VARIABLE zf_demo_status)
+    if(NOT zf_demo_status EQUAL 0)
+      message(FATAL_ERROR \"drawing the demo covers failed: \${zf_demo_status}\")
+    endif()
   ")
 endif()
 

@@ -25,6 +25,8 @@ std::vector<std::pair<std::string, std::string>> demo_environment(const fs::path
       {"STEAM_ROOT", (demo_dir / "steam").string()},
       {"ProgramData", (demo_dir / "ProgramData").string()},
       {"LEGENDARY_CONFIG_PATH", (demo_dir / "legendary").string()},
+      // Tells the window and the local API server to mark the page as a demo.
+      {"ZF_DEMO", "1"},
   };
 }
 

@@ -1,5 +1,7 @@
 // Filtering, sorting and grid arithmetic of the poster wall. Pure functions so
 // that the rules can be checked without rendering anything.
+import { shownName } from "@/features/gameDialog";
+import { isPinyinQuery, pinyinKey, pinyinMatches, type PinyinKey } from "./pinyin";
 
 export type WallSort = "playtime" | "name";
 
@@ -7,6 +9,7 @@ export type WallSort = "playtime" | "name";
 export interface WallGame {
   appid: number;
   name: string | null;
+  nameZh: string | null;
   playtimeMinutes: number | null;
   installed: boolean | null;
   appType: string | null;
@@ -16,6 +19,21 @@ export interface WallFilter {
   search: string;
   installedOnly: boolean;
   gamesOnly: boolean;
+  /**
+   * The "中文名" setting: the search also finds the Chinese name, by its
+   * characters or by its pinyin (through `pinyin`, made by pinyinIndex).
+   */
+  chineseNames?: boolean;
+  pinyin?: ReadonlyMap<WallGame, PinyinKey>;
+}
+
+/** The pinyin of every Chinese name of a library, made once per library. */
+export function pinyinIndex<G extends WallGame>(games: readonly G[]): Map<WallGame, PinyinKey> {
+  const index = new Map<WallGame, PinyinKey>();
+  for (const game of games) {
+    if (game.nameZh != null && game.nameZh !== "") index.set(game, pinyinKey(game.nameZh));
+  }
+  return index;
 }
 
 export type Density = "comfortable" | "compact";
@@ -50,22 +68,35 @@ export function isGameType(appType: string | null | undefined): boolean {
 
 export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
   const query = filter.search.trim().toLowerCase();
+  const chinese = filter.chineseNames === true;
+  const pinyinQuery = query.replace(/\s+/g, "");
+  const pinyin = chinese && isPinyinQuery(pinyinQuery) ? filter.pinyin : undefined;
   return games.filter((game) => {
     if (filter.installedOnly && game.installed !== true) return false;
     if (filter.gamesOnly && !isGameType(game.appType)) return false;
     if (query === "") return true;
-    return (game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query);
+    if ((game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query)) return true;
+    if (!chinese || game.nameZh == null) return false;
+    if (game.nameZh.toLowerCase().includes(query)) return true;
+    const key = pinyin?.get(game);
+    return key !== undefined && pinyinMatches(key, pinyinQuery);
   });
 }
 
 const collator = new Intl.Collator();
+// Chinese names sort by their pinyin whatever the system's language is.
+const chineseCollator = new Intl.Collator("zh-CN");
 
 /**
  * Returns a sorted copy. Array.prototype.sort is stable, so games that compare
  * equal keep the order in which the library command delivered them.
  */
-export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort): G[] {
+export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort, chineseNames = false): G[] {
   const copy = games.slice();
+  if (sort === "name" && chineseNames) {
+    copy.sort((a, b) => chineseCollator.compare(shownName(a, true) ?? "", shownName(b, true) ?? ""));
+    return copy;
+  }
   if (sort === "name") {
     copy.sort((a, b) => collator.compare(a.name ?? "", b.name ?? ""));
     return copy;
@@ -87,4 +118,4 @@ export function columnsFor(innerWidth: number, layout: WallLayout = COMFORTABLE_
 }
 
 // Cards and menus name a game the way its dialog does.
-export { fallbackLabel } from "@/features/gameDialog";
+export { fallbackLabel, shownName } from "@/features/gameDialog";
