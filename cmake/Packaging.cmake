@@ -77,4 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # TLS needs the system's certificate store; links open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+if(ZF_WITH_SHELL)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/WindowDepends.cmake.in ${CMAKE_BINARY_DIR}/WindowDepends.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/WindowDepends.cmake)
+endif()
 include(CPack)

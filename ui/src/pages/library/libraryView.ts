@@ -24,14 +24,38 @@ export interface WallFilter {
    * characters or by its pinyin (through `pinyin`, made by pinyinIndex).
    */
   chineseNames?: boolean;
-  pinyin?: ReadonlyMap<WallGame, PinyinKey>;
+  pinyin?: ReadonlyMap<WallGame, SearchEntry>;
 }
 
-/** The pinyin of every Chinese name of a library, made once per library. */
-export function pinyinIndex<G extends WallGame>(games: readonly G[]): Map<WallGame, PinyinKey> {
-  const index = new Map<WallGame, PinyinKey>();
+/**
+ * What the search with Chinese names on compares, worked out once per game:
+ * the lower-cased name, appid and Chinese name in one text, and the pinyin
+ * texts (every full spelling and every initials spelling) in another, each
+ * piece closed by a separator no query holds, so one search covers them all.
+ */
+export interface SearchEntry {
+  plain: string;
+  spelled: string;
+  /** Only for names with too many readings to spell out (see PinyinKey). */
+  key: PinyinKey | null;
+}
+
+const SEPARATOR = "\u0001";
+
+/**
+ * The search texts of every game of a library, made once per library, so
+ * that a keystroke only compares strings.
+ */
+export function pinyinIndex<G extends WallGame>(games: readonly G[]): Map<WallGame, SearchEntry> {
+  const index = new Map<WallGame, SearchEntry>();
   for (const game of games) {
-    if (game.nameZh != null && game.nameZh !== "") index.set(game, pinyinKey(game.nameZh));
+    const nameZh = game.nameZh ?? "";
+    const key = nameZh === "" ? null : pinyinKey(nameZh);
+    index.set(game, {
+      plain: [game.name ?? "", String(game.appid), nameZh].join(SEPARATOR).toLowerCase(),
+      spelled: key === null ? "" : [...key.full, ...key.initials].join(SEPARATOR),
+      key: key !== null && (key.fullParts !== null || key.initialParts !== null) ? key : null,
+    });
   }
   return index;
 }
@@ -68,18 +92,21 @@ export function isGameType(appType: string | null | undefined): boolean {
 
 export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
   const query = filter.search.trim().toLowerCase();
-  const chinese = filter.chineseNames === true;
+  const index = filter.chineseNames === true ? filter.pinyin : undefined;
   const pinyinQuery = query.replace(/\s+/g, "");
-  const pinyin = chinese && isPinyinQuery(pinyinQuery) ? filter.pinyin : undefined;
+  const byPinyin = isPinyinQuery(pinyinQuery);
   return games.filter((game) => {
     if (filter.installedOnly && game.installed !== true) return false;
     if (filter.gamesOnly && !isGameType(game.appType)) return false;
     if (query === "") return true;
-    if ((game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query)) return true;
-    if (!chinese || game.nameZh == null) return false;
-    if (game.nameZh.toLowerCase().includes(query)) return true;
-    const key = pinyin?.get(game);
-    return key !== undefined && pinyinMatches(key, pinyinQuery);
+    const entry = index?.get(game);
+    if (entry === undefined) {
+      // Chinese names off (or a game the index does not know): today's search.
+      return (game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query);
+    }
+    if (entry.plain.includes(query)) return true;
+    if (!byPinyin) return false;
+    return entry.spelled.includes(pinyinQuery) || (entry.key !== null && pinyinMatches(entry.key, pinyinQuery));
   });
 }
 

@@ -24,18 +24,34 @@ export function pinyinReadings(character: string): readonly string[] {
 }
 
 /**
- * A name prepared for pinyin queries. When no character has more than one
- * reading, `full` and `initials` are plain strings; otherwise `fullParts` and
- * `initialParts` hold the choices of every character.
+ * A name prepared for pinyin queries: the texts of its full pinyin and of its
+ * initials, one per choice of readings. A name whose characters allow more
+ * than MAX_VARIANTS choices keeps the choices per character instead
+ * (`fullParts`, `initialParts`), walked at query time.
  */
 export interface PinyinKey {
-  full: string | null;
-  initials: string | null;
+  full: readonly string[];
+  initials: readonly string[];
   fullParts: readonly (readonly string[])[] | null;
   initialParts: readonly (readonly string[])[] | null;
 }
 
+const MAX_VARIANTS = 16;
 const LATIN_OR_DIGIT = /[a-z0-9]/;
+
+/** Every text made of one entry per part, or null when there would be more than MAX_VARIANTS. */
+function variants(parts: readonly (readonly string[])[]): string[] | null {
+  let texts = [""];
+  for (const part of parts) {
+    if (part.length === 1) {
+      for (let i = 0; i < texts.length; i++) texts[i] += part[0];
+      continue;
+    }
+    if (texts.length * part.length > MAX_VARIANTS) return null;
+    texts = texts.flatMap((text) => part.map((entry) => text + entry));
+  }
+  return texts;
+}
 
 /**
  * Syllables of a name: each known character gives its readings, letters and
@@ -45,33 +61,23 @@ const LATIN_OR_DIGIT = /[a-z0-9]/;
 export function pinyinKey(name: string): PinyinKey {
   const fullParts: string[][] = [];
   const initialParts: string[][] = [];
-  let several = false;
   for (const character of name.toLowerCase()) {
     const readings = readingsOf.get(character);
     if (readings !== undefined) {
       fullParts.push([...readings]);
-      const initials = [...new Set(readings.map((reading) => reading[0]))];
-      initialParts.push(initials);
-      several ||= readings.length > 1;
+      initialParts.push([...new Set(readings.map((reading) => reading[0]))]);
     } else if (LATIN_OR_DIGIT.test(character)) {
       fullParts.push([character]);
       initialParts.push([character]);
     }
   }
-  if (!several) {
-    return {
-      full: fullParts.map((part) => part[0]).join(""),
-      initials: initialParts.map((part) => part[0]).join(""),
-      fullParts: null,
-      initialParts: null,
-    };
-  }
-  const initialsSeveral = initialParts.some((part) => part.length > 1);
+  const full = variants(fullParts);
+  const initials = variants(initialParts);
   return {
-    full: null,
-    fullParts,
-    initials: initialsSeveral ? null : initialParts.map((part) => part[0]).join(""),
-    initialParts: initialsSeveral ? initialParts : null,
+    full: full ?? [],
+    initials: initials ?? [],
+    fullParts: full === null ? fullParts : null,
+    initialParts: initials === null ? initialParts : null,
   };
 }
 
@@ -122,8 +128,8 @@ export function isPinyinQuery(query: string): boolean {
  */
 export function pinyinMatches(key: PinyinKey, query: string): boolean {
   if (query === "") return true;
-  if (key.full !== null ? key.full.includes(query) : containsInSomeReading(key.fullParts ?? [], query)) return true;
-  return key.initials !== null
-    ? key.initials.includes(query)
-    : containsInSomeReading(key.initialParts ?? [], query);
+  for (const text of key.full) if (text.includes(query)) return true;
+  for (const text of key.initials) if (text.includes(query)) return true;
+  if (key.fullParts !== null && containsInSomeReading(key.fullParts, query)) return true;
+  return key.initialParts !== null && containsInSomeReading(key.initialParts, query);
 }
