@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/steam/root_places.hpp"
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
 #include "core/util/utf8.hpp"
@@ -68,15 +69,9 @@ std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<st
   const auto program_files = env_var("ProgramFiles");
   add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
   if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
-#ifndef _WIN32
-  // Where Steam lives on Linux: the client's own link, the native install and
-  // the Flatpak sandbox.
   if (home) {
-    for (const char* leaf : {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
-      add_candidate(list, join(*home, leaf), RootSource::Platform);
-    }
+    for (std::string_view leaf : home_steam_folders()) add_candidate(list, join(*home, leaf), RootSource::Platform);
   }
-#endif
   return list;
 }
 

@@ -46,8 +46,8 @@ std::string normalize_root_path(std::string_view text);
 
 // Candidates in search order without case-insensitive duplicates. The
 // environment entries come first; the default install folders follow only when
-// `has_home` is true. On non-Windows hosts the usual Linux locations under
-// `home` are appended after them.
+// `has_home` is true. Then the folders of home_steam_folders()
+// (root_places.hpp) under `home`.
 std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<std::string>& home = std::nullopt);
 
 // Scores a folder by the Steam files and folders it contains (0 to 8).
