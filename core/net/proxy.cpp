@@ -1,18 +1,8 @@
 #include "core/net/proxy.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-
 #include "core/util/env.hpp"
+#include "core/util/process.hpp"
 #include "core/util/utf8.hpp"
-
-extern char** environ;
 
 namespace zf::net {
 namespace {
@@ -133,67 +123,9 @@ std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text)
 }
 
 std::optional<std::string> read_windows_proxy_server() {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return std::nullopt;
-  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
-    close(out_pipe[0]);
-    close(out_pipe[1]);
-    return std::nullopt;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // The program is found on PATH and run directly: the arguments never pass
-  // through a shell.
-  char program[] = "reg";
-  char query[] = "query";
-  char key[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-  char* argv[] = {program, query, key, nullptr};
-  pid_t pid = 0;
-  const int spawn_error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-  if (spawn_error != 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    return std::nullopt;
-  }
-
-  // Both pipes are drained together so that a chatty standard error cannot
-  // block the child while we wait on standard output.
-  std::string output;
-  std::array<pollfd, 2> fds = {pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
-  int open_count = 2;
-  std::array<char, 4096> buffer;
-  while (open_count > 0) {
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (auto& entry : fds) {
-      if (entry.fd < 0 || entry.revents == 0) continue;
-      const ssize_t count = read(entry.fd, buffer.data(), buffer.size());
-      if (count > 0) {
-        if (entry.fd == out_pipe[0]) output.append(buffer.data(), static_cast<std::size_t>(count));
-      } else if (count == 0 || errno != EINTR) {
-        close(entry.fd);
-        entry.fd = -1;
-        --open_count;
-      }
-    }
-  }
-  for (auto& entry : fds) {
-    if (entry.fd >= 0) close(entry.fd);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return parse_reg_proxy_output(output);
+  const auto run = run_and_capture("reg", {"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"});
+  if (!run || run->exit_code != 0) return std::nullopt;
+  return parse_reg_proxy_output(run->standard_output);
 }
 
 std::optional<ProxyAddress> discover_proxy() {

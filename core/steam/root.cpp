@@ -30,7 +30,17 @@ std::string join(std::string_view base, std::string_view leaf) {
 
 }  // namespace
 
-std::string_view to_string(RootSource source) { return source == RootSource::Env ? "env" : "platform"; }
+std::string_view to_string(RootSource source) {
+  switch (source) {
+    case RootSource::Env:
+      return "env";
+    case RootSource::Platform:
+      return "platform";
+    case RootSource::Registry:
+      return "registry";
+  }
+  return "platform";
+}
 
 std::optional<std::string> home_dir() {
   if (auto home = env_var_nonblank("HOME")) return home;
@@ -62,21 +72,16 @@ std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<st
   for (const char* name : {"STEAM_ROOT", "STEAM_PATH"}) {
     if (auto value = env_var_nonblank(name)) add_candidate(list, *value, RootSource::Env);
   }
-  if (!has_home) return list;
-  const auto x86 = env_var("ProgramFiles(x86)");
-  add_candidate(list, join(x86 ? *x86 : "C:/Program Files (x86)", "Steam"), RootSource::Platform);
-  const auto program_files = env_var("ProgramFiles");
-  add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
-  if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
-#ifndef _WIN32
-  // Where Steam lives on Linux: the client's own link, the native install and
-  // the Flatpak sandbox.
-  if (home) {
-    for (const char* leaf : {".steam/steam", ".local/share/Steam", ".var/app/com.valvesoftware.Steam/.local/share/Steam"}) {
-      add_candidate(list, join(*home, leaf), RootSource::Platform);
-    }
+  if (has_home) {
+    const auto x86 = env_var("ProgramFiles(x86)");
+    add_candidate(list, join(x86 ? *x86 : "C:/Program Files (x86)", "Steam"), RootSource::Platform);
+    const auto program_files = env_var("ProgramFiles");
+    add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
+    if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
   }
-#endif
+  for (const auto& candidate : system_root_candidates(has_home ? home : std::nullopt)) {
+    add_candidate(list, candidate.path, candidate.source);
+  }
   return list;
 }
 

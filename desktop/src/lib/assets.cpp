@@ -2,14 +2,14 @@
 
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
+#include "core/util/process.hpp"
 
 namespace zf {
 
 std::optional<std::filesystem::path> current_executable_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || path.empty()) return std::nullopt;
-  return path;
+  auto path = running_executable_path();
+  if (!path) return std::nullopt;
+  return *path;
 }
 
 std::optional<std::filesystem::path> find_assets_dir() {

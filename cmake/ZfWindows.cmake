@@ -1,0 +1,41 @@
+# Settings of the Windows build (cross-built with cmake/mingw-w64-x86_64.cmake
+# against the libraries of scripts/windows/deps.sh). Included by the top-level
+# CMakeLists.txt before the packages are looked up.
+
+# No GTK/WebKit window on Windows yet, no benchmarks, no sanitizer or fuzz
+# builds (those run on Linux).
+set(ZF_WITH_SHELL OFF CACHE BOOL "" FORCE)
+set(ZF_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
+set(ZF_SANITIZE OFF CACHE BOOL "" FORCE)
+set(ZF_FUZZ OFF CACHE BOOL "" FORCE)
+
+if(NOT ZF_WIN_DEPS)
+  message(FATAL_ERROR "ZF_WIN_DEPS is not set: run scripts/windows/deps.sh and pass its folder")
+endif()
+
+# Every library is static; their own needs come with them through pkg-config.
+set(PKG_CONFIG_ARGN --static)
+set(OPENSSL_ROOT_DIR ${ZF_WIN_DEPS})
+set(OPENSSL_USE_STATIC_LIBS TRUE)
+set(ZLIB_USE_STATIC_LIBS ON)
+set(ICU_ROOT ${ZF_WIN_DEPS})
+# ICU's static libraries carry an "s" in front of their usual names.
+foreach(part uc i18n data)
+  set(name_uc icuuc)
+  set(name_i18n icuin)
+  set(name_data icudt)
+  string(TOUPPER ${part} upper)
+  set(ICU_${upper}_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libs${name_${part}}.a CACHE FILEPATH "")
+endforeach()
+add_compile_definitions(U_STATIC_IMPLEMENTATION)
+
+# What the Windows implementation files call: sockets, certificates and
+# random numbers, the registry, the shell and COM.
+link_libraries(ws2_32 crypt32 bcrypt advapi32 shell32 ole32 user32)
+
+# Tests and build steps that run a built program do so through Wine when it
+# is there (the test executables, the demo machine's generator).
+find_program(ZF_WINE NAMES wine)
+if(ZF_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZF_WINE})
+endif()
