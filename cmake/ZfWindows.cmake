@@ -20,13 +20,8 @@ set(OPENSSL_USE_STATIC_LIBS TRUE)
 set(ZLIB_USE_STATIC_LIBS ON)
 set(ICU_ROOT ${ZF_WIN_DEPS})
 # ICU's static libraries carry an "s" in front of their usual names.
-foreach(part uc i18n data)
-  set(name_uc icuuc)
-  set(name_i18n icuin)
-  set(name_data icudt)
-  string(TOUPPER ${part} upper)
-  set(ICU_${upper}_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libs${name_${part}}.a CACHE FILEPATH "")
-endforeach()
+set(ICU_UC_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libsicuuc.a CACHE FILEPATH "")
+set(ICU_DATA_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libsicudt.a CACHE FILEPATH "")
 add_compile_definitions(U_STATIC_IMPLEMENTATION)
 
 # What the Windows implementation files call: sockets, certificates and

@@ -21,7 +21,7 @@ triplet=x86_64-w64-mingw32
 cc=$triplet-gcc-posix
 cxx=$triplet-g++-posix
 
-log() { echo "win-deps: $*" >&2; }
+log() { echo "win-deps: [$(( $(date +%s) - ${started:-$(date +%s)} )) s] $*" >&2; }
 
 # The source packages built here. Each is fetched at the version of its Linux
 # -dev package on this machine when the apt sources still offer it (both
@@ -134,12 +134,13 @@ log "libsodium ${version[libsodium]}"
 ) || { tail -n 30 "$work/libsodium.log" >&2; exit 1; }
 
 # --- ICU: IDNA (UTS #46) for URL hosts, case mapping and character
-# properties for title matching. Windows has its own ICU only from Windows 10
-# 1903 on and Wine has none, so it is linked in. Cross-building ICU needs its
-# tools built for this machine first. Case mapping and the properties are
-# compiled into ICU's common library; of its data only the UTS #46
-# normaliser is used, so the prebuilt data package is cut down to that one
-# item before it is linked in (the whole package would add 30 MB).
+# properties for title matching, all in ICU's common library. Windows has its
+# own ICU only from Windows 10 1903 on and Wine has none, so it is linked in.
+# Cross-building ICU needs its packaging tools built for this machine first.
+# Case mapping and the properties are compiled into the common library; of
+# ICU's data only the UTS #46 normaliser is used, so the prebuilt data
+# package is cut down to that one item before it is linked in (the whole
+# package would add 30 MB to every executable).
 fetch icu || exit 1
 log "icu ${version[icu]}"
 icu_options=(--disable-tests --disable-samples --disable-extras --disable-icuio --disable-layoutex)
@@ -147,7 +148,9 @@ mkdir -p "$work/icu-native" "$work/icu-win" "$work/icu-data"
 (
   cd "$work/icu-native"
   CC=gcc CXX=g++ "$src/source/configure" "${icu_options[@]}" >"$work/icu-native.log" 2>&1 &&
-  for dir in stubdata common i18n tools; do make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1; done
+  for dir in stubdata common i18n tools/toolutil tools/icupkg tools/pkgdata; do
+    make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1
+  done
 ) || { tail -n 30 "$work/icu-native.log" >&2; exit 1; }
 icu_data_items=(uts46.nrm)
 (
@@ -164,8 +167,9 @@ icu_data_items=(uts46.nrm)
   CC=$cc CXX=$cxx "$src/source/configure" --host=$triplet --with-cross-build="$work/icu-native" \
     "${icu_options[@]}" --disable-tools --enable-static --disable-shared --with-data-packaging=static \
     --prefix="$prefix" CPPFLAGS="-DU_STATIC_IMPLEMENTATION" >"$work/icu-win.log" 2>&1 &&
-  make -j"$jobs" >>"$work/icu-win.log" 2>&1 &&
-  make install >>"$work/icu-win.log" 2>&1
+  for dir in stubdata common data; do make -j"$jobs" -C "$dir" >>"$work/icu-win.log" 2>&1 || exit 1; done &&
+  make -C common install >>"$work/icu-win.log" 2>&1 &&
+  make -C data install >>"$work/icu-win.log" 2>&1
 ) || { tail -n 30 "$work/icu-win.log" >&2; exit 1; }
 
 # --- cpp-httplib: the local API server and the HTTPS test servers. Debian's
