@@ -42,7 +42,8 @@ neither DISPLAY nor WAYLAND_DISPLAY is set.
   * On a server, use a virtual display:   xvfb-run -a bash scripts/run.sh
   * Or use the browser mode instead: start the local API server with
         ${serve[*]} serve --port 8787
-    and open http://127.0.0.1:8787/ in a web browser on this machine.
+    and open the address it prints in a web browser on this machine (the
+    address works once; the tab keeps its access until it is closed).
 MSG
   exit 2
 fi

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/util/memory.hpp"
 #include "core/util/result.hpp"
 
 namespace zf::steam {
@@ -89,7 +90,7 @@ class KvDocument {
  private:
   friend class KvDocumentBuilder;
   std::unique_ptr<std::string> text_;                // the input, unescaped in place
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // the nodes of every object
+  std::vector<RawBlock> blocks_;                     // the nodes of every object
   std::vector<std::unique_ptr<std::string>> fixed_;  // texts with replaced bytes
   KvObject root_;
   bool valid_utf8_ = true;

@@ -159,6 +159,12 @@ TEST(KvReader, EscapedStringsOfEveryShapeMatchAPlainReading) {
     EXPECT_EQ((*parsed)[0].key, expected) << input;
     EXPECT_EQ(*kv_str(&(*parsed)[0].value), expected) << input;
     EXPECT_EQ(*kv_str(kv_child(*parsed, "tail")), "x\\y") << input;
+    // The same string as the last bytes of the text, so that its runs and
+    // escapes meet the end of the input wherever they fall.
+    const std::string last = "k \"" + raw + "\"";
+    auto at_end = parse_kv(last);
+    ASSERT_TRUE(at_end) << last << ": " << at_end.error().message;
+    EXPECT_EQ(*kv_str(kv_child(*at_end, "k")), expected) << last;
   }
 }
 

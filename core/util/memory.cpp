@@ -5,6 +5,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace zf {
 
@@ -22,6 +25,22 @@ void keep_large_blocks_apart() {
   // block is freed, which would move later large blocks into the heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+}
+
+void RawBlockFree::operator()(std::byte* block) const { std::free(block); }
+
+RawBlock allocate_raw_block(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kHugePageBytes) {
+    // Whole huge pages, aligned to them, so that every page of the block
+    // can be one.
+    const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* block = std::aligned_alloc(kHugePageBytes, rounded);
+    if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
+    return RawBlock(static_cast<std::byte*>(block));
+  }
+#endif
+  return RawBlock(static_cast<std::byte*>(std::malloc(bytes > 0 ? bytes : 1)));
 }
 
 }  // namespace zf

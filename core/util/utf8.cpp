@@ -3,13 +3,26 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zf {
 namespace {
 
 // Index of the first byte at or after `pos` that is not ASCII (or the size),
-// checking eight bytes at a time.
+// checking 64 bytes at a time where SSE2 exists (large settings files are
+// checked whole before they are parsed), then eight.
 size_t skip_ascii(std::string_view s, size_t pos) {
   const size_t size = s.size();
+#if defined(__SSE2__)
+  const auto load = [&](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at)); };
+  while (pos + 64 <= size) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(pos), load(pos + 16)), _mm_or_si128(load(pos + 32), load(pos + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+    pos += 64;
+  }
+#endif
   while (pos + 8 <= size) {
     std::uint64_t word;
     std::memcpy(&word, s.data() + pos, 8);

@@ -7,10 +7,11 @@
 namespace zf {
 namespace {
 
-// The ASCII fast path looks at eight bytes at a time: a bad byte must be found
-// wherever it sits relative to those blocks, and the text around it kept.
+// The ASCII fast path looks at 64 bytes at a time, then eight: a bad byte
+// must be found wherever it sits relative to those blocks, and the text
+// around it kept.
 TEST(Utf8, InvalidByteIsFoundAtEveryPositionOfLongText) {
-  const std::string ascii(40, 'a');
+  const std::string ascii(200, 'a');
   EXPECT_TRUE(is_valid_utf8(ascii));
   for (size_t at = 0; at < ascii.size(); ++at) {
     std::string text = ascii;

@@ -13,7 +13,7 @@
 # Usage: bash scripts/bench/load.sh [BUILD_DIR]
 #   ZF_LOAD_SECONDS   length of each measured run (default 60)
 #   ZF_LOAD_MACHINE   demo (default) or large
-#   ZF_CORE_TOKEN     the token the server expects (default zf-dev-token)
+#   ZF_CORE_TOKEN     the token the server is given (default zf-dev-token)
 #   ZF_LOAD_SKIP_BUILD=1  use BUILD_DIR's zenfold and demo machine as they are
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -11,7 +11,10 @@ import { chromium } from "playwright-core";
 import { createAssetsDir, createSteamRoot } from "./steamFixture.mjs";
 
 const REPO_ROOT = resolve(fileURLToPath(new URL("../..", import.meta.url)));
-export const TOKEN = process.env.ZF_CORE_TOKEN || "zf-dev-token";
+/** The token the test servers are given (ZF_CORE_TOKEN) and the pages hold. */
+export const TOKEN = process.env.ZF_CORE_TOKEN || "zf-e2e-token";
+/** Where the page keeps its token for the tab (session storage). */
+const SESSION_TOKEN_KEY = "zf-core-token";
 const CHROMIUM = process.env.ZF_CHROMIUM || "/usr/bin/chromium";
 
 /** The zenfold executable of the main build, or of $ZF_BUILD_DIR. */
@@ -38,9 +41,11 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 /**
  * A fresh machine in a temporary folder and `zenfold serve` reading it. The
  * home and configuration variables point into the folder so that nothing of
- * the real user's launchers leaks in.
+ * the real user's launchers leaks in. The server is given TOKEN, which every
+ * page of openPage holds, unless `fixedToken` is false: it then makes its own
+ * token, reachable only through the address it prints (`openUrl`).
  */
-export async function startMachine({ generatedGames = 0, platformEntries = 100 } = {}) {
+export async function startMachine({ generatedGames = 0, platformEntries = 100, fixedToken = true } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
   const steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
   const assets = createAssetsDir(join(dir, "assets"), { count: platformEntries });
@@ -54,6 +59,7 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100 }
     XDG_CONFIG_HOME: join(dir, "home", ".config"),
     STEAM_ROOT: steamRoot,
     ZF_ASSETS_DIR: assets,
+    ...(fixedToken ? { ZF_CORE_TOKEN: TOKEN } : {}),
   };
   const child = spawn(binary, ["serve", "--port", String(port)], { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
@@ -66,6 +72,11 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100 }
     baseUrl,
     steamRoot,
     output: () => output,
+    /** The last address to open that the server printed, or null. */
+    openUrl() {
+      const found = [...output.matchAll(/zenfold serve: open (http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]+)/g)];
+      return found.length === 0 ? null : found[found.length - 1][1];
+    },
     /** GET of an API path with the development token, parsed as JSON. */
     async api(path) {
       const response = await fetch(baseUrl + path, { headers: { Authorization: `Bearer ${TOKEN}` } });
@@ -82,9 +93,11 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100 }
     },
   };
 
-  // Ready once the API answers; give up after 30 s.
+  // Ready once the API answers (or, without the fixed token, once the address
+  // is printed); give up after 30 s.
   for (let attempt = 0; attempt < 300; attempt++) {
     if (child.exitCode !== null) break;
+    if (!fixedToken && machine.openUrl()) return machine;
     try {
       const { status } = await machine.api("/v1/core");
       if (status === 200) return machine;
@@ -123,14 +136,21 @@ export async function launchBrowser({ extraArgs = [] } = {}) {
 export const OFFLINE_RESOLVER_ARGS = ["--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1"];
 
 /**
- * A page with its own storage. Requests that leave the loopback server (the
- * cover pictures of the image hosts) are answered at once with 404, since this
+ * A page with its own storage, holding the servers' TOKEN for its tab unless
+ * `withToken` is false. Requests that leave the loopback server (the cover
+ * pictures of the image hosts) are answered at once with 404, since this
  * machine has no way out, unless `answerOutside` is false.
  */
 export async function openPage(
   browser,
   machine,
-  { theme = "dark", viewport = { width: 1280, height: 800 }, uncompressed = false, answerOutside = true } = {},
+  {
+    theme = "dark",
+    viewport = { width: 1280, height: 800 },
+    uncompressed = false,
+    answerOutside = true,
+    withToken = true,
+  } = {},
 ) {
   const context = await browser.newContext({
     viewport,
@@ -143,6 +163,9 @@ export async function openPage(
   await context.addInitScript((stored) => {
     if (!localStorage.getItem("zf-ui")) localStorage.setItem("zf-ui", stored);
   }, JSON.stringify({ state: { theme, sidebarCollapsed: false, density: "comfortable" }, version: 0 }));
+  if (withToken) {
+    await context.addInitScript(([key, token]) => sessionStorage.setItem(key, token), [SESSION_TOKEN_KEY, TOKEN]);
+  }
   if (answerOutside) {
     await context.route(
       (url) => url.origin !== machine.baseUrl,

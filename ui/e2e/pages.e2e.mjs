@@ -54,6 +54,35 @@ const tests = [
     },
   ],
   [
+    "browser mode: the printed address works once and the tab keeps its access",
+    async () => {
+      const own = await startMachine({ fixedToken: false, platformEntries: 0 });
+      try {
+        const url = own.openUrl();
+        assert.ok(url, own.output());
+        assert.equal((await own.api("/v1/core")).status, 401, "a fixed token is not accepted");
+        const page = await openPage(browser, own, { withToken: false });
+        await page.goto(url);
+        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        assert.equal(new URL(page.url()).hash, "", "the code leaves the address");
+        const token = await page.evaluate(() => sessionStorage.getItem("zf-core-token"));
+        assert.match(token, /^[0-9a-f]{64}$/);
+        assert.ok(!own.output().includes(token), "the token is never printed");
+        await page.reload();
+        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+
+        const late = await openPage(browser, own, { withToken: false });
+        await late.goto(url);
+        await late.getByText("通道不可用（unauthorized）· 点此重试").waitFor();
+        assert.deepEqual([...page.errors, ...late.errors], []);
+        await page.context().close();
+        await late.context().close();
+      } finally {
+        await own.stop();
+      }
+    },
+  ],
+  [
     "library filters, counts and sorts the wall",
     async () => {
       const library = (await machine.api("/v1/steam/library")).body;
@@ -160,29 +189,56 @@ const tests = [
     },
   ],
   [
-    "platforms page by 48, search and count every platform",
+    "platforms page: search and count every platform",
     async () => {
       const platforms = (await machine.api("/v1/platforms")).body;
       assert.ok(platforms.length > 48);
       const page = await visit("/platforms");
       const list = page.getByRole("list", { name: "多平台条目" });
       await list.waitFor();
-      const cards = list.locator(":scope > li");
-      assert.equal(await cards.count(), 48);
-      await page.getByRole("button", { name: `加载更多（还有 ${platforms.length - 48} 条）` }).click();
-      assert.equal(await cards.count(), Math.min(96, platforms.length));
+      const cards = list.getByRole("listitem");
+      await cards.first().waitFor();
+      assert.equal(await page.getByRole("button", { name: /加载更多/ }).count(), 0);
       const xbox = platforms.filter((entry) => entry.source === "xbox").length;
       await page.getByLabel("平台计数").getByText(`Xbox / Game Pass ${xbox}`).waitFor();
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Catalogue Title 7");
       const expected = platforms.filter((entry) => entry.title.toLowerCase().includes("catalogue title 7")).length;
       await page.waitForFunction(
-        (count) => document.querySelectorAll('[aria-label="多平台条目"] > li').length === count,
+        (count) => document.querySelectorAll('[aria-label="多平台条目"] [role="listitem"]').length === count,
         expected,
       );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
       await page.getByText("Steam 也有").first().waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
+    },
+  ],
+  [
+    "platforms page keeps only a few rows of 20000 entries in the document",
+    async () => {
+      const many = await startMachine({ platformEntries: 20_000 });
+      try {
+        const all = (await many.api("/v1/platforms")).body;
+        assert.ok(all.length >= 20_000, `${all.length} entries`);
+        const page = await openPage(browser, many);
+        await page.goto(many.baseUrl + "/platforms");
+        const cards = page.getByRole("list", { name: "多平台条目" }).getByRole("listitem");
+        await cards.first().waitFor({ timeout: 60_000 });
+        const drawn = () => page.evaluate(() => document.querySelectorAll('[role="listitem"]').length);
+        assert.ok((await drawn()) < 150, `drawn ${await drawn()}`);
+        // Scroll the main area to the end: the last entry is drawn, the rest is not.
+        await page.evaluate(() => {
+          const main = document.querySelector("main");
+          main.scrollTop = main.scrollHeight;
+        });
+        await page.getByText(all[all.length - 1].title, { exact: true }).waitFor();
+        assert.ok((await drawn()) < 150, `drawn ${await drawn()} at the end`);
+        assert.equal(await page.getByRole("button", { name: /加载更多/ }).count(), 0);
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      } finally {
+        await many.stop();
+      }
     },
   ],
   [

@@ -29,8 +29,9 @@ inline constexpr std::string_view kCoreStage = "S1";
 
 // Local API server defaults.
 inline constexpr int kServeDefaultPort = 8787;
-// The bearer token the local API server expects unless ZF_CORE_TOKEN sets
-// another; the page's build uses the same default (VITE_ZF_CORE_TOKEN).
+// The fixed token `serve --dev` accepts (unless ZF_CORE_TOKEN sets another),
+// for the page's development server, whose build sends the same one. Without
+// --dev every start makes a fresh random token.
 inline constexpr std::string_view kDevCoreToken = "zf-dev-token";
 // Environment variable that points the window at the page's development
 // server instead of the embedded page.

@@ -4,9 +4,7 @@
 #include <regex>
 #include <utility>
 
-#include "core/util/env.hpp"
 #include "core/util/utf8.hpp"
-#include "desktop/src/lib/config.hpp"
 
 namespace zf {
 namespace {
@@ -117,11 +115,6 @@ bool bearer_matches(std::string_view authorization, std::string_view token) {
     difference |= static_cast<unsigned char>(given[i]) ^ expected;
   }
   return difference == 0 && !token.empty();
-}
-
-std::string core_token() {
-  if (auto token = env_var_nonblank("ZF_CORE_TOKEN")) return *token;
-  return std::string(config::kDevCoreToken);
 }
 
 }  // namespace zf

@@ -58,8 +58,4 @@ bool host_header_allowed(std::string_view host, int port);
 // comparison does not stop at the first differing byte.
 bool bearer_matches(std::string_view authorization, std::string_view token);
 
-// The bearer token the server expects: ZF_CORE_TOKEN when set and not blank,
-// else the development token shared with the page's build.
-std::string core_token();
-
 }  // namespace zf

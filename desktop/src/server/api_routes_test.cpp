@@ -87,16 +87,5 @@ TEST(ApiRoutes, MatchesOnlyTheExactBearerToken) {
   EXPECT_FALSE(bearer_matches("Bearer ", "")) << "an empty token never matches";
 }
 
-TEST(ApiRoutes, TokenDefaultsToTheDevelopmentTokenAndFollowsTheVariable) {
-  ::unsetenv("ZF_CORE_TOKEN");
-  EXPECT_EQ(core_token(), "zf-dev-token");
-  EXPECT_EQ(core_token().size(), 12u);
-  ::setenv("ZF_CORE_TOKEN", "   ", 1);
-  EXPECT_EQ(core_token(), "zf-dev-token");
-  ::setenv("ZF_CORE_TOKEN", "another-token", 1);
-  EXPECT_EQ(core_token(), "another-token");
-  ::unsetenv("ZF_CORE_TOKEN");
-}
-
 }  // namespace
 }  // namespace zf

@@ -19,12 +19,16 @@
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/server/api_routes.hpp"
+#include "desktop/src/server/browser_access.hpp"
 
 namespace zf {
 namespace {
 
 constexpr const char* kJson = "application/json";
 constexpr std::size_t kPageFileLimit = 64u << 20;
+// Only the session exchange has a body, a few dozen bytes long.
+constexpr std::size_t kRequestBodyLimit = 4096;
+constexpr const char* kSessionPath = "/v1/session";
 
 void send_error(httplib::Response& res, int status, std::string_view code, std::string_view detail) {
   res.status = status;
@@ -35,6 +39,7 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
 
 struct ApiServer::Impl {
   ApiServerOptions options;
+  BrowserAccess access;
   httplib::Server server;
   int bound_port = 0;
   // Commands run one at a time, in the order their requests took the lock,
@@ -42,7 +47,7 @@ struct ApiServer::Impl {
   std::mutex command_lock;
   DispatchEnvironment environment;
 
-  explicit Impl(ApiServerOptions opts) : options(std::move(opts)) {
+  explicit Impl(ApiServerOptions opts) : options(std::move(opts)), access(options.token) {
     environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
     // No event channel over HTTP; the update commands are not on a /v1/ path.
     environment.emit = [](std::string_view, const std::string&) {};
@@ -51,6 +56,7 @@ struct ApiServer::Impl {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
+    server.set_payload_max_length(kRequestBodyLimit);
     install_routes();
   }
 
@@ -66,10 +72,15 @@ struct ApiServer::Impl {
         send_error(res, 403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
         return httplib::Server::HandlerResponse::Handled;
       }
-      if (req.path.starts_with("/v1/") &&
-          !bearer_matches(req.get_header_value("Authorization"), options.token)) {
+      // The one path without a token: the page trades its one-time code here.
+      if (req.path == kSessionPath) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (req.path.starts_with("/v1/") && !access.accepts(req.get_header_value("Authorization"))) {
         send_error(res, 401, "unauthorized",
-                   "Bearer token 不匹配：本机 API 的 ZF_CORE_TOKEN 与页面构建时的 VITE_ZF_CORE_TOKEN 必须相同。");
+                   "访问令牌不对或缺失：请打开 zenfold serve 启动时打印的地址（每个地址只能用一次）。");
         return httplib::Server::HandlerResponse::Handled;
       }
       if (req.method != "GET" && req.method != "HEAD") {
@@ -77,6 +88,13 @@ struct ApiServer::Impl {
         return httplib::Server::HandlerResponse::Handled;
       }
       return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.Post(kSessionPath, [this](const httplib::Request& req, httplib::Response& res) {
+      const SessionAnswer answer = exchange_session_code(
+          access, {req.get_header_value("Content-Type"), req.get_header_value("Origin"), req.body}, bound_port);
+      res.status = answer.status;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(answer.body, kJson);
     });
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
     server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
@@ -147,18 +165,25 @@ void ApiServer::run() { impl_->server.listen_after_bind(); }
 
 void ApiServer::stop() { impl_->server.stop(); }
 
+std::string ApiServer::open_url() { return browser_open_url(impl_->bound_port, impl_->access.issue_code()); }
+
 int run_serve(int argc, char** argv) {
   ApiServerOptions options;
   options.port = 8787;
+  bool development = false;
   for (int i = 0; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string_view value;
+    if (arg == "--dev") {
+      development = true;
+      continue;
+    }
     if (arg == "--port" && i + 1 < argc) {
       value = argv[++i];
     } else if (arg.starts_with("--port=")) {
       value = arg.substr(7);
     } else {
-      std::fprintf(stderr, "usage: zenfold serve [--port N]\n");
+      std::fprintf(stderr, "usage: zenfold serve [--port N] [--dev]\n");
       return 64;
     }
     int port = -1;
@@ -169,7 +194,8 @@ int run_serve(int argc, char** argv) {
     }
     options.port = port;
   }
-  options.token = core_token();
+  const AccessToken token = choose_access_token(development);
+  options.token = token.value;
 
   // SIGINT and SIGTERM are taken by one waiting thread, which stops the
   // server; every other thread (the server's pool included) has them blocked.
@@ -185,7 +211,14 @@ int run_serve(int argc, char** argv) {
     std::fprintf(stderr, "zenfold serve: %s\n", port.error().c_str());
     return 1;
   }
-  std::fprintf(stderr, "zenfold serve: listening on http://127.0.0.1:%d/\n", *port);
+  // The token itself is never printed: the address carries a one-time code.
+  std::fprintf(stderr, "zenfold serve: listening on 127.0.0.1:%d\n", *port);
+  if (token.source == AccessTokenSource::Environment) {
+    std::fputs("zenfold serve: access token taken from ZF_CORE_TOKEN\n", stderr);
+  } else if (token.source == AccessTokenSource::Development) {
+    std::fputs("zenfold serve: development mode, the fixed development token is accepted\n", stderr);
+  }
+  std::fprintf(stderr, "zenfold serve: open %s (the address works once)\n", server.open_url().c_str());
   std::fflush(stderr);
 
   std::atomic<bool> finished{false};

@@ -15,8 +15,9 @@ struct ApiServerOptions {
 };
 
 // Every request first passes the Host check (403 {"error":"forbidden_host"})
-// and, under "/v1/", the bearer check (401 {"error":"unauthorized"}). No
-// response carries CORS permissions. Commands run one at a time in arrival
+// and, under "/v1/", the bearer check (401 {"error":"unauthorized"}), except
+// POST "/v1/session", where the page trades a one-time code for the token
+// (browser_access.hpp). No response carries CORS permissions. Commands run one at a time in arrival
 // order, as in the window; diagnostic lines go to standard output.
 class ApiServer {
  public:
@@ -30,14 +31,19 @@ class ApiServer {
   // Serves until stop() is called (from any thread). Requires bind().
   void run();
   void stop();
+  // The address a browser opens: this server's page with a fresh one-time
+  // code for the token. Each call issues a new code. Requires bind().
+  std::string open_url();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-// The `serve` subcommand: parses [--port N], binds, prints the address to
-// standard error and serves until SIGINT or SIGTERM. Returns the exit status
+// The `serve` subcommand: parses [--port N] [--dev], chooses the token
+// (choose_access_token; --dev admits the fixed development token), binds,
+// prints the address to open to standard error and serves until SIGINT or
+// SIGTERM. Returns the exit status
 // (0 after a signal, 1 when the port cannot be bound, 64 for bad arguments).
 int run_serve(int argc, char** argv);
 

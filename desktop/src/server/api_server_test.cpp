@@ -184,6 +184,33 @@ TEST_F(ApiServerTest, OnlyGetReachesTheApi) {
   EXPECT_EQ(res->status, 405);
 }
 
+TEST_F(ApiServerTest, OpenUrlCodeBuysTheTokenOnce) {
+  const std::string url = server_->open_url();
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/#code=";
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const std::string body = R"({"code":")" + url.substr(prefix.size()) + R"("})";
+
+  auto wrong_method = client().Get("/v1/session");
+  ASSERT_TRUE(wrong_method);
+  EXPECT_EQ(wrong_method->status, 405);
+
+  auto first = client().Post("/v1/session", body, "application/json");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->body, std::string(R"({"token":")") + kToken + R"("})");
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
+  EXPECT_FALSE(first->has_header("Access-Control-Allow-Origin"));
+
+  auto again = client().Post("/v1/session", body, "application/json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403);
+  EXPECT_NE(again->body.find("\"error\":\"invalid_code\""), std::string::npos) << again->body;
+
+  auto oversized = client().Post("/v1/session", std::string(8192, ' '), "application/json");
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->status, 413);
+}
+
 TEST_F(ApiServerTest, AnswersUncompressedWhateverTheClientAccepts) {
   httplib::Headers headers{{"Authorization", std::string("Bearer ") + kToken},
                            {"Accept-Encoding", "gzip, deflate, br"}};

@@ -29,6 +29,18 @@ inline Expected<std::filesystem::path, std::string> current_executable_path() { 
 Expected<void, std::string> replace_executable(const std::filesystem::path& target,
                                                std::span<const std::uint8_t> contents);
 
+// Where dpkg keeps the lists of the files each package installed.
+inline constexpr std::string_view kDpkgInfoDir = "/var/lib/dpkg/info";
+// The name of the Debian package that installs the program.
+inline constexpr std::string_view kDebianPackageName = "zenfold-desktop";
+
+// True when the system's package manager looks after `executable`, so that
+// replacing it here would be overwritten or refused: the file list of
+// kDebianPackageName in `package_database` names it (or a link to it), or this process may not
+// put a new file in its folder. Always false on Windows, whose installer
+// runs with the rights it needs.
+bool is_package_managed(const std::filesystem::path& executable, const std::filesystem::path& package_database);
+
 struct InstallTarget {
   std::filesystem::path executable;  // replaced on POSIX systems
   std::string package_url;           // names the installer's type on Windows

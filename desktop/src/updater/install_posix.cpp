@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
+#include "core/util/file.hpp"
 #include "desktop/src/updater/install.hpp"
 
 namespace zf::updater {
@@ -100,6 +102,27 @@ Expected<void, std::string> replace_executable(const std::filesystem::path& targ
     ::close(folder_fd);
   }
   return {};
+}
+
+bool is_package_managed(const std::filesystem::path& executable, const std::filesystem::path& package_database) {
+  std::filesystem::path folder = executable.parent_path();
+  if (folder.empty()) folder = ".";
+  // replace_executable creates the new file beside the old one.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return true;
+  // A package's file list is a few kilobytes; a much larger one is not dpkg's.
+  constexpr std::uint64_t kListLimit = 16u << 20;
+  auto list = read_file_limited(package_database / (std::string(kDebianPackageName) + ".list"), kListLimit);
+  if (!list) return false;
+  std::string_view rest = *list;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::filesystem::path listed(std::string(rest.substr(0, end)));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (listed.empty()) continue;
+    std::error_code error;
+    if (listed == executable || std::filesystem::equivalent(listed, executable, error)) return true;
+  }
+  return false;
 }
 
 Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package) {

@@ -22,6 +22,11 @@ bool is_msi_url(std::string_view url) {
 
 }  // namespace
 
+bool is_package_managed(const std::filesystem::path&, const std::filesystem::path&) {
+  // The installer asks for the rights it needs and replaces the program itself.
+  return false;
+}
+
 Expected<void, std::string> replace_executable(const std::filesystem::path& target,
                                                std::span<const std::uint8_t> contents) {
   // A running executable cannot be replaced on Windows; the new file is

@@ -1,5 +1,7 @@
 #include "desktop/src/updater/update_commands.hpp"
 
+#include <atomic>
+
 #include "core/util/utf8.hpp"
 #include "desktop/src/updater/channel.hpp"
 #include "desktop/src/updater/fetch.hpp"
@@ -34,6 +36,34 @@ UpdateInfo available_info(const AvailableUpdate& update, const std::string& chan
   return UpdateInfo{update.current_version, update.version, update.date, update.notes, true, channel, std::nullopt};
 }
 
+UpdateInfo notice_info(const UpdateSettings& settings, const std::string& channel, std::string_view notice) {
+  return UpdateInfo{settings.current_version, std::nullopt, std::nullopt, std::nullopt, false, channel,
+                    std::string(notice)};
+}
+
+// The executable an installation replaces.
+Expected<std::filesystem::path, std::string> target_executable(const UpdateSettings& settings) {
+  if (settings.executable) return *settings.executable;
+  return current_executable_path();
+}
+
+// At most one installation runs in this process; a second one would race the
+// first for the same file.
+class InstallSlot {
+ public:
+  InstallSlot() : owned_(!busy_.exchange(true)) {}
+  ~InstallSlot() {
+    if (owned_) busy_.store(false);
+  }
+  InstallSlot(const InstallSlot&) = delete;
+  InstallSlot& operator=(const InstallSlot&) = delete;
+  bool owned() const { return owned_; }
+
+ private:
+  static inline std::atomic<bool> busy_{false};
+  bool owned_;
+};
+
 }  // namespace
 
 Json to_json(const UpdateInfo& info) {
@@ -47,6 +77,8 @@ Json to_json(const UpdateInfo& info) {
   out["notice"] = optional_json(info.notice);
   return out;
 }
+
+bool is_unreachable_error(std::string_view error_text) { return error_text.starts_with(kUnreachableManifestText); }
 
 bool is_missing_manifest_error(std::string_view error_text) {
   const std::string lower = ascii_lower(error_text);
@@ -64,9 +96,11 @@ Expected<UpdateInfo, CommandError> check_update(const std::optional<std::string>
 
   auto found = prepared->updater.check();
   if (!found) {
+    // The unreachable host is told apart first: its text also carries the
+    // "could not fetch" marker of a missing manifest.
+    if (is_unreachable_error(found.error())) return notice_info(settings, channel, kUnreachableNotice);
     if (is_missing_manifest_error(found.error())) {
-      return UpdateInfo{settings.current_version, std::nullopt, std::nullopt, std::nullopt, false, channel,
-                        std::string(channel == kStableChannel ? kStableNotice : kUnstableNotice)};
+      return notice_info(settings, channel, channel == kStableChannel ? kStableNotice : kUnstableNotice);
     }
     return make_unexpected(CommandError{"update_check_failed", found.error()});
   }
@@ -74,28 +108,32 @@ Expected<UpdateInfo, CommandError> check_update(const std::optional<std::string>
     return UpdateInfo{settings.current_version, std::nullopt, std::nullopt, std::nullopt, false, channel,
                       std::nullopt};
   }
-  return available_info(**found, channel);
+  UpdateInfo info = available_info(**found, channel);
+  auto executable = target_executable(settings);
+  if (executable && is_package_managed(*executable, settings.package_database)) info.notice = std::string(kManagedNotice);
+  return info;
 }
 
 Expected<UpdateInfo, CommandError> install_update(const std::optional<std::string>& channel_argument,
                                                   const UpdateSettings& settings, const ProgressSink& progress) {
+  const InstallSlot slot;
+  if (!slot.owned()) return make_unexpected(CommandError{"update_in_progress", std::string(kInProgressDetail)});
   auto prepared = prepare(channel_argument, settings);
   if (!prepared) return make_unexpected(prepared.error());
+
+  // Look the target up before anything is fetched so that a refusal costs
+  // nothing.
+  auto target = target_executable(settings);
+  if (!target) return make_unexpected(CommandError{"update_install_failed", target.error()});
+  const std::filesystem::path executable = std::move(*target);
+  if (is_package_managed(executable, settings.package_database)) {
+    return make_unexpected(CommandError{"update_managed", std::string(kManagedNotice)});
+  }
 
   auto found = prepared->updater.check();
   if (!found) return make_unexpected(CommandError{"update_check_failed", found.error()});
   if (!*found) return make_unexpected(CommandError{"no_update", "当前通道没有可用更新"});
   const AvailableUpdate& update = **found;
-
-  // Look the target up before the download so that a failure costs nothing.
-  std::filesystem::path executable;
-  if (settings.executable) {
-    executable = *settings.executable;
-  } else {
-    auto running = current_executable_path();
-    if (!running) return make_unexpected(CommandError{"update_install_failed", running.error()});
-    executable = std::move(*running);
-  }
 
   ProgressCounter counter;
   auto package = prepared->updater.download(

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/net/hosts.hpp"
@@ -37,7 +40,7 @@ class UpdateCommandsTest : public ::testing::Test {
 
   UpdateSettings settings() const {
     return UpdateSettings{kCurrentVersion, std::string(hosts::kUpdateEndpointBase), signer_->public_key_base64(),
-                          executable()};
+                          executable(), package_database_.path()};
   }
 
   // A manifest on `file` offering `version` with a package at /pkg signed
@@ -63,6 +66,7 @@ class UpdateCommandsTest : public ::testing::Test {
   static MinisignSigner* signer_;
   static MinisignSigner* stranger_;
   ScratchDir scratch_;
+  ScratchDir package_database_;
   ReleaseServer server_;
   std::vector<UpdateProgress> events_;
 };
@@ -110,16 +114,20 @@ struct MissingCase {
   std::string_view notice;
 };
 
-TEST_F(UpdateCommandsTest, MissingManifestGivesNoticeForCheckAndErrorForInstall) {
+TEST_F(UpdateCommandsTest, MissingManifestOrHostGivesNoticeForCheckAndErrorForInstall) {
+  // An unreachable host is not a missing release: switching channels would
+  // not help, so it gets its own notice.
+  // The unreachable cases come last: the host stays unreachable from then on.
   const MissingCase cases[] = {{"stable", 404, kStableNotice},
                                {"unstable", 503, kUnstableNotice},
-                               {"stable", 0, kStableNotice}};
+                               {"stable", 0, kUnreachableNotice},
+                               {"unstable", 0, kUnreachableNotice}};
   for (const auto& c : cases) {
     const std::string file = c.channel == "stable" ? "/latest.json" : "/unstable.json";
-    if (c.status == 0) {
-      server_.make_unreachable();
-    } else {
+    if (c.status != 0) {
       server_.serve(ReleaseServer::path_of(file), c.status, "{\"version\":\"9.0.0\",\"platforms\":{}}");
+    } else if (c.channel == "stable") {
+      server_.make_unreachable();
     }
     auto info = check_update(c.channel, settings());
     ASSERT_TRUE(info) << c.status << ": " << info.error().detail;
@@ -130,6 +138,7 @@ TEST_F(UpdateCommandsTest, MissingManifestGivesNoticeForCheckAndErrorForInstall)
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().code, "update_check_failed") << c.status;
     EXPECT_TRUE(is_missing_manifest_error(installed.error().detail)) << installed.error().detail;
+    EXPECT_EQ(is_unreachable_error(installed.error().detail), c.status == 0) << installed.error().detail;
   }
   EXPECT_TRUE(events_.empty());
 }
@@ -288,6 +297,81 @@ TEST_F(UpdateCommandsTest, ConfigurationErrors) {
     EXPECT_THAT(result.error().detail, ::testing::StartsWith("更新源地址无效："));
   }
   EXPECT_EQ(server_.server().request_count(), 0u);
+}
+
+TEST_F(UpdateCommandsTest, SecondInstallWhileOneRunsIsRefused) {
+  publish_package(std::string(1000, 'p'));
+  std::promise<void> first_downloading;
+  std::promise<void> release_first;
+  bool signalled = false;
+  std::optional<Expected<UpdateInfo, CommandError>> first;
+  std::thread runner([&] {
+    first = install_update(std::nullopt, settings(), [&](const UpdateProgress&) {
+      if (signalled) return;
+      signalled = true;
+      first_downloading.set_value();
+      release_first.get_future().wait();
+    });
+  });
+  first_downloading.get_future().wait();
+  const std::size_t requests_before = server_.server().request_count();
+  auto second = install();
+  release_first.set_value();
+  runner.join();
+
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), (CommandError{"update_in_progress", "已有更新正在安装"}));
+  EXPECT_EQ(server_.server().request_count(), requests_before) << "the second install fetched something";
+  ASSERT_TRUE(first && *first) << (first ? first->error().detail : "no result");
+  EXPECT_EQ(testing::read_whole_file(executable()), std::string(1000, 'p'));
+
+  // Once the first one ended, installing is possible again.
+  auto later = install();
+  ASSERT_TRUE(later) << later.error().detail;
+}
+
+TEST_F(UpdateCommandsTest, ProgramOwnedByThePackageManagerIsReportedButNotReplaced) {
+  const std::string package(1000, 'p');
+  publish_package(package);
+  struct Case {
+    std::string name;
+    std::string list;  // the package's file list; empty: no list
+    bool managed;
+  };
+  std::filesystem::create_symlink(executable(), scratch_ / "linked");
+  const Case cases[] = {
+      {"no list", "", false},
+      {"other files", "/usr/share/doc/zenfold-desktop\n/usr/bin/zenfold-other\n", false},
+      {"same name elsewhere", "/usr/bin/zenfold\n", false},
+      {"listed", "/usr/share/doc\n" + executable().string() + "\n", true},
+      {"listed through a link", (scratch_ / "linked").string(), true},
+  };
+  for (const auto& c : cases) {
+    const auto list = package_database_ / "zenfold-desktop.list";
+    std::filesystem::remove(list);
+    if (!c.list.empty()) testing::write_whole_file(list, c.list);
+    EXPECT_EQ(is_package_managed(executable(), package_database_.path()), c.managed) << c.name;
+
+    auto info = check_update(std::nullopt, settings());
+    ASSERT_TRUE(info) << c.name << ": " << info.error().detail;
+    EXPECT_TRUE(info->available) << c.name;
+    EXPECT_EQ(info->notice, c.managed ? std::optional<std::string>(std::string(kManagedNotice)) : std::nullopt)
+        << c.name;
+    if (!c.managed) continue;
+    const std::size_t requests_before = server_.server().request_count();
+    auto installed = install();
+    ASSERT_FALSE(installed) << c.name;
+    EXPECT_EQ(installed.error(), (CommandError{"update_managed", std::string(kManagedNotice)})) << c.name;
+    EXPECT_EQ(server_.server().request_count(), requests_before) << c.name;
+    EXPECT_EQ(testing::read_whole_file(executable()), "old program") << c.name;
+    EXPECT_TRUE(events_.empty()) << c.name;
+  }
+}
+
+TEST(UnreachableHost, IsToldByTheUpdatersText) {
+  EXPECT_TRUE(is_unreachable_error("could not fetch the release manifest: Could not resolve host: x"));
+  EXPECT_FALSE(is_unreachable_error("release manifest request failed with HTTP status 404"));
+  EXPECT_FALSE(is_unreachable_error("release manifest request failed: SSL connect error"));
 }
 
 TEST(MissingManifestMarkers, MatchCaseInsensitively) {

@@ -15,7 +15,7 @@ namespace {
 std::string manifest_fetch_error(const FetchError& error) {
   switch (error.kind) {
     case FetchFailure::Unreachable:
-      return fmt::format("could not fetch the release manifest: {}", error.text);
+      return fmt::format("{}: {}", kUnreachableManifestText, error.text);
     case FetchFailure::Status:
       return fmt::format("release manifest request failed with HTTP status {}", error.status);
     case FetchFailure::TooLarge:

@@ -16,6 +16,10 @@
 
 namespace zf::updater {
 
+// How the error text of check() begins when the update host cannot be
+// reached.
+inline constexpr std::string_view kUnreachableManifestText = "could not fetch the release manifest";
+
 // Largest manifest and package the updater accepts.
 inline constexpr std::size_t kManifestLimit = 1 << 20;
 inline constexpr std::size_t kPackageLimit = std::size_t{1} << 30;

@@ -17,20 +17,28 @@ const { chromium } = require("playwright-core");
 
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
 const shots = process.argv[3] ? resolve(process.argv[3]) : null;
-const token = "zf-dev-token";
+// The server is given this token; the page gets it only through the printed
+// one-time address.
+const token = "zf-serve-chromium-token";
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 async function startServe(home) {
   const child = spawn(binary, ["serve", "--port", "0"], {
-    env: { PATH: process.env.PATH, LANG: "C.UTF-8", HOME: home, STEAM_ROOT: join(here, "../webdriver/testdata/steam_root") },
+    env: {
+      PATH: process.env.PATH,
+      LANG: "C.UTF-8",
+      HOME: home,
+      STEAM_ROOT: join(here, "../webdriver/testdata/steam_root"),
+      ZF_CORE_TOKEN: token,
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   child.stderr.on("data", (chunk) => (output += chunk));
   for (let i = 0; i < 200; i++) {
-    const match = /listening on (http:\/\/127\.0\.0\.1:\d+)\//.exec(output);
-    if (match) return { child, base: match[1] };
+    const match = /zenfold serve: open ((http:\/\/127\.0\.0\.1:\d+)\/#code=[0-9a-f]{32}) /.exec(output);
+    if (match) return { child, base: match[2], openUrl: match[1], output: () => output };
     if (child.exitCode !== null) break;
     await sleep(50);
   }
@@ -55,13 +63,16 @@ function check(condition, message) {
 }
 
 const tests = {
-  async "page loads from / and uses the HTTP transport"({ page, serve }) {
-    const response = await page.goto(serve.base + "/");
+  async "page loads from the printed address and uses the HTTP transport"({ page, serve }) {
+    check(!serve.output().includes(token), "the token is never printed");
+    const response = await page.goto(serve.openUrl);
     check(response.status() === 200, `status ${response.status()}`);
     check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
     check((await page.title()) === "Zenfold · 禅叠馆", "title");
     check(await page.evaluate(() => !("__ZF_BRIDGE__" in window)), "no bridge in a browser");
     await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    check(new URL(page.url()).hash === "", "the code left the address");
+    check((await page.evaluate(() => sessionStorage.getItem("zf-core-token"))) === token, "token kept for the tab");
     if (shots) await page.screenshot({ path: join(shots, "serve-chromium.png") });
   },
 
@@ -98,6 +109,24 @@ const tests = {
         return "refused";
       }
     }, [serve.base, token]);
+    check(outcome === "refused", outcome);
+  },
+
+  async "another origin cannot trade a code"({ page, serve }) {
+    const other = serve.base.replace("127.0.0.1", "localhost");
+    await page.goto(other + "/");
+    const outcome = await page.evaluate(async (base) => {
+      try {
+        await fetch(base + "/v1/session", {
+          method: "POST",
+          headers: { "Content-Type": "application/json" },
+          body: JSON.stringify({ code: "0".repeat(32) }),
+        });
+        return "read";
+      } catch {
+        return "refused";
+      }
+    }, serve.base);
     check(outcome === "refused", outcome);
   },
 

@@ -1,6 +1,7 @@
 import { getBridge, isDesktopShell } from "./bridge";
 import { toCommandError } from "./commandError";
-import { CORE_TIMEOUT_MS, CORE_TOKEN, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
+import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
+import { beginBrowserSession, sessionToken } from "./session";
 import type {
   AchievementReport,
   BadgeReport,
@@ -39,7 +40,8 @@ export interface BridgeClientOptions {
 
 export interface HttpClientOptions {
   baseUrl: string;
-  token?: string;
+  /** The bearer token, or a function asked before every request. */
+  token?: string | (() => string | undefined | Promise<string | undefined>);
   timeoutMs?: number;
 }
 
@@ -107,7 +109,6 @@ function bodyField(body: unknown, key: string): string | null {
 
 export function createHttpClient(options: HttpClientOptions): CoreClient {
   const baseUrl = options.baseUrl.replace(/\/+$/, "");
-  const token = options.token;
   const timeoutMs = options.timeoutMs ?? DEFAULT_HTTP_TIMEOUT_MS;
 
   async function get<T>(path: string): Promise<CoreResult<T>> {
@@ -122,6 +123,7 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     }, timeoutMs);
     try {
       const headers: Record<string, string> = {};
+      const token = typeof options.token === "function" ? await options.token() : options.token;
       if (token) headers.Authorization = `Bearer ${token}`;
       const response = await fetch(baseUrl + path, { method: "GET", headers, signal: controller.signal });
       const text = await response.text();
@@ -176,7 +178,9 @@ export function selectCoreClient(): CoreClient {
     return createBridgeClient({ invoke: (command, args) => bridge.invoke(command, args) });
   }
   const location = typeof window === "undefined" ? null : window.location;
-  return createHttpClient({ baseUrl: coreBaseUrlFor(location), token: CORE_TOKEN, timeoutMs: CORE_TIMEOUT_MS });
+  const baseUrl = coreBaseUrlFor(location);
+  beginBrowserSession(baseUrl);
+  return createHttpClient({ baseUrl, token: sessionToken, timeoutMs: CORE_TIMEOUT_MS });
 }
 
 let selected: CoreClient | null = null;

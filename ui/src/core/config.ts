@@ -4,15 +4,25 @@
 export const DEFAULT_CORE_BASE_URL = "http://127.0.0.1:8787";
 
 /**
- * The bearer token the page sends over HTTP. The local API server uses the
- * same development default; a build can override it with VITE_ZF_CORE_TOKEN.
+ * The fixed development token: `zenfold serve --dev` accepts it, and the
+ * page's development build sends it when the tab holds no token of its own.
  */
 export const DEFAULT_CORE_TOKEN = "zf-dev-token";
 
-export const CORE_TOKEN: string = (() => {
-  const fromBuild = import.meta.env.VITE_ZF_CORE_TOKEN as string | undefined;
-  return typeof fromBuild === "string" && fromBuild !== "" ? fromBuild : DEFAULT_CORE_TOKEN;
-})();
+/**
+ * The token compiled into the page: VITE_ZF_CORE_TOKEN when the build sets
+ * it, else the development token in a development build, else none (a
+ * released page gets its token through the one-time code, session.ts).
+ */
+export const CORE_TOKEN: string = buildToken(
+  import.meta.env.VITE_ZF_CORE_TOKEN as string | undefined,
+  import.meta.env.DEV === true,
+);
+
+export function buildToken(fromBuild: string | undefined, development: boolean): string {
+  if (typeof fromBuild === "string" && fromBuild !== "") return fromBuild;
+  return development ? DEFAULT_CORE_TOKEN : "";
+}
 
 /** Requests of the page's own client give up after this long. */
 export const CORE_TIMEOUT_MS = 30000;

@@ -46,8 +46,10 @@ describe("errorHint", () => {
     expect(errorHint(code)?.startsWith(start)).toBe(true);
   });
 
-  it("names the development token and both override variables", () => {
+  it("explains the printed one-time address, the development token and both override variables", () => {
     const hint = errorHint("unauthorized") ?? "";
+    expect(hint).toContain("打印的地址");
+    expect(hint).toContain("zenfold serve --dev");
     expect(hint).toContain("zf-dev-token");
     expect(hint).toContain("ZF_CORE_TOKEN");
     expect(hint).toContain("VITE_ZF_CORE_TOKEN");

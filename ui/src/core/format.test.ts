@@ -44,6 +44,11 @@ describe("formatters", () => {
     [1, 8, 13],
     [2, 3, 67],
     [0, 5, 0],
+    [29, 200, 15],
+    [57, 200, 29],
+    [1, 200, 1],
+    [199, 200, 100],
+    [7, 8, 88],
   ])("percentOf(%s, %s) = %s", (part, whole, value) => {
     expect(percentOf(part, whole)).toBe(value);
   });

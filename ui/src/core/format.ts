@@ -54,5 +54,7 @@ export function formatUnlockTime(seconds: number | null | undefined): string {
 export function percentOf(part: number | null | undefined, whole: number | null | undefined): number | null {
   if (part === null || part === undefined) return null;
   if (typeof whole !== "number" || !Number.isFinite(whole) || whole <= 0) return null;
-  return Math.round((part / whole) * 100);
+  // part × 100 first: with whole numbers an exact half (29 of 200 = 14.5) stays
+  // exact and rounds upward, where part ÷ whole × 100 gives 14.4999… .
+  return Math.round((part * 100) / whole);
 }

@@ -33,11 +33,16 @@ describe("query defaults", () => {
 describe("query keys", () => {
   it.each([
     [queryKeys.platforms(undefined, undefined), ["platforms", "", ""]],
-    [queryKeys.platforms("me", ["/a.json", "/b.json"]), ["platforms", "me", "/a.json|/b.json"]],
+    [queryKeys.platforms("me", ["/a.json", "/b.json"]), ["platforms", "me", '["/a.json","/b.json"]']],
+    [queryKeys.platforms("me", []), ["platforms", "me", ""]],
     [queryKeys.achievements(undefined), ["steam", "achievements", 0]],
     [queryKeys.badges(570), ["steam", "badges", 570]],
   ])("%j", (key, expected) => {
     expect(key).toEqual(expected);
+  });
+
+  it("keeps a path holding a bar apart from two paths", () => {
+    expect(queryKeys.platforms("", ["a|b"])).not.toEqual(queryKeys.platforms("", ["a", "b"]));
   });
 });
 
@@ -124,7 +129,7 @@ describe("hooks", () => {
     ]);
     expect(cache.getQueryCache().findAll({ queryKey: ["platforms"] }).map((q) => q.queryKey)).toEqual([
       ["platforms", "me", ""],
-      ["platforms", "me", "/a.json"],
+      ["platforms", "me", '["/a.json"]'],
     ]);
   });
 });

@@ -9,7 +9,8 @@ export const queryKeys = {
   collections: ["steam", "collections"] as const,
   library: ["steam", "library"] as const,
   platforms: (gogUsername?: string | null, importPaths?: readonly string[] | null) =>
-    ["platforms", gogUsername ?? "", (importPaths ?? []).join("|")] as const,
+    // The paths as JSON text, so that ["a|b"] and ["a", "b"] stay apart.
+    ["platforms", gogUsername ?? "", importPaths && importPaths.length > 0 ? JSON.stringify(importPaths) : ""] as const,
   achievements: (appid?: number | null) => ["steam", "achievements", appid ?? 0] as const,
   badges: (appid?: number | null) => ["steam", "badges", appid ?? 0] as const,
 };

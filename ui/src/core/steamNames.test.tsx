@@ -95,4 +95,33 @@ describe("useSteamNames", () => {
     expect(result.current.get(10)).toBe("game 10");
     expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10], [20], [30]]);
   });
+
+  it("asks only for ids not asked before when the shown entries move", async () => {
+    const slow = deferred<SteamNameMap>();
+    let holdForty = true;
+    const client = fakeClient({
+      steamNames: async (batch) => {
+        if (holdForty && batch.includes(40)) {
+          holdForty = false;
+          return slow.promise;
+        }
+        return namesFor([...batch]);
+      },
+    });
+    const { result, rerender } = renderHook(({ list }) => useSteamNames(entriesOf(list)), {
+      wrapper: wrapperWith(client),
+      initialProps: { list: [10, 20] },
+    });
+    await waitFor(() => expect(result.current.get(20)).toBe("game 20"));
+    rerender({ list: [20, 30] });
+    await waitFor(() => expect(result.current.get(30)).toBe("game 30"));
+    rerender({ list: [10, 20, 30] });
+    // 40's answer is dropped by moving on, so it is asked for again later.
+    rerender({ list: [40] });
+    rerender({ list: [30] });
+    await act(async () => slow.resolve({ "40": "late" }));
+    rerender({ list: [40, 50] });
+    await waitFor(() => expect(result.current.get(50)).toBe("game 50"));
+    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10, 20], [30], [40], [40, 50]]);
+  });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useCoreClient } from "./CoreClientContext";
 import type { PlatformGame, SteamNameMap } from "./types";
 
@@ -54,20 +54,33 @@ export async function resolveSteamNames(
 
 /**
  * Steam names for the Steam appids of the entries shown, filled in the
- * background. Names only accumulate while the component lives.
+ * background. Names only accumulate while the component lives, and an id is
+ * asked for once: when the shown entries move (a scrolled list), only the ids
+ * not asked for yet are sent. An id whose answer a cancellation dropped counts
+ * as not asked.
  */
 export function useSteamNames(entries: readonly Pick<PlatformGame, "steamAppId">[]): ReadonlyMap<number, string> {
   const client = useCoreClient();
   const [names, setNames] = useState<ReadonlyMap<number, string>>(() => new Map());
+  const asked = useRef(new Set<number>());
   const trigger = steamIdsOf(entries).join(",");
 
   useEffect(() => {
     if (trigger === "") return;
-    const ids = trigger.split(",").map(Number);
+    const ids = trigger
+      .split(",")
+      .map(Number)
+      .filter((id) => !asked.current.has(id));
+    if (ids.length === 0) return;
     const flag: CancelFlag = { cancelled: false };
     void resolveSteamNames(
       ids,
-      (batch) => client.steamNames(batch),
+      async (batch) => {
+        for (const id of batch) asked.current.add(id);
+        const answer = await client.steamNames(batch);
+        if (flag.cancelled) for (const id of batch) asked.current.delete(id);
+        return answer;
+      },
       flag,
       (found) =>
         setNames((previous) => {

@@ -3,7 +3,7 @@ import { Search } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
 import { useUiStore } from "@/shell";
-import { GameDialog, type DialogTab } from "./GameDialog";
+import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
 import { columnsFor, filterGames, sortGames, wallLayout, type WallLayout, type WallSort } from "./libraryView";
 import { copyableName, type MenuItemId } from "./menuItems";

@@ -86,8 +86,5 @@ export function columnsFor(innerWidth: number, layout: WallLayout = COMFORTABLE_
   return Math.max(1, Math.floor((innerWidth + layout.gap) / (layout.cardWidth + layout.gap)));
 }
 
-
-/** The name a card, menu or dialog shows when the game has no name. */
-export function fallbackLabel(game: { appid: number; name: string | null }): string {
-  return game.name ?? `#${game.appid}`;
-}
+// Cards and menus name a game the way its dialog does.
+export { fallbackLabel } from "@/features/gameDialog";

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { PlatformGame, ZfBridge } from "@/core";
 import { fakeBridge, Rejection, renderPage } from "../pageHarness";
 import PlatformsPage from "./PlatformsPage";
@@ -25,24 +25,65 @@ afterEach(() => {
   delete window.__ZF_BRIDGE__;
 });
 
+// jsdom lays nothing out: every box would measure 0 px and the virtualized
+// grid would draw no row. Give boxes the sizes of an 800 px high window with
+// 300 px rows (the real layout is checked in Chromium end to end).
+const layoutStubs: [string, number][] = [
+  ["clientHeight", 800],
+  ["offsetHeight", 300],
+];
+beforeAll(() => {
+  for (const [name, value] of layoutStubs) {
+    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
+  }
+});
+afterAll(() => {
+  for (const [name] of layoutStubs) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
+});
+
 function cards() {
-  // Plain selectors: role queries over a hundred cards are slow in jsdom.
-  return Array.from(screen.getByLabelText("多平台条目").querySelectorAll(":scope > li"));
+  // Plain selectors: role queries over many cards are slow in jsdom.
+  return Array.from(screen.getByLabelText("多平台条目").querySelectorAll('[role="listitem"]'));
 }
 
 describe("PlatformsPage", { timeout: 20_000 }, () => {
-  it("pages 100 entries by 48 and starts again at 48 after a search key", async () => {
-    const entries = Array.from({ length: 100 }, (_, i) => entry(i));
+  it("draws only the rows near the view of 20,000 entries, without a 加载更多 button", async () => {
+    const entries = Array.from({ length: 20_000 }, (_, i) => entry(i));
     renderPage(<PlatformsPage />, fakeBridge({ platforms: entries, steam_names: {} }));
     await screen.findByLabelText("多平台条目");
-    expect(cards()).toHaveLength(48);
-    fireEvent.click(screen.getByRole("button", { name: "加载更多（还有 52 条）" }));
-    expect(cards()).toHaveLength(96);
-    fireEvent.click(screen.getByRole("button", { name: "加载更多（还有 4 条）" }));
-    expect(cards()).toHaveLength(100);
+    const drawn = cards().length;
+    expect(drawn).toBeGreaterThan(0);
+    expect(drawn).toBeLessThan(200);
+    expect(screen.getByText("Game 0")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: /加载更多/ })).not.toBeInTheDocument();
-    fireEvent.change(screen.getByRole("searchbox", { name: "搜索标题或平台" }), { target: { value: "g" } });
-    expect(cards()).toHaveLength(48);
+    fireEvent.change(screen.getByRole("searchbox", { name: "搜索标题或平台" }), { target: { value: "game 19999" } });
+    expect(cards()).toHaveLength(1);
+  });
+
+  it("asks Steam names only for the entries drawn", async () => {
+    const entries = Array.from({ length: 2000 }, (_, i) => entry(i, { steamAppId: 10 + i }));
+    const bridge = fakeBridge({ platforms: entries, steam_names: {} });
+    renderPage(<PlatformsPage />, bridge);
+    await screen.findByLabelText("多平台条目");
+    await waitFor(() => expect(bridge.callsOf("steam_names").length).toBeGreaterThan(0));
+    const asked = bridge.callsOf("steam_names").flatMap((call) => call.ids as number[]);
+    expect(asked[0]).toBe(10);
+    // Near the top only (the first estimate may draw a few more rows than the
+    // measured ones), and each id once.
+    expect(Math.max(...asked)).toBeLessThan(10 + 100);
+    expect(new Set(asked).size).toBe(asked.length);
+  });
+
+  it("shows 无封面 when a cover fails to load", async () => {
+    renderPage(
+      <PlatformsPage />,
+      fakeBridge({ platforms: [entry(1, { coverUrl: "https://cdn1.epicgames.com/x.jpg" })], steam_names: {} }),
+    );
+    const [card] = await screen.findAllByRole("listitem");
+    const image = card!.querySelector("img");
+    expect(image).not.toBeNull();
+    fireEvent.error(image!);
+    expect(within(card!).getByText("无封面").style.background).toContain("linear-gradient");
   });
 
   it("finds entries by platform and keeps counting every platform", async () => {
@@ -96,14 +137,40 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(within(first!).getByText("无封面").style.background).toContain("linear-gradient");
   });
 
-  it("stores the user name trimmed but queries it as typed", async () => {
+  it("sends the trimmed user name on leaving the field or Enter, never per keystroke", async () => {
     const bridge = fakeBridge({ platforms: [], steam_names: {} });
     renderPage(<PlatformsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "" }]));
     const field = screen.getByPlaceholderText("例如 Varnok");
     await userEvent.type(field, " ab ");
+    expect(bridge.callsOf("platforms")).toHaveLength(1);
     fireEvent.blur(field);
     expect(localStorage.getItem("zf-gog-username")).toBe("ab");
-    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: " ab " }));
+    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "ab" }));
+    expect(field).toHaveValue("ab");
+    fireEvent.blur(field);
+    await userEvent.type(field, "c{Enter}");
+    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "abc" }));
+    expect(bridge.callsOf("platforms")).toHaveLength(3);
+  });
+
+  it("shows only the answer of the newest name", async () => {
+    const pending: Record<string, (entries: PlatformGame[]) => void> = {};
+    const bridge = fakeBridge({
+      platforms: (args: Record<string, unknown>) =>
+        new Promise<PlatformGame[]>((resolve) => (pending[String(args.gogUsername)] = resolve)),
+      steam_names: {},
+    });
+    renderPage(<PlatformsPage />, bridge);
+    const field = screen.getByPlaceholderText("例如 Varnok");
+    await userEvent.type(field, "old{Enter}");
+    await userEvent.clear(field);
+    await userEvent.type(field, "new{Enter}");
+    await waitFor(() => expect(pending.new).toBeDefined());
+    await act(async () => pending.new!([entry(2, { title: "Newest" })]));
+    await act(async () => pending.old!([entry(1, { title: "Stale" })]));
+    expect(await screen.findByText("Newest")).toBeInTheDocument();
+    expect(screen.queryByText("Stale")).not.toBeInTheDocument();
   });
 
   it("starts from the stored user name and refetches on 重新拉取", async () => {
@@ -137,6 +204,27 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "" }));
     expect(bridge.callsOf("import_platforms")).toHaveLength(2);
     expect(dialogOptions[0]).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
+  });
+
+  it("keeps imported files across visits until they are cleared", async () => {
+    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    window.__ZF_BRIDGE__ = { invoke: bridge.invoke, openFileDialog: async () => ["a.json", "b|c.json"] };
+    const first = renderPage(<PlatformsPage />, bridge);
+    await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
+    await waitFor(() => expect(bridge.callsOf("import_platforms")).toHaveLength(1));
+    first.unmount();
+
+    const second = renderPage(<PlatformsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("import_platforms")).toHaveLength(2));
+    expect(bridge.callsOf("import_platforms")[1]).toEqual({ paths: ["a.json", "b|c.json"], gogUsername: "" });
+    await userEvent.click(screen.getByRole("button", { name: "清除导入（2 个文件）" }));
+    await waitFor(() => expect(bridge.callsOf("platforms").length).toBeGreaterThan(0));
+    expect(localStorage.getItem("zf-platform-imports")).toBeNull();
+    second.unmount();
+
+    renderPage(<PlatformsPage />, bridge);
+    await screen.findByText("还没有多平台条目");
+    expect(bridge.callsOf("import_platforms")).toHaveLength(2);
   });
 
   it("keeps the controls above a failed read", async () => {

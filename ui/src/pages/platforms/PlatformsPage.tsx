@@ -1,24 +1,11 @@
-import { memo, useMemo, useState } from "react";
-import { FolderOpen, Search } from "lucide-react";
-import {
-  errorTextOf,
-  getBridge,
-  placeholderGradient,
-  usePlatforms,
-  useSteamNames,
-  type PlatformGame,
-} from "@/core";
-import { Badge, EmptyState, ErrorState, MissingValue, Panel, Spinner } from "@/shell";
+import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
+import { FolderOpen, Search, X } from "lucide-react";
+import { errorTextOf, getBridge, usePlatforms, useSteamNames } from "@/core";
+import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
 import { readGogUsername, storeGogUsername } from "./gogUsername";
-import {
-  countBySource,
-  entryTitle,
-  filterPlatforms,
-  loadMoreLabel,
-  mediaKeyHash,
-  PAGE_SIZE,
-  platformLabel,
-} from "./platformsView";
+import { readImportPaths, storeImportPaths } from "./importPaths";
+import { PlatformGrid } from "./PlatformGrid";
+import { countBySource, filterPlatforms, platformLabel } from "./platformsView";
 
 
 const SCOPE_NOTE =
@@ -42,83 +29,48 @@ async function pickExportFiles(): Promise<string[] | null> {
   }
 }
 
-const PlatformCard = memo(function PlatformCard({ entry, title }: { entry: PlatformGame; title: string }) {
-  const [coverFailed, setCoverFailed] = useState(false);
-  return (
-    <li className="overflow-hidden rounded-lg border bg-panel">
-      <div className="relative aspect-[3/4] w-full bg-bg-2">
-        {entry.coverUrl ? (
-          coverFailed ? null : (
-            <img
-              src={entry.coverUrl}
-              alt=""
-              loading="lazy"
-              decoding="async"
-              onError={() => setCoverFailed(true)}
-              className="h-full w-full object-cover"
-            />
-          )
-        ) : (
-          <div
-            className="flex h-full w-full items-center justify-center text-2xs text-ink-faint"
-            style={{ background: placeholderGradient(mediaKeyHash(entry.mediaKey)) }}
-          >
-            无封面
-          </div>
-        )}
-      </div>
-      <div className="flex flex-col gap-1 p-2">
-        <div>
-          <Badge tone="acc">{platformLabel(entry.source)}</Badge>
-        </div>
-        <div className="line-clamp-2 text-sm text-ink" title={entry.title}>
-          {title}
-        </div>
-        <div className="flex items-center justify-between gap-2 text-2xs">
-          <span className="shrink-0 text-ink-dim">
-            {entry.owned == null ? <MissingValue label="归属未知" /> : entry.owned ? "已拥有" : "未拥有"}
-          </span>
-          {entry.steamOwned === true ? (
-            <span className="min-w-0 truncate text-acc" title={entry.steamMatchName ?? ""}>
-              Steam 也有
-            </span>
-          ) : entry.steamOwned === false ? (
-            <span className="text-ink-faint">Steam 没有</span>
-          ) : (
-            <span className="text-ink-faint">Steam 未匹配</span>
-          )}
-        </div>
-      </div>
-    </li>
-  );
-});
-
 const fieldClass =
   "rounded-md border px-3 py-2 text-sm text-ink-dim hover:bg-panel-2 cursor-pointer inline-flex items-center gap-2";
 
 /** Route "/platforms": games from other stores, their Steam matches and imports. */
 export default function PlatformsPage() {
   const [search, setSearch] = useState("");
-  const [gogUsername, setGogUsername] = useState(readGogUsername);
-  const [importPaths, setImportPaths] = useState<string[]>([]);
-  const [visible, setVisible] = useState(PAGE_SIZE);
+  // The field as typed, and the trimmed name last sent: the query follows the
+  // sent name only, so typing alone fetches nothing.
+  const [nameField, setNameField] = useState(readGogUsername);
+  const [gogUsername, setGogUsername] = useState(() => nameField.trim());
+  const [importPaths, setImportPaths] = useState<string[]>(readImportPaths);
+  const [drawn, setDrawn] = useState<[number, number]>([0, 0]);
 
-  // The query follows the field as typed; only the stored value is trimmed.
   const platforms = usePlatforms(gogUsername, importPaths);
   const all = platforms.data ?? [];
   const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
-  const shown = useMemo(() => filtered.slice(0, visible), [filtered, visible]);
+  const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
-  const steamNames = useSteamNames(shown);
+  const steamNames = useSteamNames(nearView);
+  const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
 
-  function refetchWithStoredName() {
-    storeGogUsername(gogUsername);
-    void platforms.refetch();
+  /** Sends the trimmed name: a new name is a new query, the same one is fetched again. */
+  function sendName() {
+    const name = nameField.trim();
+    storeGogUsername(name);
+    setNameField(name);
+    if (name === gogUsername) void platforms.refetch();
+    else setGogUsername(name);
+  }
+
+  function sendOnEnter(event: KeyboardEvent<HTMLInputElement>) {
+    if (event.key === "Enter") sendName();
+  }
+
+  function changeImports(paths: string[]) {
+    storeImportPaths(paths);
+    setImportPaths(paths);
   }
 
   async function importFiles() {
     const paths = await pickExportFiles();
-    if (paths && paths.length > 0) setImportPaths(paths);
+    if (paths && paths.length > 0) changeImports(paths);
   }
 
   let result;
@@ -134,26 +86,7 @@ export default function PlatformsPage() {
       />
     );
   } else {
-    result = (
-      <div>
-        <ul className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-5 xl:grid-cols-6" aria-label="多平台条目">
-          {shown.map((entry) => (
-            <PlatformCard key={entry.mediaKey} entry={entry} title={entryTitle(entry, steamNames)} />
-          ))}
-        </ul>
-        {shown.length < filtered.length ? (
-          <div className="mt-2 flex justify-center">
-            <button
-              type="button"
-              onClick={() => setVisible((count) => count + PAGE_SIZE)}
-              className="rounded-md border px-4 py-2 text-sm text-ink-dim hover:bg-panel-2"
-            >
-              {loadMoreLabel(filtered.length - shown.length)}
-            </button>
-          </div>
-        ) : null}
-      </div>
-    );
+    result = <PlatformGrid entries={filtered} steamNames={steamNames} onDrawnRange={onDrawnRange} />;
   }
 
   return (
@@ -177,20 +110,35 @@ export default function PlatformsPage() {
             <span className="text-xs text-ink-dim">GOG 公开主页用户名（可选，免 Key）</span>
             <input
               type="text"
-              value={gogUsername}
-              onChange={(event) => setGogUsername(event.target.value)}
-              onBlur={refetchWithStoredName}
+              value={nameField}
+              onChange={(event) => setNameField(event.target.value)}
+              onBlur={() => {
+                if (nameField.trim() !== gogUsername) sendName();
+              }}
+              onKeyDown={sendOnEnter}
+              enterKeyHint="send"
               placeholder="例如 Varnok"
               className="mt-1 w-[220px] rounded-md border bg-bg-2 px-3 py-2 text-base text-ink outline-none placeholder:text-ink-faint focus:border-acc-line"
             />
           </label>
-          <button type="button" onClick={refetchWithStoredName} className={fieldClass}>
+          <button type="button" onClick={sendName} className={fieldClass}>
             重新拉取
           </button>
           <button type="button" onClick={() => void importFiles()} className={fieldClass}>
             <FolderOpen size={16} aria-hidden="true" />
             导入平台库
           </button>
+          {importPaths.length > 0 ? (
+            <button
+              type="button"
+              onClick={() => changeImports([])}
+              className={fieldClass}
+              title={importPaths.join("\n")}
+            >
+              <X size={16} aria-hidden="true" />
+              清除导入（{importPaths.length} 个文件）
+            </button>
+          ) : null}
           <label className="relative min-w-[220px] flex-1">
             <Search
               size={16}
@@ -200,10 +148,7 @@ export default function PlatformsPage() {
             <input
               type="search"
               value={search}
-              onChange={(event) => {
-                setSearch(event.target.value);
-                setVisible(PAGE_SIZE);
-              }}
+              onChange={(event) => setSearch(event.target.value)}
               placeholder="搜索标题或平台"
               aria-label="搜索标题或平台"
               className="w-full rounded-md border bg-panel py-2 pl-8 pr-3 text-base text-ink outline-none placeholder:text-ink-faint focus:border-acc-line"

@@ -51,7 +51,10 @@ describe("labels", () => {
     ["epic", "Epic"],
     ["xbox", "Xbox / Game Pass"],
     ["gog", "GOG"],
-    ["psplus", "psplus"],
+    ["psplus", "PS Plus"],
+    ["ubisoft", "Ubisoft"],
+    ["ea", "EA"],
+    ["steam", "steam"],
     ["toString", "toString"],
   ])("%s reads %s", (source, label) => {
     expect(platformLabel(source)).toBe(label);

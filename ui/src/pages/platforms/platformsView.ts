@@ -1,6 +1,26 @@
-// Searching, paging, counting and labelling of the platform entries.
+// Searching, laying out, counting and labelling of the platform entries.
 
-export const PAGE_SIZE = 48;
+/** Space between cards and between rows, px (--zf-space-3). */
+export const GRID_GAP = 12;
+/** Height of a card below its 3:4 cover (badge, two title lines, status line), px. */
+export const CARD_TEXT_HEIGHT = 92;
+
+/**
+ * Columns of the grid for a viewport width in px: 2, 3 from the small
+ * breakpoint (40rem), 5 from the large (64rem), 6 from the extra-large (80rem).
+ */
+export function platformColumns(viewportWidth: number, remPx = 16): number {
+  if (viewportWidth >= 80 * remPx) return 6;
+  if (viewportWidth >= 64 * remPx) return 5;
+  if (viewportWidth >= 40 * remPx) return 3;
+  return 2;
+}
+
+/** Estimated height of one grid row for a content width, px. */
+export function estimatedRowHeight(contentWidth: number, columns: number): number {
+  const cardWidth = Math.max(0, (contentWidth - GRID_GAP * (columns - 1)) / columns);
+  return Math.round((cardWidth * 4) / 3) + CARD_TEXT_HEIGHT;
+}
 
 export interface PlatformEntry {
   title: string;
@@ -13,6 +33,9 @@ const PLATFORM_LABELS: Record<string, string> = {
   epic: "Epic",
   xbox: "Xbox / Game Pass",
   gog: "GOG",
+  psplus: "PS Plus",
+  ubisoft: "Ubisoft",
+  ea: "EA",
 };
 
 export function platformLabel(source: string): string {
@@ -58,9 +81,4 @@ export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number,
   if (entry.title !== "") return entry.title;
   if (entry.steamAppId != null) return `#${entry.steamAppId}`;
   return "未知";
-}
-
-/** Text of the "load more" button for the entries not yet shown. */
-export function loadMoreLabel(remaining: number): string {
-  return `加载更多（还有 ${remaining} 条）`;
 }

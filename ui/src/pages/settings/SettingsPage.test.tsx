@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { UpdateInfo, ZfBridge } from "@/core";
 import { useUiStore } from "@/shell";
 import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { resetInstallStoreForTesting } from "./installStore";
 import SettingsPage from "./SettingsPage";
 
 const upToDate: UpdateInfo = {
@@ -55,6 +56,7 @@ function updatePanel() {
 
 afterEach(() => {
   delete window.__ZF_BRIDGE__;
+  resetInstallStoreForTesting();
   useUiStore.setState({ theme: "dark", sidebarCollapsed: false, density: "comfortable" });
 });
 
@@ -101,18 +103,19 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
     expect(screen.getByRole("button", { name: "正式版" })).toHaveAttribute("aria-pressed", "true");
   });
 
-  it("offers the install, follows the progress events and ends the subscription on leaving", async () => {
+  it("offers the install, follows the progress events and says 已安装 only once the install answered", async () => {
     let finish: (info: UpdateInfo) => void = () => {};
     const { bridge, emit, listeners } = installShell({
       check_update: available,
       install_update: () => new Promise<UpdateInfo>((resolve) => (finish = resolve)),
     });
-    const view = renderPage(<SettingsPage />, bridge);
+    renderPage(<SettingsPage />, bridge);
     expect(await screen.findByText("0.1.0-unstable.3 → 0.1.0-unstable.4")).toBeInTheDocument();
     expect(screen.getByText("安装完成后需要重启应用。 发布于 2026-12-01T10:00:00Z。")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" }));
     expect(screen.getByRole("button", { name: "安装中…" })).toBeDisabled();
-    expect(screen.getByRole("button", { name: "检查中…" })).toBeDisabled();
+    // The check button is disabled but does not claim a check is running.
+    expect(screen.getByRole("button", { name: "检查更新" })).toBeDisabled();
     expect(screen.getByText("下载中 0.0 MB")).toBeInTheDocument();
 
     act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: 10_485_760, percent: 50, done: false }));
@@ -121,24 +124,65 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
     act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: null, percent: null, done: false }));
     expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "12");
     act(() => emit("zf-update-progress", { downloaded: 10_485_760, total: 10_485_760, percent: 100, done: true }));
-    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
-    await act(async () => finish(available));
-    expect(bridge.callsOf("install_update")).toEqual([{}]);
-
+    expect(screen.getByText("下载完成，正在校验签名并安装…")).toBeInTheDocument();
+    expect(screen.queryByText(/已安装/)).not.toBeInTheDocument();
     expect(listeners("zf-update-progress")).toBe(1);
-    view.unmount();
+
+    await act(async () => finish(available));
+    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "已安装" })).toBeDisabled();
+    expect(bridge.callsOf("install_update")).toEqual([{}]);
     expect(listeners("zf-update-progress")).toBe(0);
   });
 
-  it("keeps the install button after a failed install", async () => {
+  it("keeps a running install with its progress across leaving and coming back", async () => {
+    let finish: (info: UpdateInfo) => void = () => {};
+    const { bridge, emit, listeners } = installShell({
+      check_update: available,
+      install_update: () => new Promise<UpdateInfo>((resolve) => (finish = resolve)),
+    });
+    const first = renderPage(<SettingsPage />, bridge);
+    await userEvent.click(await screen.findByRole("button", { name: "安装 0.1.0-unstable.4" }));
+    first.unmount();
+    // Events of the running install still count while the page is away.
+    act(() => emit("zf-update-progress", { downloaded: 1_048_576, total: 4_194_304, percent: 25, done: false }));
+    expect(listeners("zf-update-progress")).toBe(1);
+
+    renderPage(<SettingsPage />, bridge);
+    expect(screen.getByText("下载中 1.0 MB / 4.0 MB（25%）")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "安装中…" })).toBeDisabled();
+    await userEvent.click(screen.getByRole("button", { name: "安装中…" }));
+    expect(bridge.callsOf("install_update")).toHaveLength(1);
+    await act(async () => finish(available));
+    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
+  });
+
+  it("keeps the install button after a failed install and calls it an install failure", async () => {
     const { bridge } = installShell({
       check_update: available,
       install_update: new Rejection({ code: "update_install_failed", detail: "签名不对" }),
     });
     renderPage(<SettingsPage />, bridge);
     await userEvent.click(await screen.findByRole("button", { name: "安装 0.1.0-unstable.4" }));
-    expect(await screen.findByText("检查失败：签名不对")).toBeInTheDocument();
+    expect(await screen.findByText("安装失败：签名不对")).toBeInTheDocument();
+    expect(screen.queryByText(/检查失败/)).not.toBeInTheDocument();
+    expect(screen.getByText("下载中 0.0 MB")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" })).toBeEnabled();
+  });
+
+  it("drops a late automatic check when a channel was chosen meanwhile", async () => {
+    let release: (info: UpdateInfo) => void = () => {};
+    const { bridge } = installShell({
+      check_update: () => new Promise<UpdateInfo>((resolve) => (release = resolve)),
+    });
+    renderPage(<SettingsPage />, bridge);
+    await waitFor(() => expect(bridge.callsOf("check_update")).toEqual([{}]));
+    await userEvent.click(screen.getByRole("button", { name: "正式版" }));
+    await act(async () => release({ ...available, channel: "unstable" }));
+    expect(screen.getByRole("button", { name: "正式版" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("update-version")).toHaveTextContent("未检查");
+    expect(screen.queryByRole("button", { name: /^安装/ })).not.toBeInTheDocument();
+    expect(localStorage.getItem("zf_update_channel")).toBe("stable");
   });
 
   it("shows the notice of a channel without a manifest", async () => {
@@ -171,5 +215,15 @@ describe("SettingsPage in a browser", { timeout: 20_000 }, () => {
       state: { theme: "light", sidebarCollapsed: true, density: "compact" },
       version: 0,
     });
+  });
+});
+
+describe("SettingsPage privacy statement", () => {
+  it("reads exactly as the fixed text", () => {
+    renderPage(<SettingsPage />, fakeBridge({}));
+    const panel = screen.getByRole("heading", { name: "隐私" }).parentElement as HTMLElement;
+    expect(panel.querySelector("p")?.textContent).toBe(
+      "Zenfold 只读取本机文件和公开数据，不登录、不上传。浏览器模式只在 127.0.0.1 上监听，每次启动都换新的访问令牌。",
+    );
   });
 });

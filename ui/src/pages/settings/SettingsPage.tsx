@@ -97,7 +97,11 @@ function AppearancePanel() {
 }
 
 function UpdatePanelBody() {
-  const { channel, setChannel, info, busy, error, progress, check, install } = useUpdater();
+  const { channel, setChannel, info, busy, checking, error, progress, installStage, installError, check, install } =
+    useUpdater();
+  let installLabel = `安装 ${info?.targetVersion ?? ""}`;
+  if (installStage === "running") installLabel = "安装中…";
+  else if (installStage === "installed") installLabel = "已安装";
   let versionLine = "未检查";
   if (info) {
     versionLine = info.available ? `${info.currentVersion} → ${info.targetVersion ?? ""}` : `${info.currentVersion}（已是最新）`;
@@ -120,11 +124,11 @@ function UpdatePanelBody() {
       </div>
       <div className="mt-3 flex gap-2">
         <Button variant="outline" onClick={() => void check()} disabled={busy}>
-          {busy ? "检查中…" : "检查更新"}
+          {checking ? "检查中…" : "检查更新"}
         </Button>
-        {info?.available ? (
-          <Button variant="ghost" onClick={() => void install()} disabled={busy}>
-            {busy ? "安装中…" : `安装 ${info.targetVersion ?? ""}`}
+        {info?.available || installStage === "running" ? (
+          <Button variant="ghost" onClick={() => void install()} disabled={busy || installStage === "installed"}>
+            {installLabel}
           </Button>
         ) : null}
       </div>
@@ -140,10 +144,13 @@ function UpdatePanelBody() {
           >
             <div className="h-full bg-acc transition-[width] duration-200" style={{ width: `${progressWidth(progress)}%` }} />
           </div>
-          <div className="mt-1 text-xs text-ink-faint">{progressText(progress)}</div>
+          <div className="mt-1 text-xs text-ink-faint">{progressText(progress, installStage ?? "running")}</div>
         </div>
       ) : null}
       {error != null ? <div className="mt-3 text-xs text-warn">检查失败：{error}</div> : null}
+      {installStage === "failed" && installError != null ? (
+        <div className="mt-3 text-xs text-warn">安装失败：{installError}</div>
+      ) : null}
       {info?.notice ? <div className="mt-3 text-xs text-ink-dim">{info.notice}</div> : null}
       {info?.available ? (
         <div className="mt-3 text-xs text-ink-faint">
@@ -172,9 +179,8 @@ function PrivacyPanel() {
     <Panel className="p-5">
       <PanelTitle spacing="mb-2">隐私</PanelTitle>
       <p className="text-sm text-ink-dim">
-        Zenfold 的数据只存本机，不登录、不上传。桌面端只监听
-        <code className="mx-1 rounded-sm bg-panel-2 px-1 font-mono text-xs">127.0.0.1</code>
-        ，对局域网只读接口需在设置里显式开启。
+        Zenfold 只读取本机文件和公开数据，不登录、不上传。浏览器模式只在{" "}
+        <code className="rounded-sm bg-panel-2 px-1 font-mono text-xs">127.0.0.1</code> 上监听，每次启动都换新的访问令牌。
       </p>
     </Panel>
   );

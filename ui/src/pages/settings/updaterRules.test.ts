@@ -57,7 +57,25 @@ describe("progress", () => {
     [{ downloaded: 10_485_760, total: 10_485_760, percent: 100, done: true }, "下载完成，已安装", 100],
     [{ downloaded: 10_485_760, total: null, percent: null, done: true }, "下载完成，已安装", 100],
   ])("%o reads %s and fills %i %", (progress, text, width) => {
-    expect(progressText(progress)).toBe(text);
+    expect(progressText(progress, progress.done ? "installed" : "running")).toBe(text);
     expect(progressWidth(progress)).toBe(width);
+  });
+
+  it.each([
+    ["running", "下载完成，正在校验签名并安装…"],
+    ["failed", "下载完成，未安装"],
+    ["installed", "下载完成，已安装"],
+  ] as const)("a finished download of an install that is %s reads %s", (stage, text) => {
+    expect(progressText({ downloaded: 10, total: 10, percent: 100, done: true }, stage)).toBe(text);
+  });
+
+  it("reads an answered install as installed even without the final event", () => {
+    expect(progressText({ downloaded: 5, total: 10, percent: 50, done: false }, "installed")).toBe("下载完成，已安装");
+  });
+
+  it("reads the download the same while running and after a failure", () => {
+    for (const stage of ["running", "failed"] as const) {
+      expect(progressText({ downloaded: 5_242_880, total: null, percent: null, done: false }, stage)).toBe("下载中 5.0 MB");
+    }
   });
 });

@@ -58,8 +58,18 @@ function megabytes(bytes: number): string {
   return (bytes / MIB).toFixed(1);
 }
 
-export function progressText(progress: UpdateProgress): string {
-  if (progress.done) return "下载完成，已安装";
+/** Where an installation stands once its download has started. */
+export type InstallStage = "running" | "installed" | "failed";
+
+/**
+ * The line under the bar. A finished download is not an installation: only
+ * when the command answered success (signature checked, program replaced)
+ * does it read "已安装".
+ */
+export function progressText(progress: UpdateProgress, stage: InstallStage): string {
+  // A lost final event does not hide a finished install.
+  if (stage === "installed") return "下载完成，已安装";
+  if (progress.done) return stage === "failed" ? "下载完成，未安装" : "下载完成，正在校验签名并安装…";
   let text = `下载中 ${megabytes(progress.downloaded)} MB`;
   if (progress.total != null && progress.total !== 0) text += ` / ${megabytes(progress.total)} MB`;
   if (progress.percent != null) text += `（${progress.percent}%）`;

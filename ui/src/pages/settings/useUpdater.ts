@@ -1,23 +1,32 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { getBridge, toCommandError, type UpdateInfo, type UpdateProgress, type ZfBridge } from "@/core";
+import { getBridge, toCommandError, type UpdateInfo, type UpdateProgress } from "@/core";
+import { useInstallStore } from "./installStore";
+import { isUpdateInfo } from "./updateBridge";
 import {
   channelArgument,
   channelFromVersion,
   isChannel,
   readStoredChannel,
   storeChannel,
+  type InstallStage,
   type UpdateChannel,
 } from "./updaterRules";
-
-export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
 export interface Updater {
   channel: UpdateChannel;
   setChannel: (channel: UpdateChannel) => void;
   info: UpdateInfo | null;
+  /** A check or an install is running. */
   busy: boolean;
+  /** A check is running. */
+  checking: boolean;
+  /** The detail of the last failed check. */
   error: string | null;
+  /** The download of the running or last install (app-wide). */
   progress: UpdateProgress | null;
+  installStage: InstallStage | null;
+  /** The detail of the last failed install. */
+  installError: string | null;
   check: (channel?: UpdateChannel) => Promise<void>;
   install: (channel?: UpdateChannel) => Promise<void>;
 }
@@ -30,59 +39,28 @@ function pageStorage(): Storage | null {
   }
 }
 
-// The window hands each event over as {event, payload}; the payload alone is
-// accepted too, and the subscription may come back directly or as a promise.
-function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: unknown) => void): () => void {
-  if (typeof bridge.listen !== "function") return () => {};
-  let stop: (() => void) | null = null;
-  let ended = false;
-  const handler = (message: unknown) => {
-    if (ended) return;
-    const wrapped = message !== null && typeof message === "object" && "payload" in message && "event" in message;
-    onPayload(wrapped ? (message as { payload: unknown }).payload : message);
-  };
-  try {
-    const answer = bridge.listen(name, handler as never) as unknown;
-    if (typeof answer === "function") {
-      stop = answer as () => void;
-    } else if (answer instanceof Promise) {
-      void answer.then(
-        (unlisten: unknown) => {
-          if (typeof unlisten !== "function") return;
-          if (ended) (unlisten as () => void)();
-          else stop = unlisten as () => void;
-        },
-        () => {},
-      );
-    }
-  } catch {
-    // Without events the bar still shows the start and the end of an install.
-  }
-  return () => {
-    ended = true;
-    stop?.();
-  };
-}
-
-function isUpdateInfo(value: unknown): value is UpdateInfo {
-  return value !== null && typeof value === "object" && "currentVersion" in value;
-}
-
 /**
  * The update panel's state over check_update and install_update. Inside the
- * desktop shell it follows the progress events and checks once on entry;
- * outside it stays idle.
+ * desktop shell it checks once on entry; outside it stays idle. The install
+ * itself, with its progress, lives in the app-wide install store.
  */
 export function useUpdater(): Updater {
   const [storedOnEntry] = useState(() => readStoredChannel(pageStorage()));
   const [channel, setChannelState] = useState<UpdateChannel>(storedOnEntry ?? "stable");
   const [info, setInfo] = useState<UpdateInfo | null>(null);
-  const [busy, setBusy] = useState(false);
+  const [checking, setChecking] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [progress, setProgress] = useState<UpdateProgress | null>(null);
+  const progress = useInstallStore((state) => state.progress);
+  const installStage = useInstallStore((state) => state.stage);
+  const installError = useInstallStore((state) => state.error);
+  const startInstall = useInstallStore((state) => state.install);
   const explicit = useRef(storedOnEntry != null);
   const channelRef = useRef(channel);
   const automaticCheckDone = useRef(false);
+  // Bumped by every channel choice: an answer to a check sent before it is
+  // about the old channel and is dropped.
+  const choice = useRef(0);
+  const running = useRef(0);
 
   const showChannel = useCallback((next: UpdateChannel) => {
     channelRef.current = next;
@@ -93,46 +71,38 @@ export function useUpdater(): Updater {
     async (requested?: UpdateChannel) => {
       const bridge = getBridge();
       if (!bridge) return;
-      setBusy(true);
+      running.current += 1;
+      setChecking(true);
       setError(null);
       const argument = channelArgument(requested, channelRef.current, explicit.current);
+      const sentWith = choice.current;
       try {
         const result = await bridge.invoke("check_update", argument ? { channel: argument } : {});
-        if (isUpdateInfo(result)) {
+        if (sentWith === choice.current && isUpdateInfo(result)) {
           setInfo(result);
           // The channel the native side used is shown, but not stored.
           if (isChannel(result.channel)) showChannel(result.channel);
         }
       } catch (reason) {
-        setError(toCommandError(reason).detail);
+        if (sentWith === choice.current) setError(toCommandError(reason).detail);
       } finally {
-        setBusy(false);
+        running.current -= 1;
+        setChecking(running.current > 0);
       }
     },
     [showChannel],
   );
 
-  const install = useCallback(async (requested?: UpdateChannel) => {
-    const bridge = getBridge();
-    if (!bridge) return;
-    setBusy(true);
-    setError(null);
-    setProgress({ downloaded: 0, total: null, percent: null, done: false });
-    const argument = channelArgument(requested, channelRef.current, explicit.current);
-    try {
-      const result = await bridge.invoke("install_update", argument ? { channel: argument } : {});
-      if (isUpdateInfo(result)) setInfo(result);
-    } catch (reason) {
-      setError(toCommandError(reason).detail);
-    } finally {
-      setBusy(false);
-    }
-  }, []);
+  const install = useCallback(
+    (requested?: UpdateChannel) => startInstall(channelArgument(requested, channelRef.current, explicit.current)),
+    [startInstall],
+  );
 
   const setChannel = useCallback(
     (next: UpdateChannel) => {
       storeChannel(pageStorage(), next);
       explicit.current = true;
+      choice.current += 1;
       showChannel(next);
       setInfo(null);
       setError(null);
@@ -144,9 +114,6 @@ export function useUpdater(): Updater {
     const bridge = getBridge();
     if (!bridge) return;
     let cancelled = false;
-    const unsubscribe = subscribe(bridge, UPDATE_PROGRESS_EVENT, (payload) => {
-      if (payload !== null && typeof payload === "object") setProgress(payload as UpdateProgress);
-    });
     void (async () => {
       if (!explicit.current && typeof bridge.version === "function") {
         try {
@@ -162,9 +129,9 @@ export function useUpdater(): Updater {
     })();
     return () => {
       cancelled = true;
-      unsubscribe();
     };
   }, [check, showChannel]);
 
-  return { channel, setChannel, info, busy, error, progress, check, install };
+  const busy = checking || installStage === "running";
+  return { channel, setChannel, info, busy, checking, error, progress, installStage, installError, check, install };
 }

@@ -2,7 +2,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { AchievementItem, AchievementReport, BadgeReport, SteamGame } from "@/core";
-import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { fakeBridge, Rejection, renderPage, type Answer } from "@/pages/pageHarness";
 import { GameDialog, type DialogTab } from "./GameDialog";
 
 const game: SteamGame = {

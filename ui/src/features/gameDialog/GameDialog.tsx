@@ -5,7 +5,7 @@ import { Button } from "@/shell";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";
-import { fallbackLabel } from "./libraryView";
+import { fallbackLabel } from "./gameLabel";
 
 export type DialogTab = "detail" | "achievements" | "badges";
 

@@ -1,0 +1,44 @@
+// The update commands' side of the shell bridge: progress events and the
+// shape of an answer.
+import type { UpdateInfo, ZfBridge } from "@/core";
+
+export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
+
+// The window hands each event over as {event, payload}; the payload alone is
+// accepted too, and the subscription may come back directly or as a promise.
+export function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: unknown) => void): () => void {
+  if (typeof bridge.listen !== "function") return () => {};
+  let stop: (() => void) | null = null;
+  let ended = false;
+  const handler = (message: unknown) => {
+    if (ended) return;
+    const wrapped = message !== null && typeof message === "object" && "payload" in message && "event" in message;
+    onPayload(wrapped ? (message as { payload: unknown }).payload : message);
+  };
+  try {
+    const answer = bridge.listen(name, handler as never) as unknown;
+    if (typeof answer === "function") {
+      stop = answer as () => void;
+    } else if (answer instanceof Promise) {
+      void answer.then(
+        (unlisten: unknown) => {
+          if (typeof unlisten !== "function") return;
+          if (ended) (unlisten as () => void)();
+          else stop = unlisten as () => void;
+        },
+        () => {},
+      );
+    }
+  } catch {
+    // Without events the bar still shows the start and the end of an install.
+  }
+  return () => {
+    ended = true;
+    stop?.();
+  };
+}
+
+export function isUpdateInfo(value: unknown): value is UpdateInfo {
+  return value !== null && typeof value === "object" && "currentVersion" in value;
+}
+
