@@ -46,6 +46,13 @@ if(TARGET zf-demo-gen)
     if(NOT zf_demo_status EQUAL 0)
       message(FATAL_ERROR \"writing the demo machine failed: \${zf_demo_status}\")
     endif()
+    execute_process(
+      COMMAND \"${CMAKE_COMMAND}\" \"-DSTEAM_ROOT=\$ENV{DESTDIR}\${zf_demo_dir}/steam\" \"-DRSVG=${ZF_RSVG_CONVERT}\"
+              \"-DMAGICK=${ZF_MAGICK_CONVERT}\" -P \"${ZF_DRAW_DEMO_COVERS}\"
+      RESULT_VARIABLE zf_demo_status)
+    if(NOT zf_demo_status EQUAL 0)
+      message(FATAL_ERROR \"drawing the demo covers failed: \${zf_demo_status}\")
+    endif()
   ")
 endif()
 
@@ -70,4 +77,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # TLS needs the system's certificate store; links open through xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+if(ZF_WITH_SHELL)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/WindowDepends.cmake.in ${CMAKE_BINARY_DIR}/WindowDepends.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/WindowDepends.cmake)
+endif()
 include(CPack)

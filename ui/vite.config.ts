@@ -14,9 +14,20 @@ export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { "@": srcDir } },
   // In an ordinary browser the page talks HTTP to its own origin; during
-  // development that origin forwards the API paths to the local API server.
-  server: { host: "127.0.0.1", port: 5273, strictPort: true, proxy: { "/v1": "http://127.0.0.1:8787" } },
-  preview: { host: "127.0.0.1", port: 5273, strictPort: true, proxy: { "/v1": "http://127.0.0.1:8787" } },
+  // development that origin forwards the API and cover paths to the local API
+  // server.
+  server: {
+    host: "127.0.0.1",
+    port: 5273,
+    strictPort: true,
+    proxy: { "/v1": "http://127.0.0.1:8787", "/covers": "http://127.0.0.1:8787" },
+  },
+  preview: {
+    host: "127.0.0.1",
+    port: 5273,
+    strictPort: true,
+    proxy: { "/v1": "http://127.0.0.1:8787", "/covers": "http://127.0.0.1:8787" },
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -40,7 +40,8 @@ class AppInfoMap {
   // Gives `appid` these texts (valid UTF-8), replacing what it had.
   void assign(std::uint32_t appid, std::optional<std::string_view> name, std::optional<std::string_view> name_zh,
               std::optional<std::string_view> app_type);
-  // Gives back the room reserved beyond what was filled.
+  // Gives back the room reserved beyond what was filled, where that is more
+  // than an eighth of it.
   void shrink_to_fit();
 
   std::optional<AppInfoView> find(std::uint32_t appid) const;

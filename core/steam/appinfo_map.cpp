@@ -56,9 +56,20 @@ void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> nam
   row.app_type = keep(app_type);
 }
 
+namespace {
+
+// Shrinking copies the whole array into fresh memory; it is worth it only
+// when more than an eighth of the room is unused.
+template <typename Array>
+void shrink_if_worth_it(Array& array) {
+  if (array.capacity() - array.size() > array.capacity() / 8) array.shrink_to_fit();
+}
+
+}  // namespace
+
 void AppInfoMap::shrink_to_fit() {
-  rows_.shrink_to_fit();
-  texts_.shrink_to_fit();
+  shrink_if_worth_it(rows_);
+  shrink_if_worth_it(texts_);
 }
 
 std::optional<std::string_view> AppInfoMap::view(Text text) const {

@@ -16,7 +16,8 @@ namespace zf::demo {
 std::optional<std::filesystem::path> find_demo_dir(const std::filesystem::path& executable);
 
 // The variables that make the Steam, Epic and Legendary readers look inside
-// `demo_dir`, in the order they are set.
+// `demo_dir`, in the order they are set, and ZF_DEMO=1, by which the window
+// and the local API server tell the page that it shows the demo machine.
 std::vector<std::pair<std::string, std::string>> demo_environment(const std::filesystem::path& demo_dir);
 
 // Finds the demo folder next to the running executable and sets the

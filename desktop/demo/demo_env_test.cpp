@@ -52,6 +52,7 @@ TEST(DemoEnvironment, PointsTheReadersIntoTheDemoFolder) {
       {"STEAM_ROOT", "/opt/zf/demo/steam"},
       {"ProgramData", "/opt/zf/demo/ProgramData"},
       {"LEGENDARY_CONFIG_PATH", "/opt/zf/demo/legendary"},
+      {"ZF_DEMO", "1"},
   };
   EXPECT_EQ(vars, expected);
 }

@@ -10,6 +10,7 @@
 
 #include "core/util/json.hpp"
 #include "desktop/demo/demo_catalog.hpp"
+#include "desktop/demo/demo_covers.hpp"
 #include "desktop/demo/demo_writers.hpp"
 
 namespace zf::demo {
@@ -454,6 +455,8 @@ Expected<void, std::string> write_demo_machine(const fs::path& out_dir, const fs
   out.put(main_config / "cloudstorage" / "cloud-storage-namespace-1.json", cloud_storage());
   out.put(main_config / "cloudstorage" / "cloud-storage-namespaces.json", R"([[3,"0"],[1,"1190"]])");
   out.put(userdata / std::to_string(kOtherAccount) / "config" / "localconfig.vdf", local_config("周末玩家", false));
+
+  for (const CoverDrawing& drawing : demo_cover_drawings()) out.put(steam / drawing.path, drawing.svg);
 
   const fs::path stats = steam / "appcache" / "stats";
   for (const DemoAchievementGame& game : demo_achievement_games()) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Whole-process figures on a large generated machine:
-#   1. `zenfold invoke library` with a cold process (hyperfine, median of runs);
-#   2. its peak memory (/usr/bin/time -v);
-#   3. the desktop window under Xvfb: time from start to the page's first
+#   1. the command line's start: `zenfold --version` and `zenfold invoke
+#      core_info` (hyperfine, medians);
+#   2. `zenfold invoke library` against the plain C walk of the same
+#      appinfo.vdf (zf-appinfo-walk), run alternately, medians and their ratio;
+#   3. `zenfold invoke library` with a cold process (hyperfine) and its peak
+#      memory (/usr/bin/time -v);
+#   4. the desktop window under Xvfb: time from start to the page's first
 #      library answer, and the memory (PSS) of all its processes when idle.
 # Usage: bash scripts/bench/whole-process.sh [BUILD_DIR]
 set -euo pipefail
@@ -11,7 +15,7 @@ build="${1:-build}"
 machine="$build/bench-machine"
 zenfold="$build/bin/zenfold"
 [ -x "$zenfold" ] || { echo "build $zenfold first"; exit 1; }
-cmake --build "$build" --target zf-make-machine >/dev/null
+cmake --build "$build" --target zf-make-machine zf-appinfo-walk >/dev/null
 if [ ! -d "$machine/steam" ]; then
   echo "== generating the large machine into $machine"
   "$build/bin/zf-make-machine" "$machine" >/dev/null
@@ -20,6 +24,33 @@ export STEAM_ROOT="$(pwd)/$machine/steam/Steam"
 export ProgramData="$(pwd)/$machine/ProgramData"
 export LEGENDARY_CONFIG_PATH="$(pwd)/$machine/legendary"
 du -sh "$STEAM_ROOT/appcache/appinfo.vdf"
+
+echo "== command line start"
+hyperfine --warmup 3 --runs 30 --style basic -N "$zenfold --version" "$zenfold invoke core_info"
+
+echo "== zenfold invoke library against the plain C walk of appinfo.vdf, alternately"
+walk="$build/bin/zf-appinfo-walk"
+"$walk" "$STEAM_ROOT/appcache/appinfo.vdf"
+ms_of() {  # ms_of COMMAND...: wall milliseconds of one run, output dropped
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000)) | awk '{printf "%.1f\n", $1 / 1000}'
+}
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+walks=$(mktemp)
+invokes=$(mktemp)
+for _ in 1 2; do "$walk" "$STEAM_ROOT/appcache/appinfo.vdf" >/dev/null; "$zenfold" invoke library >/dev/null 2>&1; done
+for _ in $(seq 1 "${ZF_ALTERNATE_RUNS:-15}"); do
+  ms_of "$walk" "$STEAM_ROOT/appcache/appinfo.vdf" >>"$walks"
+  ms_of "$zenfold" invoke library >>"$invokes"
+done
+walk_ms=$(median <"$walks")
+invoke_ms=$(median <"$invokes")
+echo "C walk median ${walk_ms} ms, zenfold invoke library median ${invoke_ms} ms," \
+  "ratio $(awk -v a="$invoke_ms" -v b="$walk_ms" 'BEGIN {printf "%.2f", a / b}')"
+rm -f "$walks" "$invokes"
 
 echo "== zenfold invoke library, cold process"
 hyperfine --warmup 2 --runs 10 --style basic "$zenfold invoke library >/dev/null 2>&1"

@@ -153,11 +153,21 @@ debian_package() {
     grep -q '^ Version: 0.1.0~unstable.3$' "$work/info" &&
     grep -E '^ Depends:.*libcurl4' "$work/info" >/dev/null &&
     grep -E '^ Depends:.*ca-certificates' "$work/info" >/dev/null &&
+    grep -E '^ Depends:.*libwebkit2gtk-4.1-0' "$work/info" >/dev/null &&
+    grep -E '^ Depends:.*libgtk-3-0' "$work/info" >/dev/null &&
     grep -q './usr/share/zenfold/demo/steam/config/loginusers.vdf' "$work/contents" &&
     grep -q '"/usr/share/zenfold/demo/steam-library"' "$work/folders"
 }
 
+# The command line (--version, --help, invoke, serve) never loads GTK or
+# WebKit: only the window module, built into the program, needs them.
+command_line_without_window_libraries() {
+  ldd "$build/bin/zenfold" >"$work/ldd" || return 1
+  ! grep -E 'libgtk|libgdk|libwebkit|libjavascriptcore|libsoup' "$work/ldd"
+}
+
 check "bundle icons rendered from the drawing" icons_are_rendered
+check "the command line needs no window libraries" command_line_without_window_libraries
 check "desktop entry is valid" desktop-file-validate desktop/packaging/com.zenfold.desktop.desktop
 check "AppStream metadata is valid" appstreamcli validate --no-net desktop/packaging/com.zenfold.desktop.metainfo.xml
 check "demo library" demo_library

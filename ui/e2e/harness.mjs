@@ -2,10 +2,10 @@
 // assets, home), `zenfold serve` on a free loopback port, and Debian's
 // Chromium driven through playwright-core.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { createAssetsDir, createSteamRoot } from "./steamFixture.mjs";
@@ -38,6 +38,16 @@ function freePort() {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/** A few cover pictures of the build's demo machine (empty when it has none). */
+export function demoCoverPictures(count = 8) {
+  const cache = join(dirname(dirname(zenfoldBinary())), "demo", "steam", "appcache", "librarycache");
+  if (!existsSync(cache)) return [];
+  return readdirSync(cache)
+    .filter((name) => name.endsWith("_library_600x900.jpg"))
+    .slice(0, count)
+    .map((name) => join(cache, name));
+}
+
 /**
  * A fresh machine in a temporary folder and `zenfold serve` reading it. The
  * home and configuration variables point into the folder so that nothing of
@@ -45,10 +55,14 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
  * page of openPage holds, unless `fixedToken` is false: it then makes its own
  * token, reachable only through the address it prints (`openUrl`).
  */
-export async function startMachine({ generatedGames = 0, platformEntries = 100, fixedToken = true } = {}) {
+export async function startMachine({
+  generatedGames = 0,
+  platformEntries = 100,
+  fixedToken = true,
+  demo = false,
+  coverPictures = [],
+} = {}) {
   const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
-  const steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames });
-  const assets = createAssetsDir(join(dir, "assets"), { count: platformEntries });
   const port = await freePort();
   const binary = zenfoldBinary();
   if (!existsSync(binary)) throw new Error(`zenfold not built: ${binary}`);
@@ -57,11 +71,18 @@ export async function startMachine({ generatedGames = 0, platformEntries = 100, 
     LANG: "C.UTF-8",
     HOME: join(dir, "home"),
     XDG_CONFIG_HOME: join(dir, "home", ".config"),
-    STEAM_ROOT: steamRoot,
-    ZF_ASSETS_DIR: assets,
     ...(fixedToken ? { ZF_CORE_TOKEN: TOKEN } : {}),
   };
-  const child = spawn(binary, ["serve", "--port", String(port)], { env, stdio: ["ignore", "pipe", "pipe"] });
+  // `demo`: the bundled demo machine of the build (`zenfold --demo`) instead
+  // of a fixture machine.
+  let steamRoot = null;
+  if (!demo) {
+    steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames, coverPictures });
+    env.STEAM_ROOT = steamRoot;
+    env.ZF_ASSETS_DIR = createAssetsDir(join(dir, "assets"), { count: platformEntries });
+  }
+  const args = [...(demo ? ["--demo"] : []), "serve", "--port", String(port)];
+  const child = spawn(binary, args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout.on("data", (chunk) => (output += chunk));
   child.stderr.on("data", (chunk) => (output += chunk));

@@ -4,13 +4,15 @@
 // test: it prints the figures and always exits 0 when it could measure.
 //
 //   node ui/e2e/measureScroll.mjs [games] [seconds]
-import { OFFLINE_RESOLVER_ARGS, launchBrowser, openPage, startMachine } from "./harness.mjs";
+import { OFFLINE_RESOLVER_ARGS, demoCoverPictures, launchBrowser, openPage, startMachine } from "./harness.mjs";
 
 const games = Number(process.argv[2] ?? 20_000);
 const seconds = Number(process.argv[3] ?? 5);
 const STEP_PX = 40;
 
-const machine = await startMachine({ generatedGames: games, platformEntries: 0 });
+// Every game has a cover in the Steam client's cache (a few of the demo
+// machine's pictures, linked many times), as on a real machine.
+const machine = await startMachine({ generatedGames: games, platformEntries: 0, coverPictures: demoCoverPictures() });
 // Cover pictures fail as they would offline, inside the browser.
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 try {

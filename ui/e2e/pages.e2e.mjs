@@ -108,6 +108,33 @@ const tests = [
     },
   ],
   [
+    "a click on a poster opens its details, focus comes back, and an empty search offers 清除筛选",
+    async () => {
+      const page = await visit("/library");
+      const poster = page.locator('[data-appid="322170"] > button').first();
+      await poster.click();
+      const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
+      await dialog.waitFor();
+      assert.equal(await dialog.getByRole("tab", { name: "详情" }).getAttribute("aria-selected"), "true");
+      for (let i = 0; i < 8; i++) await page.keyboard.press("Tab");
+      assert.ok(await dialog.evaluate((node) => node.contains(document.activeElement)), "focus left the dialog");
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.ok(await poster.evaluate((node) => node === document.activeElement), "focus is not on the poster");
+      await page.keyboard.press("Enter");
+      await dialog.waitFor();
+      await page.keyboard.press("Escape");
+
+      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("no such game at all");
+      await page.getByText("没有匹配的游戏").waitFor();
+      assert.equal(await page.getByText("本机没有读到已安装的游戏", { exact: false }).count(), 0);
+      await page.getByRole("button", { name: "清除筛选" }).click();
+      assert.ok((await wallCount(page)) > 0);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
     "the game menu works from the keyboard and copies the appid",
     async () => {
       const page = await visit("/library");
@@ -251,6 +278,13 @@ const tests = [
       await page.reload();
       await page.getByRole("button", { name: "浅色", pressed: true }).waitFor();
       assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), "light");
+      // "跟随系统" follows a change of the system's scheme while the page is open.
+      await page.getByRole("button", { name: "跟随系统" }).click();
+      for (const scheme of ["dark", "light", "dark"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.waitForFunction((expected) => document.documentElement.dataset.theme === expected, scheme);
+      }
+      await page.getByText("Zenfold 只读取本机文件和公开数据，不登录、不上传。", { exact: false }).waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

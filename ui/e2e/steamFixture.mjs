@@ -2,7 +2,7 @@
 // checked-in client files under fixtures/steam, plus what has to name the
 // folder it lives in (the library-folder list) and any number of generated
 // games for the long poster wall.
-import { cpSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -19,12 +19,23 @@ function manifest(appid, name, sizeOnDisk) {
  * Copies the fixture into `root`, adds `generatedGames` manifests named
  * "Generated Game N" and writes the library-folder list that points at it.
  */
-export function createSteamRoot(root, { generatedGames = 0 } = {}) {
+export function createSteamRoot(root, { generatedGames = 0, coverPictures = [] } = {}) {
   cpSync(FIXTURE_DIR, root, { recursive: true });
   const steamapps = join(root, "steamapps");
+  // With `coverPictures`, every generated game gets a cover in the client's
+  // cache: links to a few shared pictures, as the cover index follows links
+  // that stay inside the cache.
+  const cache = join(root, "appcache", "librarycache");
+  const shared = coverPictures.map((picture, index) => {
+    mkdirSync(join(cache, "shared"), { recursive: true });
+    const name = `picture-${index}.jpg`;
+    copyFileSync(picture, join(cache, "shared", name));
+    return join("shared", name);
+  });
   for (let i = 0; i < generatedGames; i++) {
     const appid = GENERATED_APPID_BASE + i;
     writeFileSync(join(steamapps, `appmanifest_${appid}.acf`), manifest(appid, `Generated Game ${i}`, 1_048_576 * (i % 900 + 1)));
+    if (shared.length > 0) symlinkSync(shared[i % shared.length], join(cache, `${appid}_library_600x900.jpg`));
   }
   const appids = readdirSync(steamapps)
     .map((file) => /^appmanifest_(\d+)\.acf$/.exec(file)?.[1])

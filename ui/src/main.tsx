@@ -2,13 +2,15 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { coreClient, prefetchStartData, queryClient } from "@/core";
 import { App } from "@/shell/App";
-import { applyTheme } from "@/shell/theme/applyTheme";
+import { applyTheme, followSystemTheme } from "@/shell/theme/applyTheme";
 import { useUiStore } from "@/shell/store";
 import "./index.css";
 
 // Importing the store has already restored "zf-ui"; the theme goes on the
 // document before React draws anything, so the first frame has the right colours.
 applyTheme(useUiStore.getState().theme);
+// "跟随系统" follows the system's scheme for as long as the page is open.
+followSystemTheme(() => useUiStore.getState().theme);
 // The transport is chosen once, here, and kept while the page lives. The
 // first screen's data is asked for now, while React is still starting.
 prefetchStartData(queryClient, coreClient());

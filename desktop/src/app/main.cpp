@@ -1,5 +1,6 @@
 // The zenfold executable: the window by default, or one of the other fronts
-// of the same dispatcher (invoke, serve).
+// of the same dispatcher (invoke, serve). The window's libraries (GTK,
+// WebKit) are loaded only with the window module, never for the others.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,8 @@
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/server/api_server.hpp"
 #ifdef ZF_WITH_SHELL
-#include "desktop/src/shell/shell.hpp"
+#include "desktop/src/app/window_loader.hpp"
+#include "desktop/src/shell/shell_config.hpp"
 #endif
 
 namespace {
@@ -37,8 +39,9 @@ int run_window(const std::vector<std::string>& args) {
       return 64;
     }
   }
-  zf::keep_large_blocks_apart();
-  const int status = zf::run_desktop(options);
+  // The options are checked here, so that a mistyped one is reported without
+  // loading the window's libraries.
+  const int status = zf::run_window_module(options);
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.
   std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/net/hosts.hpp"
+#include "core/util/env.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf {
@@ -105,6 +106,22 @@ Expected<std::string, std::string> gunzip(std::span<const unsigned char> data, s
   }
   inflateEnd(&stream);
   return out;
+}
+
+bool demo_mode_active() { return env_var(kDemoVariable) == std::optional<std::string>("1"); }
+
+std::string mark_demo_document(std::string html, bool demo) {
+  if (!demo) return html;
+  const auto head = html.find("<head>");
+  if (head == std::string::npos) return html;
+  html.insert(head + 6, kDemoMarker);
+  return html;
+}
+
+Expected<std::string, std::string> page_file_body(const PageFile& page, std::size_t size_limit) {
+  auto body = gunzip(page.file->gzip, size_limit);
+  if (body && page.file->path == "/index.html") *body = mark_demo_document(std::move(*body), demo_mode_active());
+  return body;
 }
 
 std::string content_security_policy() {

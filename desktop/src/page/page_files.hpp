@@ -44,6 +44,24 @@ std::string_view content_type_for(std::string_view path);
 // the result would exceed `size_limit` bytes.
 Expected<std::string, std::string> gunzip(std::span<const unsigned char> data, std::size_t size_limit);
 
+// `zenfold --demo` sets this variable to "1" (desktop/demo/demo_env.hpp).
+inline constexpr const char* kDemoVariable = "ZF_DEMO";
+
+// True when the program runs on the bundled demo machine.
+bool demo_mode_active();
+
+// The meta element by which the entry document tells the page that it shows
+// the demo machine, so that no command's result has to change.
+inline constexpr std::string_view kDemoMarker = "<meta name=\"zf-demo\" content=\"1\" />";
+
+// `html` with kDemoMarker inserted right after its "<head>" when `demo` is
+// true; unchanged otherwise, and when there is no "<head>".
+std::string mark_demo_document(std::string html, bool demo);
+
+// The uncompressed bytes of a file chosen by find_page_file; the entry
+// document carries kDemoMarker when demo_mode_active(). Fails as gunzip.
+Expected<std::string, std::string> page_file_body(const PageFile& page, std::size_t size_limit);
+
 // The page's content security policy: default-src, img-src (with the image
 // hosts of core/net/hosts.hpp as https origins), style-src and connect-src, in
 // this order, separated by "; ".

@@ -1,6 +1,8 @@
 #include "desktop/src/page/page_files.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <zlib.h>
 
 #include <string>
@@ -115,6 +117,44 @@ TEST(ContentSecurityPolicy, HasFourDirectivesWithTheImageHosts) {
   for (auto host : hosts::kGogImageHosts) EXPECT_NE(policy.find("https://" + std::string(host)), std::string::npos);
   EXPECT_NE(policy.find("https://" + std::string(hosts::kMicrosoftStoreImages)), std::string::npos);
   EXPECT_EQ(policy.find("connect-src 'self' ipc: "), std::string::npos) << "connect-src allows nothing else";
+}
+
+TEST(DemoMarker, GoesRightAfterTheHeadOnlyOnTheDemo) {
+  const std::string marker(kDemoMarker);
+  const std::pair<std::string, std::string> cases[] = {
+      {"<html><head><title>t</title></head></html>", "<html><head>" + marker + "<title>t</title></head></html>"},
+      {"<head></head><head>", "<head>" + marker + "</head><head>"},
+      {"<html><body>no head</body></html>", "<html><body>no head</body></html>"},
+      {"", ""},
+  };
+  for (const auto& [html, expected] : cases) {
+    EXPECT_EQ(mark_demo_document(html, true), expected) << html;
+    EXPECT_EQ(mark_demo_document(html, false), html) << html;
+  }
+}
+
+TEST(DemoMarker, TheEntryDocumentCarriesItWhileTheDemoRuns) {
+  const auto index = find_page_file("/index.html");
+  ASSERT_TRUE(index);
+  ::unsetenv(kDemoVariable);
+  EXPECT_FALSE(demo_mode_active());
+  auto plain = page_file_body(*index, 64u << 20);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->find(kDemoMarker), std::string::npos);
+  ::setenv(kDemoVariable, "1", 1);
+  EXPECT_TRUE(demo_mode_active());
+  auto marked = page_file_body(*index, 64u << 20);
+  ASSERT_TRUE(marked);
+  EXPECT_NE(marked->find(kDemoMarker), std::string::npos);
+  for (const auto& file : embedded_page_files()) {
+    if (file.path == "/index.html") continue;
+    auto other = page_file_body(PageFile{&file, content_type_for(file.path)}, 64u << 20);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->find(kDemoMarker), std::string::npos) << file.path;
+  }
+  ::setenv(kDemoVariable, "0", 1);
+  EXPECT_FALSE(demo_mode_active());
+  ::unsetenv(kDemoVariable);
 }
 
 }  // namespace

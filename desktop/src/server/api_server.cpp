@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/util/memory.hpp"
+#include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -97,6 +98,7 @@ struct ApiServer::Impl {
       res.set_content(answer.body, kJson);
     });
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
+    server.Get(R"(/covers/.*)", [](const httplib::Request& req, httplib::Response& res) { serve_cover(req, res); });
     server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
   }
 
@@ -123,6 +125,14 @@ struct ApiServer::Impl {
     res.set_content(response.body, kJson);
   }
 
+  // Pictures from the Steam client's cache; no token, like the page itself.
+  static void serve_cover(const httplib::Request& req, httplib::Response& res) {
+    CoverReply reply = cover_reply(req.path, req.get_header_value("If-None-Match"));
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    if (reply.status != 304) res.set_content(std::move(reply.body), reply.content_type);
+  }
+
   static void serve_page(const httplib::Request& req, httplib::Response& res) {
     const auto page = find_page_file(req.path);
     if (!page) {
@@ -130,7 +140,7 @@ struct ApiServer::Impl {
       res.set_content("Not Found", "text/plain; charset=utf-8");
       return;
     }
-    auto body = gunzip(page->file->gzip, kPageFileLimit);
+    auto body = page_file_body(*page, kPageFileLimit);
     if (!body) {
       res.status = 500;
       res.set_content(body.error(), "text/plain; charset=utf-8");

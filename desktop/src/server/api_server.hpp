@@ -17,8 +17,10 @@ struct ApiServerOptions {
 // Every request first passes the Host check (403 {"error":"forbidden_host"})
 // and, under "/v1/", the bearer check (401 {"error":"unauthorized"}), except
 // POST "/v1/session", where the page trades a one-time code for the token
-// (browser_access.hpp). No response carries CORS permissions. Commands run one at a time in arrival
-// order, as in the window; diagnostic lines go to standard output.
+// (browser_access.hpp). The page and the cover pictures ("/covers/<appid>",
+// cover_route.hpp) need no token. No response carries CORS permissions.
+// Commands run one at a time in arrival order, as in the window; diagnostic
+// lines go to standard output.
 class ApiServer {
  public:
   explicit ApiServer(ApiServerOptions options);

@@ -236,5 +236,30 @@ TEST_F(ApiServerTest, ServesThePageWithItsPolicyWithoutToken) {
   EXPECT_EQ(missing->status, 404);
 }
 
+TEST_F(ApiServerTest, ServesCachedCoversWithoutTokenButWithTheHostCheck) {
+  auto res = client().Get("/covers/230410");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(res->get_header_value("Cache-Control"), "private, max-age=3600");
+  EXPECT_TRUE(res->body.starts_with("\xFF\xD8\xFF"));
+  const std::string etag = res->get_header_value("ETag");
+  ASSERT_FALSE(etag.empty());
+
+  auto again = client().Get("/covers/230410", httplib::Headers{{"If-None-Match", etag}});
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 304);
+  EXPECT_TRUE(again->body.empty());
+
+  for (const char* path : {"/covers/2519830", "/covers/abc", "/covers/..%2F..%2Fconfig%2Floginusers.vdf"}) {
+    auto missing = client().Get(path);
+    ASSERT_TRUE(missing) << path;
+    EXPECT_EQ(missing->status, 404) << path;
+  }
+  auto foreign = client().Get("/covers/230410", httplib::Headers{{"Host", "evil.example:" + std::to_string(port_)}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+}
+
 }  // namespace
 }  // namespace zf

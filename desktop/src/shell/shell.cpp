@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/util/json.hpp"
 #include "desktop/icons/app_icon.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "core/util/memory.hpp"
+#include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/shell/bridge_protocol.hpp"
@@ -62,6 +65,8 @@ struct Shell {
   std::unique_ptr<OrderedHandOff> to_ui;
   std::unique_ptr<WorkerPool> commands;
   std::unique_ptr<WorkerPool> tasks;
+  // Reads cover pictures off the UI thread, one at a time.
+  std::unique_ptr<WorkerPool> covers;
   DispatchEnvironment environment;
 };
 
@@ -228,7 +233,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 }
 
 void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, unsigned status,
-                 std::string_view content_type, std::string body) {
+                 std::string_view content_type, std::string body,
+                 const std::vector<std::pair<std::string, std::string>>& extra_headers = {}) {
   const gsize size = body.size();
   GBytes* bytes = g_bytes_new(body.data(), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -239,8 +245,11 @@ void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, uns
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy.c_str());
-  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  if (extra_headers.empty()) {
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  }
+  for (const auto& [name, value] : extra_headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -248,17 +257,35 @@ void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, uns
   g_bytes_unref(bytes);
 }
 
+// A cover picture is read on the cover thread; the request is answered back
+// on the UI thread.
+void serve_cover(Shell* shell, WebKitURISchemeRequest* request, std::string path) {
+  g_object_ref(request);
+  shell->covers->post([shell, request, path = std::move(path)] {
+    auto reply = std::make_shared<CoverReply>(cover_reply(path));
+    shell->to_ui->post([shell, request, reply] {
+      finish_with(request, shell->config, static_cast<unsigned>(reply->status), reply->content_type,
+                  std::move(reply->body), reply->headers);
+      g_object_unref(request);
+    });
+  });
+}
+
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
-  const auto* shell = static_cast<Shell*>(data);
+  auto* shell = static_cast<Shell*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const auto origin = origin_of(uri ? uri : "");
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (origin && *origin == kPageOrigin && path && is_cover_path(path)) {
+    serve_cover(shell, request, path);
+    return;
+  }
   const auto page = origin && *origin == kPageOrigin ? find_page_file(path ? path : "") : std::nullopt;
   if (!page) {
     finish_with(request, shell->config, 404, "text/plain; charset=utf-8", "Not Found");
     return;
   }
-  auto body = gunzip(page->file->gzip, kPageFileLimit);
+  auto body = page_file_body(*page, kPageFileLimit);
   if (!body) {
     finish_with(request, shell->config, 500, "text/plain; charset=utf-8", body.error());
     return;
@@ -359,6 +386,7 @@ Shell* create_shell(const ShellConfig& config) {
   shell->to_ui = std::make_unique<OrderedHandOff>([shell] { g_idle_add(drain_to_ui, shell); });
   shell->commands = std::make_unique<WorkerPool>(1);
   shell->tasks = std::make_unique<WorkerPool>(kTaskThreads);
+  shell->covers = std::make_unique<WorkerPool>(1);
   shell->environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
   shell->environment.spawn_task = [shell](std::function<void()> task) { shell->tasks->post(std::move(task)); };
   shell->environment.emit = [shell](std::string_view event, const std::string& payload) {

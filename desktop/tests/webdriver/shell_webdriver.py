@@ -452,6 +452,27 @@ def test_blocked_picture(session, env):
     check(Picture.requests == before, "the blocked host was contacted")
 
 
+def test_cached_cover_through_the_page_scheme(session, env):
+    session.navigate(PAGE)
+    session.wait_for("return document.readyState === 'complete';")
+    result = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const violations = [];
+      document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+      const load = (src) => new Promise((settle) => {
+        const img = new Image();
+        img.onload = () => settle({loaded: true, width: img.naturalWidth, height: img.naturalHeight});
+        img.onerror = () => settle({loaded: false});
+        img.src = src;
+      });
+      Promise.all([load('/covers/230410'), load('/covers/2519830'), load('/covers/..%2Fconfig')])
+        .then((pictures) => done({pictures, violations}));""")
+    cached, missing, escape = result["pictures"]
+    check(cached == {"loaded": True, "width": 2, "height": 3}, f"cached cover: {result}")
+    check(not missing["loaded"] and not escape["loaded"], f"missing covers: {result}")
+    check(result["violations"] == [], f"policy violations: {result}")
+
+
 def test_screenshot(session, env):
     session.navigate(PAGE)
     session.wait_for("return document.readyState === 'complete';")
@@ -509,6 +530,7 @@ TESTS = [
     test_native_dialogs,
     test_window_stays_on_its_origin,
     test_blocked_picture,
+    test_cached_cover_through_the_page_scheme,
     test_screenshot,
     test_storage_survives_restart,
 ]

@@ -1,6 +1,8 @@
 import { fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
-import { CoverImage, coverCandidates, placeholderGradient } from "./CoverImage";
+import { afterEach, describe, expect, it } from "vitest";
+import { BRIDGE_GLOBAL } from "./bridge";
+import { CoverImage, coverCandidates, coverSources, placeholderGradient } from "./CoverImage";
+import { localCoverUrl } from "./localCover";
 
 describe("coverCandidates", () => {
   it("lists the six addresses in order", () => {
@@ -19,6 +21,26 @@ describe("coverCandidates", () => {
   });
 });
 
+describe("coverSources", () => {
+  afterEach(() => {
+    delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
+  });
+
+  it("puts the picture of the local Steam cache before the remote candidates", () => {
+    expect(coverSources(570)).toEqual([localCoverUrl(570), ...coverCandidates(570)]);
+  });
+
+  it.each([null, undefined, 0, -1, Number.NaN])("is empty for %s", (appid) => {
+    expect(coverSources(appid)).toEqual([]);
+  });
+
+  it("asks the page's own origin inside the shell and the local API server in a browser", () => {
+    expect(localCoverUrl(570)).toBe(`${window.location.origin}/covers/570`);
+    (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] = { invoke: async () => null };
+    expect(localCoverUrl(570)).toBe("/covers/570");
+  });
+});
+
 describe("placeholderGradient", () => {
   it.each([
     [10, "linear-gradient(150deg, hsl(10, 26%, 26%), hsl(50, 22%, 17%))"],
@@ -32,9 +54,9 @@ describe("placeholderGradient", () => {
 });
 
 describe("CoverImage", () => {
-  it("walks the candidates on load errors and ends with the gradient", () => {
+  it("walks the local picture and the candidates on load errors and ends with the gradient", () => {
     render(<CoverImage appid={570} alt="Dota 2" className="cover" />);
-    for (const src of coverCandidates(570)) {
+    for (const src of coverSources(570)) {
       const image = screen.getByRole("img", { name: "Dota 2" });
       expect(image).toHaveAttribute("src", src);
       expect(image).toHaveAttribute("loading", "lazy");
@@ -57,6 +79,6 @@ describe("CoverImage", () => {
     fireEvent.error(screen.getByRole("img", { name: "cover" }));
     fireEvent.error(screen.getByRole("img", { name: "cover" }));
     rerender(<CoverImage appid={440} alt="cover" />);
-    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverCandidates(440)[0]);
+    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(440)[0]);
   });
 });

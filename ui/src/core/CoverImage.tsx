@@ -1,5 +1,6 @@
 import { useEffect, useState, type CSSProperties } from "react";
 import { STEAM_SHARED_ASSETS_CDN, STEAM_STATIC_CDN } from "./hosts";
+import { localCoverUrl } from "./localCover";
 
 const STATIC_BASE = `${STEAM_STATIC_CDN}/steam/apps/`;
 const SHARED_BASE = `${STEAM_SHARED_ASSETS_CDN}/store_item_assets/steam/apps/`;
@@ -17,6 +18,15 @@ export function coverCandidates(appid: number | null | undefined): string[] {
   ];
 }
 
+/**
+ * What CoverImage walks: the picture the Steam client keeps on this machine
+ * first (no network, no waiting), then the remote candidates.
+ */
+export function coverSources(appid: number | null | undefined): string[] {
+  const remote = coverCandidates(appid);
+  return remote.length === 0 ? remote : [localCoverUrl(appid as number), ...remote];
+}
+
 /** A muted two-hue gradient that tells items without a picture apart. */
 export function placeholderGradient(seed: number | null | undefined): string {
   const n = typeof seed === "number" && Number.isFinite(seed) ? seed : 0;
@@ -32,8 +42,8 @@ export interface CoverImageProps {
 }
 
 /**
- * The first cover candidate that loads; each failed candidate moves to the
- * next one, and when none is left a gradient block stands in.
+ * The first cover source that loads; each failed source moves to the next
+ * one, and when none is left a gradient block stands in.
  */
 export function CoverImage({ appid, alt, className }: CoverImageProps) {
   const [state, setState] = useState({ appid, index: 0 });
@@ -43,7 +53,7 @@ export function CoverImage({ appid, alt, className }: CoverImageProps) {
     if (state.appid !== appid) setState({ appid, index: 0 });
   }, [appid, state.appid]);
 
-  const candidates = coverCandidates(appid);
+  const candidates = coverSources(appid);
   const src = candidates[index];
   if (src === undefined) {
     const style: CSSProperties = { background: placeholderGradient(appid) };

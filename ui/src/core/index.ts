@@ -28,7 +28,8 @@ export {
   useBadges,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
-export { coverCandidates, CoverImage, placeholderGradient } from "./CoverImage";
+export { coverCandidates, coverSources, CoverImage, placeholderGradient } from "./CoverImage";
+export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";

@@ -26,11 +26,11 @@ describe("useUiStore", () => {
     const store = await loadStore();
     store.getState().toggleSidebar();
     expect(storedRecord()).toEqual({
-      state: { theme: "dark", sidebarCollapsed: true, density: "comfortable" },
+      state: { theme: "dark", sidebarCollapsed: true, density: "comfortable", chineseNames: false },
       version: 0,
     });
     expect(localStorage.getItem("zf-ui")).toBe(
-      '{"state":{"theme":"dark","sidebarCollapsed":true,"density":"comfortable"},"version":0}',
+      '{"state":{"theme":"dark","sidebarCollapsed":true,"density":"comfortable","chineseNames":false},"version":0}',
     );
   });
 
@@ -42,7 +42,24 @@ describe("useUiStore", () => {
     expect(seen).toEqual(["light"]);
     expect(storedRecord().state.theme).toBe("light");
     store.getState().setDensity("compact");
-    expect(storedRecord().state).toEqual({ theme: "light", sidebarCollapsed: false, density: "compact" });
+    expect(storedRecord().state).toEqual({
+      theme: "light",
+      sidebarCollapsed: false,
+      density: "compact",
+      chineseNames: false,
+    });
+  });
+
+  it("remembers the Chinese-name setting, off by default", async () => {
+    let store = await loadStore();
+    expect(store.getState().chineseNames).toBe(false);
+    store.getState().setChineseNames(true);
+    expect(storedRecord().state.chineseNames).toBe(true);
+    store = await loadStore();
+    expect(store.getState().chineseNames).toBe(true);
+    localStorage.setItem("zf-ui", JSON.stringify({ state: { chineseNames: "yes" }, version: 0 }));
+    store = await loadStore();
+    expect(store.getState().chineseNames).toBe(false);
   });
 
   it("lays stored fields over the defaults and applies the restored theme", async () => {

@@ -8,18 +8,26 @@ export interface UiSettings {
   theme: Theme;
   sidebarCollapsed: boolean;
   density: Density;
+  /** The Library page shows and searches the Chinese names ("中文名"). */
+  chineseNames: boolean;
 }
 
 export interface UiStore extends UiSettings {
   setTheme(theme: Theme): void;
   toggleSidebar(): void;
   setDensity(density: Density): void;
+  setChineseNames(on: boolean): void;
 }
 
 /** The local-storage key of the UI settings record. */
 export const UI_STORAGE_KEY = "zf-ui";
 
-export const UI_DEFAULTS: UiSettings = { theme: "dark", sidebarCollapsed: false, density: "comfortable" };
+export const UI_DEFAULTS: UiSettings = {
+  theme: "dark",
+  sidebarCollapsed: false,
+  density: "comfortable",
+  chineseNames: false,
+};
 
 const THEMES: readonly string[] = ["dark", "light", "system"];
 const DENSITIES: readonly string[] = ["comfortable", "compact"];
@@ -61,6 +69,7 @@ export function mergeStoredSettings(stored: unknown, current: UiStore): UiStore 
   if (typeof record.density === "string" && DENSITIES.includes(record.density)) {
     merged.density = record.density as Density;
   }
+  if (typeof record.chineseNames === "boolean") merged.chineseNames = record.chineseNames;
   return merged;
 }
 
@@ -79,12 +88,18 @@ export const useUiStore = create<UiStore>()(
       },
       toggleSidebar: () => set((state) => ({ sidebarCollapsed: !state.sidebarCollapsed })),
       setDensity: (density) => set({ density }),
+      setChineseNames: (chineseNames) => set({ chineseNames }),
     }),
     {
       name: UI_STORAGE_KEY,
       version: 0,
       storage: createJSONStorage(() => safeLocalStorage),
-      partialize: (state) => ({ theme: state.theme, sidebarCollapsed: state.sidebarCollapsed, density: state.density }),
+      partialize: (state) => ({
+        theme: state.theme,
+        sidebarCollapsed: state.sidebarCollapsed,
+        density: state.density,
+        chineseNames: state.chineseNames,
+      }),
       merge: mergeStoredSettings,
       onRehydrateStorage: () => (state, error) => {
         if (state && !error) applyTheme(state.theme);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/steam/covers.hpp"
 #include "core/steam/library.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
@@ -36,6 +37,8 @@ CommandOutcome run_library() {
   if (!root) return make_unexpected(root.error());
   const auto started = std::chrono::steady_clock::now();
   const steam::LibraryScan scan = steam::scan_library(*root);
+  // A fresh library read also looks at the cover folders anew.
+  steam::refresh_cover_index(root->path);
   const auto elapsed = std::chrono::steady_clock::now() - started;
   std::string line = fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", scan.games.size(),
                                  format_elapsed(elapsed), scan.sources);

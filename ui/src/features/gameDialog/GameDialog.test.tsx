@@ -114,6 +114,24 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(onClose).toHaveBeenCalledTimes(3);
   });
 
+  it("keeps the keyboard focus inside while open", async () => {
+    show("detail");
+    const dialog = screen.getByRole("dialog");
+    expect(dialog).toHaveFocus();
+    const inside = Array.from(dialog.querySelectorAll<HTMLElement>("button, a[href]"));
+    for (let step = 0; step < inside.length + 2; step++) {
+      await userEvent.tab();
+      expect(dialog.contains(document.activeElement)).toBe(true);
+    }
+    screen.getByRole("button", { name: "关闭" }).focus();
+    await userEvent.tab({ shift: true });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).not.toBe(screen.getByRole("button", { name: "关闭" }));
+    (inside.at(-1) as HTMLElement).focus();
+    await userEvent.tab();
+    expect(document.activeElement).toBe(inside[0]);
+  });
+
   it("filters achievements, conceals locked hidden ones and marks unknown states", async () => {
     const items = [
       item(0, { unlocked: true, hidden: true }),

@@ -1,10 +1,11 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { X } from "lucide-react";
 import { CoverImage, type SteamGame } from "@/core";
-import { Button } from "@/shell";
+import { Button, useUiStore } from "@/shell";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";
+import { useFocusTrap } from "./focusTrap";
 import { fallbackLabel } from "./gameLabel";
 
 export type DialogTab = "detail" | "achievements" | "badges";
@@ -26,6 +27,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
   const [current, setCurrent] = useState<DialogTab>(tab);
   const dialogRef = useRef<HTMLDivElement>(null);
   const tabIdBase = useId();
+  useFocusTrap(dialogRef);
 
   // A new request (another tab or another game) starts at the requested tab.
   const [requested, setRequested] = useState({ tab, appid: game.appid });
@@ -52,7 +54,10 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
     };
   }, []);
 
-  const title = game.name ?? game.nameZh ?? `#${game.appid}`;
+  const chineseNames = useUiStore((state) => state.chineseNames);
+  // With Chinese names on the Chinese name leads; otherwise the name, else the
+  // Chinese name.
+  const title = chineseNames ? fallbackLabel(game, true) : (game.name ?? game.nameZh ?? `#${game.appid}`);
 
   return (
     <div
@@ -65,7 +70,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
         ref={dialogRef}
         role="dialog"
         aria-modal="true"
-        aria-label={`${fallbackLabel(game)} 的信息`}
+        aria-label={`${fallbackLabel(game, chineseNames)} 的信息`}
         tabIndex={-1}
         className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-none"
       >

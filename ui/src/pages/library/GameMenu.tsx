@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from "react";
 import { Award, Copy, ExternalLink, Info, Layers, Trophy, type LucideProps } from "lucide-react";
 import type { SteamGame } from "@/core";
+import { useUiStore } from "@/shell";
 import { fallbackLabel } from "./libraryView";
 import { menuHeading, menuItems, nextEnabled, type MenuIconName, type MenuItemId } from "./menuItems";
 import { menuPosition } from "./menuPosition";
@@ -31,6 +32,7 @@ export interface GameMenuProps {
  */
 export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
   const items = useMemo(() => menuItems(game), [game]);
+  const chineseNames = useUiStore((state) => state.chineseNames);
   const [active, setActive] = useState(0);
   const [position, setPosition] = useState({ left: x, top: y });
   const menuRef = useRef<HTMLDivElement>(null);
@@ -119,12 +121,12 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
       ref={menuRef}
       role="menu"
       tabIndex={-1}
-      aria-label={`${fallbackLabel(game)} 的操作菜单`}
+      aria-label={`${fallbackLabel(game, chineseNames)} 的操作菜单`}
       onContextMenu={(event) => event.preventDefault()}
       className="fixed z-50 min-w-[212px] rounded-lg border border-line bg-panel p-1 shadow-2 outline-none"
       style={{ left: position.left, top: position.top }}
     >
-      <div className="truncate px-2 py-1 text-2xs text-ink-faint">{menuHeading(game)}</div>
+      <div className="truncate px-2 py-1 text-2xs text-ink-faint">{menuHeading(game, chineseNames)}</div>
       {items.map((item, index) => {
         const Icon = ICONS[item.icon];
         const highlighted = index === active && !item.disabled;

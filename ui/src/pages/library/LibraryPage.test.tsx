@@ -1,5 +1,6 @@
-import { fireEvent, screen } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SteamGame } from "@/core";
 import { fakeBridge, Rejection, renderPage } from "../pageHarness";
 import LibraryPage from "./LibraryPage";
@@ -23,6 +24,25 @@ function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
 
 const HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
 
+// jsdom lays nothing out; give boxes the sizes of an 800 px high window so
+// that the virtualized wall draws its first rows.
+const layoutStubs: [string, number][] = [
+  ["clientHeight", 800],
+  ["offsetHeight", 305],
+];
+beforeAll(() => {
+  for (const [name, value] of layoutStubs) {
+    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
+  }
+});
+afterAll(() => {
+  for (const [name] of layoutStubs) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
+});
+
+function poster(name: string): HTMLElement {
+  return screen.getByTitle(name).closest("button") as HTMLElement;
+}
+
 describe("LibraryPage", { timeout: 20_000 }, () => {
   it("counts the shown games, not the library", async () => {
     const library = [game(1), game(2, { appType: "Tool" }), game(3, { installed: false })];
@@ -35,14 +55,64 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     expect(screen.getByRole("checkbox", { name: "只看游戏" })).not.toBeChecked();
   });
 
-  it("shows its hint for an empty library and for a search without matches", async () => {
+  it("shows the Steam-root hint only for an empty library", async () => {
     const { unmount } = renderPage(<LibraryPage />, fakeBridge({ library: [] }));
     expect(await screen.findByText(HINT)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "清除筛选" })).not.toBeInTheDocument();
     unmount();
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+  });
+
+  it("says 没有匹配的游戏 when the filters exclude every game, and clears them", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
     fireEvent.change(await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: "zzz" } });
-    expect(screen.getByText(HINT)).toBeInTheDocument();
+    expect(screen.getByText("没有匹配的游戏")).toBeInTheDocument();
+    expect(screen.queryByText(HINT)).not.toBeInTheDocument();
     expect(screen.getByText("0 款")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("checkbox", { name: "只看已安装" }));
+    await userEvent.click(screen.getByRole("button", { name: "清除筛选" }));
+    expect(screen.getByRole("searchbox", { name: "搜索游戏名或 appid" })).toHaveValue("");
+    expect(screen.getByRole("checkbox", { name: "只看已安装" })).not.toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "只看游戏" })).not.toBeChecked();
+    expect(screen.getByText("2 款")).toBeInTheDocument();
+  });
+
+  it("opens the game dialog at its detail tab on a click or Enter and gives focus back to the poster", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }));
+    await screen.findByText("2 款");
+    await userEvent.click(poster("Game 2"));
+    const dialog = screen.getByRole("dialog", { name: "Game 2 的信息" });
+    expect(within(dialog).getByRole("tab", { name: "详情" })).toHaveAttribute("aria-selected", "true");
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    await waitFor(() => expect(poster("Game 2")).toHaveFocus());
+
+    poster("Game 1").focus();
+    await userEvent.keyboard("{Enter}");
+    expect(screen.getByRole("dialog", { name: "Game 1 的信息" })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "关闭" }));
+    await waitFor(() => expect(poster("Game 1")).toHaveFocus());
+  });
+
+  it("gives focus back to the poster after a dialog opened from the menu", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+    await screen.findByText("1 款");
+    fireEvent.contextMenu(poster("Game 1"), { clientX: 10, clientY: 10 });
+    await userEvent.click(screen.getByRole("menuitem", { name: /查看成就/ }));
+    expect(screen.getByRole("dialog")).toBeInTheDocument();
+    await userEvent.keyboard("{Escape}");
+    await waitFor(() => expect(poster("Game 1")).toHaveFocus());
+  });
+
+  it("ignores the menu's keys once the menu is closed", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+    await screen.findByText("1 款");
+    await userEvent.click(screen.getByRole("button", { name: "Game 1 的更多操作" }));
+    expect(screen.getByRole("menu")).toBeInTheDocument();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    fireEvent.keyDown(window, { key: "ArrowDown" });
+    fireEvent.keyDown(window, { key: "Enter" });
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
   it("switches the sort buttons", async () => {

@@ -1,8 +1,8 @@
 import { memo, type MouseEvent } from "react";
 import { Ellipsis } from "lucide-react";
 import { CoverImage, formatWholeHours, type SteamGame } from "@/core";
-import { Badge } from "@/shell";
-import { COMFORTABLE_LAYOUT, fallbackLabel, isGameType, type WallLayout } from "./libraryView";
+import { Badge, useUiStore } from "@/shell";
+import { COMFORTABLE_LAYOUT, fallbackLabel, isGameType, shownName, type WallLayout } from "./libraryView";
 
 export interface PosterCardProps {
   game: SteamGame;
@@ -12,7 +12,8 @@ export interface PosterCardProps {
 }
 
 function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }: PosterCardProps) {
-  const label = fallbackLabel(game);
+  const chineseNames = useUiStore((state) => state.chineseNames);
+  const label = fallbackLabel(game, chineseNames);
   const typeBadge = game.appType != null && game.appType !== "" && !isGameType(game.appType);
 
   function openFromButton(event: MouseEvent<HTMLButtonElement>) {
@@ -34,7 +35,7 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
         className="block w-full overflow-hidden rounded-lg border border-line bg-panel text-left transition duration-(--zf-dur-fast) hover:-translate-y-0.5 hover:border-acc-line"
       >
         <div className="relative w-full bg-bg-2" style={{ height: layout.coverHeight }}>
-          <CoverImage appid={game.appid} alt={game.name ?? ""} className="h-full w-full object-cover" />
+          <CoverImage appid={game.appid} alt={shownName(game, chineseNames) ?? ""} className="h-full w-full object-cover" />
           {typeBadge ? (
             <span className="absolute bottom-2 left-2">
               <Badge>{game.appType}</Badge>

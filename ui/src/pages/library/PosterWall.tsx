@@ -2,17 +2,27 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { Search } from "lucide-react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
-import { useUiStore } from "@/shell";
+import { Button, useUiStore } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
-import { columnsFor, filterGames, sortGames, wallLayout, type WallLayout, type WallSort } from "./libraryView";
+import {
+  columnsFor,
+  filterGames,
+  pinyinIndex,
+  sortGames,
+  wallLayout,
+  type WallLayout,
+  type WallSort,
+} from "./libraryView";
 import { copyableName, type MenuItemId } from "./menuItems";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
 
 export interface PosterWallProps {
   games: SteamGame[];
+  /** A plain click or Enter on a poster; without it the game dialog opens at its detail tab. */
   onSelect?: (game: SteamGame) => void;
+  /** Shown when the library itself is empty (not when only the filters exclude every game). */
   emptyHint?: string;
 }
 
@@ -49,11 +59,32 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [toast, setToast] = useState<{ text: string; serial: number } | null>(null);
   const density = useUiStore((state) => state.density);
+  const chineseNames = useUiStore((state) => state.chineseNames);
+  const setChineseNames = useUiStore((state) => state.setChineseNames);
   const layout = wallLayout(density);
 
+  // The pinyin of the Chinese names is worked out once per library, and only
+  // while Chinese names are on.
+  const pinyin = useMemo(() => (chineseNames ? pinyinIndex(games) : undefined), [games, chineseNames]);
   const shown = useMemo(
-    () => sortGames(filterGames(games, { search, installedOnly, gamesOnly }), sort),
-    [games, search, installedOnly, gamesOnly, sort],
+    () => sortGames(filterGames(games, { search, installedOnly, gamesOnly, chineseNames, pinyin }), sort, chineseNames),
+    [games, search, installedOnly, gamesOnly, sort, chineseNames, pinyin],
+  );
+
+  const clearFilters = useCallback(() => {
+    setSearch("");
+    setInstalledOnly(false);
+    setGamesOnly(false);
+  }, []);
+
+  // A plain click or Enter on a poster opens the game at its detail tab,
+  // unless the caller wants the selection for itself.
+  const selectGame = useCallback(
+    (game: SteamGame) => {
+      if (onSelect) onSelect(game);
+      else setDialog({ game, tab: "detail" });
+    },
+    [onSelect],
   );
 
   const openMenu = useCallback((game: SteamGame, point: { x: number; y: number }) => {
@@ -93,8 +124,25 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
   const closeMenu = useCallback(() => setMenu(null), []);
   const closeDialog = useCallback(() => setDialog(null), []);
 
+  // Focus goes back to the poster of the game the dialog showed, however the
+  // dialog was opened (click, menu, right-click), when that poster is drawn.
+  const wallRef = useRef<HTMLDivElement>(null);
+  const dialogAppid = dialog?.game.appid ?? null;
+  const lastDialogAppid = useRef<number | null>(null);
+  useEffect(() => {
+    if (dialogAppid !== null) {
+      lastDialogAppid.current = dialogAppid;
+      return;
+    }
+    const appid = lastDialogAppid.current;
+    lastDialogAppid.current = null;
+    if (appid === null) return;
+    const poster = wallRef.current?.querySelector<HTMLElement>(`[data-appid="${appid}"] > button`);
+    poster?.focus();
+  }, [dialogAppid]);
+
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div ref={wallRef} className="flex min-h-0 flex-1 flex-col">
       <div className="flex flex-wrap items-center gap-3 border-b border-line px-6 py-3">
         <label className="relative min-w-[220px] max-w-[420px] flex-1">
           <Search
@@ -129,6 +177,15 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
           />
           只看游戏
         </label>
+        <label className="flex items-center gap-2 text-sm text-ink-dim" title="卡片显示中文名，并可按拼音或首字母搜索">
+          <input
+            type="checkbox"
+            checked={chineseNames}
+            onChange={(event) => setChineseNames(event.target.checked)}
+            className="accent-acc"
+          />
+          中文名
+        </label>
         <div className="flex items-center gap-1" role="group" aria-label="排序">
           {(
             [
@@ -157,10 +214,17 @@ export function PosterWall({ games, onSelect, emptyHint }: PosterWallProps) {
         </div>
       </div>
 
-      {shown.length === 0 ? (
+      {games.length === 0 ? (
         <div className="py-10 text-center text-ink-dim">{emptyHint ?? "没有匹配的游戏"}</div>
+      ) : shown.length === 0 ? (
+        <div className="flex flex-col items-center gap-3 py-10 text-center text-ink-dim">
+          <span>没有匹配的游戏</span>
+          <Button variant="outline" size="sm" onClick={clearFilters}>
+            清除筛选
+          </Button>
+        </div>
       ) : (
-        <PosterGrid games={shown} layout={layout} onSelect={onSelect} onMenu={openMenu} />
+        <PosterGrid games={shown} layout={layout} onSelect={selectGame} onMenu={openMenu} />
       )}
 
       {menu ? <GameMenu game={menu.game} x={menu.x} y={menu.y} onClose={closeMenu} onAction={runAction} /> : null}

@@ -4,12 +4,14 @@ import {
   columnsFor,
   fallbackLabel,
   filterGames,
+  pinyinIndex,
+  shownName,
   sortGames,
   type WallGame,
 } from "./libraryView";
 
 function game(appid: number, fields: Partial<WallGame> = {}): WallGame {
-  return { appid, name: `Game ${appid}`, playtimeMinutes: null, installed: true, appType: "game", ...fields };
+  return { appid, name: `Game ${appid}`, nameZh: null, playtimeMinutes: null, installed: true, appType: "game", ...fields };
 }
 
 const everything = { search: "", installedOnly: false, gamesOnly: false };
@@ -91,5 +93,86 @@ describe("card texts", () => {
   it("labels a nameless game by its appid but keeps an empty name", () => {
     expect(fallbackLabel({ appid: 7, name: null })).toBe("#7");
     expect(fallbackLabel({ appid: 7, name: "" })).toBe("");
+  });
+});
+
+describe("Chinese names", () => {
+  const library = [
+    game(1245620, { name: "ELDEN RING", nameZh: "艾尔登法环" }),
+    game(292030, { name: "The Witcher 3: Wild Hunt", nameZh: "巫师 3：狂猎" }),
+    game(1091500, { name: "Cyberpunk 2077", nameZh: "赛博朋克 2077" }),
+    game(814380, { name: "Sekiro: Shadows Die Twice", nameZh: "只狼：影逝二度" }),
+    game(570, { name: "Dota 2", nameZh: null }),
+    game(2, { name: "Zeta", nameZh: "" }),
+    game(3, { name: null, nameZh: "长安十二时辰" }),
+    game(4, { name: "Bank", nameZh: "银行" }),
+  ];
+  const pinyin = pinyinIndex(library);
+  const search = (text: string, chineseNames = true) =>
+    filterGames(library, { ...everything, search: text, chineseNames, pinyin }).map((g) => g.appid);
+
+  it("shows the Chinese name only when the setting is on and the name is not empty", () => {
+    expect(shownName(library[0], true)).toBe("艾尔登法环");
+    expect(shownName(library[0], false)).toBe("ELDEN RING");
+    expect(shownName(library[4], true)).toBe("Dota 2");
+    expect(shownName(library[5], true)).toBe("Zeta");
+    expect(fallbackLabel({ appid: 3, name: null, nameZh: "长安十二时辰" }, true)).toBe("长安十二时辰");
+    expect(fallbackLabel({ appid: 3, name: null, nameZh: "长安十二时辰" }, false)).toBe("#3");
+  });
+
+  it.each([
+    ["艾尔登", [1245620]],
+    ["狂猎", [292030]],
+    ["aierdeng", [1245620]],
+    ["AiErDeng", [1245620]],
+    ["ai er deng", [1245620]],
+    ["rdengfa", [1245620]],
+    ["aedfh", [1245620]],
+    ["edf", [1245620]],
+    ["wushi3", [292030]],
+    ["ws3kl", [292030]],
+    ["sbpk2077", [1091500]],
+    ["zhilang", [814380]],
+    ["yingshierdu", [814380]],
+    // 长 reads chang and zhang, 行 hang and xing: every reading counts.
+    ["changan", [3]],
+    ["zhangan", [3]],
+    ["casesc", [3]],
+    ["zases", [3]],
+    ["yinhang", [4]],
+    ["yinxing", [4]],
+    ["yx", [4]],
+    ["yh", [4]],
+    ["shiershi", [3]],
+    ["ersh", [3]],
+  ])("finds %s", (text, expected) => {
+    expect(search(text)).toEqual(expected);
+  });
+
+  it.each(["aierdengx", "aedfhx", "changzhang", "yinhangx", "xyz", "zhiwu"])("does not find %s", (text) => {
+    expect(search(text)).toEqual([]);
+  });
+
+  it("keeps today's search when the setting is off", () => {
+    expect(search("艾尔登", false)).toEqual([]);
+    expect(search("aierdeng", false)).toEqual([]);
+    expect(search("ring", false)).toEqual([1245620]);
+    expect(search("570", false)).toEqual([570]);
+    expect(search("ring")).toEqual([1245620]);
+  });
+
+  it("sorts the shown names in pinyin order when the setting is on", () => {
+    const chinese = sortGames(library, "name", true)
+      .map((g) => shownName(g, true))
+      .filter((name) => name !== null && /^\p{Script=Han}/u.test(name));
+    // ai, sai, wu, yin, zhi: not the order of the characters' code points.
+    expect(chinese.filter((name) => name !== "长安十二时辰")).toEqual([
+      "艾尔登法环",
+      "赛博朋克 2077",
+      "巫师 3：狂猎",
+      "银行",
+      "只狼：影逝二度",
+    ]);
+    expect(sortGames(library, "name", false).map((g) => g.appid)).toEqual([3, 4, 1091500, 570, 1245620, 814380, 292030, 2]);
   });
 });

@@ -1,5 +1,7 @@
 // Filtering, sorting and grid arithmetic of the poster wall. Pure functions so
 // that the rules can be checked without rendering anything.
+import { shownName } from "@/features/gameDialog";
+import { isPinyinQuery, pinyinKey, pinyinMatches, type PinyinKey } from "./pinyin";
 
 export type WallSort = "playtime" | "name";
 
@@ -7,6 +9,7 @@ export type WallSort = "playtime" | "name";
 export interface WallGame {
   appid: number;
   name: string | null;
+  nameZh: string | null;
   playtimeMinutes: number | null;
   installed: boolean | null;
   appType: string | null;
@@ -16,6 +19,45 @@ export interface WallFilter {
   search: string;
   installedOnly: boolean;
   gamesOnly: boolean;
+  /**
+   * The "中文名" setting: the search also finds the Chinese name, by its
+   * characters or by its pinyin (through `pinyin`, made by pinyinIndex).
+   */
+  chineseNames?: boolean;
+  pinyin?: ReadonlyMap<WallGame, SearchEntry>;
+}
+
+/**
+ * What the search with Chinese names on compares, worked out once per game:
+ * the lower-cased name, appid and Chinese name in one text, and the pinyin
+ * texts (every full spelling and every initials spelling) in another, each
+ * piece closed by a separator no query holds, so one search covers them all.
+ */
+export interface SearchEntry {
+  plain: string;
+  spelled: string;
+  /** Only for names with too many readings to spell out (see PinyinKey). */
+  key: PinyinKey | null;
+}
+
+const SEPARATOR = "\u0001";
+
+/**
+ * The search texts of every game of a library, made once per library, so
+ * that a keystroke only compares strings.
+ */
+export function pinyinIndex<G extends WallGame>(games: readonly G[]): Map<WallGame, SearchEntry> {
+  const index = new Map<WallGame, SearchEntry>();
+  for (const game of games) {
+    const nameZh = game.nameZh ?? "";
+    const key = nameZh === "" ? null : pinyinKey(nameZh);
+    index.set(game, {
+      plain: [game.name ?? "", String(game.appid), nameZh].join(SEPARATOR).toLowerCase(),
+      spelled: key === null ? "" : [...key.full, ...key.initials].join(SEPARATOR),
+      key: key !== null && (key.fullParts !== null || key.initialParts !== null) ? key : null,
+    });
+  }
+  return index;
 }
 
 export type Density = "comfortable" | "compact";
@@ -50,22 +92,38 @@ export function isGameType(appType: string | null | undefined): boolean {
 
 export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
   const query = filter.search.trim().toLowerCase();
+  const index = filter.chineseNames === true ? filter.pinyin : undefined;
+  const pinyinQuery = query.replace(/\s+/g, "");
+  const byPinyin = isPinyinQuery(pinyinQuery);
   return games.filter((game) => {
     if (filter.installedOnly && game.installed !== true) return false;
     if (filter.gamesOnly && !isGameType(game.appType)) return false;
     if (query === "") return true;
-    return (game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query);
+    const entry = index?.get(game);
+    if (entry === undefined) {
+      // Chinese names off (or a game the index does not know): today's search.
+      return (game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query);
+    }
+    if (entry.plain.includes(query)) return true;
+    if (!byPinyin) return false;
+    return entry.spelled.includes(pinyinQuery) || (entry.key !== null && pinyinMatches(entry.key, pinyinQuery));
   });
 }
 
 const collator = new Intl.Collator();
+// Chinese names sort by their pinyin whatever the system's language is.
+const chineseCollator = new Intl.Collator("zh-CN");
 
 /**
  * Returns a sorted copy. Array.prototype.sort is stable, so games that compare
  * equal keep the order in which the library command delivered them.
  */
-export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort): G[] {
+export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort, chineseNames = false): G[] {
   const copy = games.slice();
+  if (sort === "name" && chineseNames) {
+    copy.sort((a, b) => chineseCollator.compare(shownName(a, true) ?? "", shownName(b, true) ?? ""));
+    return copy;
+  }
   if (sort === "name") {
     copy.sort((a, b) => collator.compare(a.name ?? "", b.name ?? ""));
     return copy;
@@ -87,4 +145,4 @@ export function columnsFor(innerWidth: number, layout: WallLayout = COMFORTABLE_
 }
 
 // Cards and menus name a game the way its dialog does.
-export { fallbackLabel } from "@/features/gameDialog";
+export { fallbackLabel, shownName } from "@/features/gameDialog";

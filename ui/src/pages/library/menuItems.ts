@@ -35,8 +35,12 @@ export function menuItems(game: MenuGame): MenuItem[] {
   ];
 }
 
-/** The menu's heading: the name, else the Chinese name, else "#" and the appid. */
-export function menuHeading(game: MenuGame): string {
+/**
+ * The menu's heading: the name, else the Chinese name, else "#" and the
+ * appid; with Chinese names on, a non-empty Chinese name comes first.
+ */
+export function menuHeading(game: MenuGame, chineseNames = false): string {
+  if (chineseNames && game.nameZh != null && game.nameZh !== "") return game.nameZh;
   return game.name ?? game.nameZh ?? `#${game.appid}`;
 }
 

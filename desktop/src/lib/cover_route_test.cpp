@@ -1,0 +1,91 @@
+#include "desktop/src/lib/cover_route.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/steam/covers.hpp"
+#include "core/testing/temp_dir.hpp"
+
+namespace zf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kJpeg = "\xFF\xD8\xFF\xE0 cover";
+
+std::string header_of(const CoverReply& reply, std::string_view name) {
+  for (const auto& [key, value] : reply.headers) {
+    if (key == name) return value;
+  }
+  return "";
+}
+
+// A Steam root (marker files included, so that discovery picks it) with one
+// cached cover for appid 10.
+class CoverRouteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zf::testing::write_file(root() / "steamapps" / "libraryfolders.vdf", "\"libraryfolders\" {}\n");
+    zf::testing::write_file(root() / "config" / "config.vdf", "\"InstallConfigStore\" {}\n");
+    zf::testing::write_file(root() / "appcache" / "librarycache" / "10_library_600x900.jpg", kJpeg);
+    zf::testing::write_file(dir_ / "secret.jpg", kJpeg);
+    ::setenv("STEAM_ROOT", root().c_str(), 1);
+    ::unsetenv("STEAM_PATH");
+  }
+  void TearDown() override {
+    steam::refresh_cover_index(root());
+    ::unsetenv("STEAM_ROOT");
+  }
+  fs::path root() const { return dir_ / "Steam"; }
+
+  zf::testing::TempDir dir_;
+};
+
+TEST_F(CoverRouteTest, AnswersTheCachedPictureWithCachingHeaders) {
+  const CoverReply reply = cover_reply("/covers/10");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.content_type, "image/jpeg");
+  EXPECT_EQ(reply.body, kJpeg);
+  EXPECT_EQ(header_of(reply, "Cache-Control"), "private, max-age=3600");
+  EXPECT_EQ(header_of(reply, "X-Content-Type-Options"), "nosniff");
+  EXPECT_FALSE(header_of(reply, "ETag").empty());
+}
+
+TEST_F(CoverRouteTest, MatchingEtagGivesNotModified) {
+  const std::string etag = header_of(cover_reply("/covers/10"), "ETag");
+  for (const std::string& listed : {etag, "\"other\", " + etag, "W/" + etag, std::string("*")}) {
+    const CoverReply reply = cover_reply("/covers/10", listed);
+    EXPECT_EQ(reply.status, 304) << listed;
+    EXPECT_TRUE(reply.body.empty());
+  }
+  EXPECT_EQ(cover_reply("/covers/10", "\"other\"").status, 200);
+}
+
+TEST_F(CoverRouteTest, EverythingElseIsNotFound) {
+  for (const char* path : {"/covers/20", "/covers/", "/covers/abc", "/covers/10/", "/covers/010", "/covers/-10",
+                           "/covers/../secret.jpg", "/covers/..%2Fsecret.jpg", "/covers/10.jpg", "/cover/10",
+                           "/index.html"}) {
+    const CoverReply reply = cover_reply(path);
+    EXPECT_EQ(reply.status, 404) << path;
+    EXPECT_EQ(header_of(reply, "Cache-Control"), "no-store") << path;
+    EXPECT_NE(reply.body, kJpeg) << path;
+  }
+}
+
+TEST_F(CoverRouteTest, WithoutASteamRootNothingIsServed) {
+  ::setenv("STEAM_ROOT", (dir_ / "nowhere").c_str(), 1);
+  ::setenv("HOME", (dir_ / "nowhere").c_str(), 1);
+  EXPECT_EQ(cover_reply("/covers/10").status, 404);
+}
+
+TEST(CoverPath, BelongsToTheRouteByPrefix) {
+  EXPECT_TRUE(is_cover_path("/covers/10"));
+  EXPECT_TRUE(is_cover_path("/covers/"));
+  EXPECT_FALSE(is_cover_path("/covers"));
+  EXPECT_FALSE(is_cover_path("/v1/covers/10"));
+}
+
+}  // namespace
+}  // namespace zf

@@ -1,0 +1,118 @@
+import { fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import type { SteamGame } from "@/core";
+import { GameDialog } from "@/features/gameDialog";
+import { useUiStore } from "@/shell";
+import { fakeBridge, renderPage } from "../pageHarness";
+import { GameMenu } from "./GameMenu";
+import LibraryPage from "./LibraryPage";
+import { PosterCard } from "./PosterCard";
+
+function game(appid: number, name: string | null, nameZh: string | null): SteamGame {
+  return {
+    appid,
+    name,
+    nameZh,
+    playtimeMinutes: null,
+    lastPlayedAt: null,
+    installed: true,
+    coverUrl: null,
+    steamOwned: true,
+    appType: "game",
+    installDir: null,
+    sizeOnDisk: null,
+  };
+}
+
+const ELDEN = game(1245620, "ELDEN RING", "艾尔登法环");
+const LIBRARY = [
+  ELDEN,
+  game(814380, "Sekiro: Shadows Die Twice", "只狼：影逝二度"),
+  game(570, "Dota 2", null),
+  game(4, "Bank Heist", "银行大劫案"),
+];
+
+const noop = () => {};
+
+async function showLibrary() {
+  renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY }));
+  expect(await screen.findByText("4 款")).toBeInTheDocument();
+}
+
+function search(text: string) {
+  fireEvent.change(screen.getByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: text } });
+}
+
+afterEach(() => {
+  useUiStore.setState({ chineseNames: false });
+});
+
+describe("the 中文名 setting", { timeout: 20_000 }, () => {
+  it("is off at first, and the search stays as it was", async () => {
+    await showLibrary();
+    expect(screen.getByRole("checkbox", { name: "中文名" })).not.toBeChecked();
+    search("艾尔登");
+    expect(screen.getByText("0 款")).toBeInTheDocument();
+    search("aierdeng");
+    expect(screen.getByText("0 款")).toBeInTheDocument();
+    search("ring");
+    expect(screen.getByText("1 款")).toBeInTheDocument();
+  });
+
+  it("is remembered with the page's settings", async () => {
+    await showLibrary();
+    fireEvent.click(screen.getByRole("checkbox", { name: "中文名" }));
+    expect(useUiStore.getState().chineseNames).toBe(true);
+    expect(JSON.parse(localStorage.getItem("zf-ui") ?? "{}").state.chineseNames).toBe(true);
+  });
+
+  it.each([
+    ["艾尔登", 1],
+    ["aierdeng", 1],
+    ["aedfh", 1],
+    ["zhilang", 1],
+    ["yinhang", 1],
+    ["yinxing", 1],
+    ["ring", 1],
+    ["570", 1],
+    ["zzz", 0],
+  ])("searches %s in the Chinese names and their pinyin", async (text, count) => {
+    await showLibrary();
+    fireEvent.click(screen.getByRole("checkbox", { name: "中文名" }));
+    search(text);
+    expect(screen.getByText(`${count} 款`)).toBeInTheDocument();
+  });
+
+  it("names the card by its Chinese name, else its name", () => {
+    useUiStore.setState({ chineseNames: true });
+    render(
+      <div>
+        <PosterCard game={ELDEN} onMenu={noop} />
+        <PosterCard game={LIBRARY[2]} onMenu={noop} />
+      </div>,
+    );
+    expect(screen.getByTitle("艾尔登法环")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "艾尔登法环 的更多操作" })).toBeInTheDocument();
+    expect(screen.getByTitle("Dota 2")).toBeInTheDocument();
+  });
+
+  it("leaves the card's name alone when off", () => {
+    render(<PosterCard game={ELDEN} onMenu={noop} />);
+    expect(screen.getByTitle("ELDEN RING")).toBeInTheDocument();
+    expect(screen.queryByTitle("艾尔登法环")).not.toBeInTheDocument();
+  });
+
+  it("heads the menu with the Chinese name", () => {
+    useUiStore.setState({ chineseNames: true });
+    render(<GameMenu game={ELDEN} x={10} y={10} onClose={noop} onAction={noop} />);
+    const menu = screen.getByRole("menu", { name: "艾尔登法环 的操作菜单" });
+    expect(within(menu).getByText("艾尔登法环")).toBeInTheDocument();
+  });
+
+  it("titles the dialog with the Chinese name", () => {
+    useUiStore.setState({ chineseNames: true });
+    renderPage(<GameDialog game={ELDEN} tab="detail" onClose={noop} />, fakeBridge({}));
+    const dialog = screen.getByRole("dialog", { name: "艾尔登法环 的信息" });
+    expect(within(dialog).getByText("艾尔登法环")).toBeInTheDocument();
+  });
+});
