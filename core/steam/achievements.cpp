@@ -21,18 +21,6 @@ constexpr std::string_view kNoAccount = "本机没有可用的 Steam 账号进�
 constexpr std::string_view kNoProgress = "本机没有这款游戏的成就进度缓存（解锁状态未知）";
 constexpr std::string_view kProgressParseFailed = "成就进度缓存解析失败：";
 
-// A non-empty run of ASCII digits that fits 32 bits.
-std::optional<std::uint32_t> digits_u32(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
 // The group of a section: its nearest ancestor whose key is all digits. None
 // when there is no such ancestor or its number does not fit 32 bits.
 std::optional<std::uint32_t> group_of(const std::vector<const std::string*>& ancestors) {
@@ -99,33 +87,18 @@ std::string progress_file_name(std::uint32_t account, std::uint32_t appid) {
   return fmt::format("UserGameStats_{}_{}.bin", account, appid);
 }
 
-// The account whose progress file for `appid` was written last; the login
-// account when no numbered userdata folder has one.
-std::optional<std::uint32_t> pick_progress_account(const std::filesystem::path& steam_root,
-                                                   const std::filesystem::path& stats, std::uint32_t appid) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(steam_root / "userdata", error);
-  std::optional<std::uint32_t> best;
-  std::filesystem::file_time_type best_time;
-  if (!error) {
-    for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
-      if (error) break;
-      const auto account = digits_u32(it->path().filename().string());
-      if (!account || *account == 0) continue;
-      std::error_code time_error;
-      const auto written = std::filesystem::last_write_time(stats / progress_file_name(*account, appid), time_error);
-      if (time_error) continue;
-      if (!best || written > best_time) {
-        best = account;
-        best_time = written;
-      }
-    }
-  }
-  if (best) return best;
-  return pick_login_account(steam_root);
-}
-
 }  // namespace
+
+std::optional<std::uint32_t> digits_u32(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
 
 Expected<std::string, CacheFileError> read_cache_file(const std::filesystem::path& path) {
   std::error_code error;
@@ -245,11 +218,46 @@ std::uint32_t apply_achievement_progress(std::vector<AchievementItem>& items, co
   return unlocked;
 }
 
-Expected<AchievementReport, CommandError> read_achievements(const std::filesystem::path& steam_root,
-                                                            std::uint32_t appid) {
+AchievementSources::AchievementSources(std::filesystem::path steam_root)
+    : root_(std::move(steam_root)), stats_(root_ / "appcache" / "stats") {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(root_ / "userdata", error);
+  if (error) return;
+  for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const auto account = digits_u32(it->path().filename().string());
+    if (account && *account != 0) accounts_.push_back(*account);
+  }
+}
+
+std::filesystem::path AchievementSources::schema_path(std::uint32_t appid) const {
+  return stats_ / fmt::format("UserGameStatsSchema_{}.bin", appid);
+}
+
+std::filesystem::path AchievementSources::progress_path(std::uint32_t account, std::uint32_t appid) const {
+  return stats_ / progress_file_name(account, appid);
+}
+
+std::optional<std::uint32_t> AchievementSources::progress_account(std::uint32_t appid) const {
+  std::optional<std::uint32_t> best;
+  std::filesystem::file_time_type best_time;
+  for (const auto account : accounts_) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(progress_path(account, appid), error);
+    if (error) continue;
+    if (!best || written > best_time) {
+      best = account;
+      best_time = written;
+    }
+  }
+  if (best) return best;
+  if (!login_account_) login_account_ = pick_login_account(root_);
+  return *login_account_;
+}
+
+Expected<AchievementReport, CommandError> read_achievements(const AchievementSources& sources, std::uint32_t appid) {
   if (appid == 0) return make_unexpected(CommandError{"invalid", "appid 无效"});
-  const auto stats = steam_root / "appcache" / "stats";
-  const auto schema_bytes = read_cache_file(stats / fmt::format("UserGameStatsSchema_{}.bin", appid));
+  const auto schema_bytes = read_cache_file(sources.schema_path(appid));
   if (!schema_bytes) {
     return report_without_definitions(
         appid, schema_bytes.error() == CacheFileError::TooLarge ? kDefinitionsTooLarge : kNoDefinitions);
@@ -262,12 +270,12 @@ Expected<AchievementReport, CommandError> read_achievements(const std::filesyste
   report.available = true;
   report.items = read_achievement_definitions(appid, *schema);
   report.total = static_cast<std::uint32_t>(report.items.size());
-  report.account_id = pick_progress_account(steam_root, stats, appid);
+  report.account_id = sources.progress_account(appid);
   if (!report.account_id) {
     report.note = std::string(kNoAccount);
     return report;
   }
-  const auto progress_bytes = read_cache_file(stats / progress_file_name(*report.account_id, appid));
+  const auto progress_bytes = read_cache_file(sources.progress_path(*report.account_id, appid));
   if (!progress_bytes) {
     report.note = std::string(kNoProgress);
     return report;
@@ -280,6 +288,11 @@ Expected<AchievementReport, CommandError> read_achievements(const std::filesyste
   report.progress_available = true;
   report.unlocked = apply_achievement_progress(report.items, *progress);
   return report;
+}
+
+Expected<AchievementReport, CommandError> read_achievements(const std::filesystem::path& steam_root,
+                                                            std::uint32_t appid) {
+  return read_achievements(AchievementSources(steam_root), appid);
 }
 
 Json to_json(const AchievementItem& item) {

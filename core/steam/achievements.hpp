@@ -42,6 +42,10 @@ struct AchievementReport {
   std::optional<std::string> note;
 };
 
+// A non-empty run of ASCII digits that fits 32 bits: how the caches number
+// groups, bits, accounts and apps.
+std::optional<std::uint32_t> digits_u32(std::string_view text);
+
 inline constexpr std::uint64_t kCacheFileLimit = 8388608;  // 8 MiB, inclusive
 
 enum class CacheFileError { NotFound, TooLarge, Empty };
@@ -67,6 +71,32 @@ std::vector<AchievementItem> read_achievement_definitions(std::uint32_t appid, c
 // Fills in the unlock state of `items` from a parsed progress file and returns
 // how many are unlocked.
 std::uint32_t apply_achievement_progress(std::vector<AchievementItem>& items, const BinKvSection& progress);
+
+// Where the caches of a Steam root are and whose progress to read. Lists the
+// numbered "userdata" folders once, so that reading many games does not list
+// them again for each; the login account is looked up once, when needed.
+class AchievementSources {
+ public:
+  explicit AchievementSources(std::filesystem::path steam_root);
+
+  std::filesystem::path schema_path(std::uint32_t appid) const;
+  std::filesystem::path progress_path(std::uint32_t account, std::uint32_t appid) const;
+  const std::filesystem::path& stats_folder() const { return stats_; }
+
+  // The account whose progress file for `appid` was written last (the first
+  // in listing order on ties); the login account when no numbered userdata
+  // folder has one; none when there is no account at all.
+  std::optional<std::uint32_t> progress_account(std::uint32_t appid) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path stats_;
+  std::vector<std::uint32_t> accounts_;  // in listing order
+  mutable std::optional<std::optional<std::uint32_t>> login_account_;
+};
+
+// The report for `appid` from `sources`; the same rules as below.
+Expected<AchievementReport, CommandError> read_achievements(const AchievementSources& sources, std::uint32_t appid);
 
 // The report for `appid` under a Steam root (the command body after root
 // discovery). Fails for appid 0 ("invalid") and for a definition file whose

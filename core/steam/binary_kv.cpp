@@ -1,8 +1,5 @@
 #include "core/steam/binary_kv.hpp"
 
-#include <cstring>
-#include <optional>
-
 #include "core/util/utf8.hpp"
 
 namespace zf::steam {
@@ -27,11 +24,47 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-std::string decode_utf16(const unsigned char* units, std::size_t count) {
+// Builds the tree from the scan's events, decoding keys and texts.
+class TreeBuilder {
+ public:
+  void begin_section(std::string_view key) {
+    if (open_.empty()) {
+      open_.push_back(&root_);
+      return;
+    }
+    BinKvSection& parent = *open_.back();
+    parent.push_back(BinKvNode{utf8_lossy(key), BinKvSection{}});
+    open_.push_back(&std::get<BinKvSection>(parent.back().value));
+  }
+  void end_section() { open_.pop_back(); }
+  void text(std::string_view key, std::string_view bytes) { add(key, utf8_lossy(bytes)); }
+  void wide_text(std::string_view key, std::string_view units) { add(key, decode_utf16le(units)); }
+  void integer(std::string_view key, std::int64_t value) { add(key, value); }
+  void other(std::string_view key) { add(key, BinKvOther{}); }
+
+  BinKvSection take() { return std::move(root_); }
+
+ private:
+  template <class Value>
+  void add(std::string_view key, Value value) {
+    open_.back()->push_back(BinKvNode{utf8_lossy(key), std::move(value)});
+  }
+
+  BinKvSection root_;
+  // The sections being read, innermost last. Only the innermost one grows, so
+  // pointers to the enclosing ones stay valid.
+  std::vector<BinKvSection*> open_;
+};
+
+}  // namespace
+
+std::string decode_utf16le(std::string_view units) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(units.data());
+  const std::size_t count = units.size() / 2;
   std::string out;
   out.reserve(count);
   auto unit_at = [&](std::size_t i) -> char16_t {
-    return static_cast<char16_t>(units[2 * i] | (units[2 * i + 1] << 8));
+    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   };
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t unit = unit_at(i);
@@ -53,113 +86,12 @@ std::string decode_utf16(const unsigned char* units, std::size_t count) {
   return out;
 }
 
-class Reader {
- public:
-  explicit Reader(std::string_view bytes)
-      : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size()) {}
-
-  // One entry at `depth`; none when it cannot be read (or is an end entry,
-  // which `ended` tells apart).
-  std::optional<BinKvNode> entry(std::size_t depth, bool& ended) {
-    ended = false;
-    if (depth > kBinKvMaxDepth || at_ >= end_) return std::nullopt;
-    const unsigned char type = *at_++;
-    if (type == 8) {
-      ended = true;
-      return std::nullopt;
-    }
-    BinKvNode node;
-    if (!read_text(node.key)) return std::nullopt;
-    switch (type) {
-      case 0: {
-        BinKvSection children;
-        read_children(children, depth + 1);
-        node.value = std::move(children);
-        return node;
-      }
-      case 1: {
-        std::string text;
-        if (!read_text(text)) return std::nullopt;
-        node.value = std::move(text);
-        return node;
-      }
-      case 2: {
-        if (end_ - at_ < 4) return std::nullopt;
-        std::int32_t value;
-        std::memcpy(&value, at_, 4);
-        at_ += 4;
-        node.value = static_cast<std::int64_t>(value);
-        return node;
-      }
-      case 3:
-      case 6:
-        if (end_ - at_ < 4) return std::nullopt;
-        at_ += 4;
-        node.value = BinKvOther{};
-        return node;
-      case 5: {
-        if (end_ - at_ < 4) return std::nullopt;
-        std::uint32_t count;
-        std::memcpy(&count, at_, 4);
-        at_ += 4;
-        if (static_cast<std::uint64_t>(count) * 2 > static_cast<std::uint64_t>(end_ - at_)) return std::nullopt;
-        node.value = decode_utf16(at_, count);
-        at_ += static_cast<std::size_t>(count) * 2;
-        return node;
-      }
-      case 7: {
-        if (end_ - at_ < 8) return std::nullopt;
-        std::uint64_t value;
-        std::memcpy(&value, at_, 8);
-        at_ += 8;
-        node.value = static_cast<std::int64_t>(value);
-        return node;
-      }
-      default:
-        return std::nullopt;
-    }
-  }
-
- private:
-  // Reads children until an end entry. A child that cannot be read stops the
-  // whole reading: this section and every enclosing one end at that point.
-  void read_children(BinKvSection& children, std::size_t depth) {
-    while (!halted_) {
-      bool ended = false;
-      auto child = entry(depth, ended);
-      if (ended) return;
-      if (!child) {
-        halted_ = true;
-        return;
-      }
-      children.push_back(std::move(*child));
-    }
-  }
-
-  bool read_text(std::string& text) {
-    const void* nul = std::memchr(at_, 0, static_cast<std::size_t>(end_ - at_));
-    if (!nul) return false;
-    const auto* stop = static_cast<const unsigned char*>(nul);
-    text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(stop - at_)));
-    at_ = stop + 1;
-    return true;
-  }
-
-  const unsigned char* at_;
-  const unsigned char* end_;
-  bool halted_ = false;
-};
-
-}  // namespace
-
 Expected<BinKvSection, CommandError> parse_binary_kv(std::string_view bytes) {
-  Reader reader(bytes);
-  bool ended = false;
-  auto root = reader.entry(0, ended);
-  if (!root || !root->section()) {
+  TreeBuilder tree;
+  if (!scan_binary_kv(bytes, tree)) {
     return make_unexpected(CommandError{"parse_failed", std::string(kBinKvRootNotSection)});
   }
-  return std::move(std::get<BinKvSection>(root->value));
+  return tree.take();
 }
 
 }  // namespace zf::steam

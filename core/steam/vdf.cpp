@@ -157,6 +157,19 @@ template <typename Word>
   }
 }
 
+#if defined(__SSE2__)
+// Stores the first `run` (below 16) of the block `bytes`, read at `in`, at
+// `out` (never after `in`). The whole block is stored only where it covers
+// bytes already read; the bytes after the run may still be unread text.
+[[gnu::always_inline]] inline void store_run(__m128i bytes, const char* in, char* out, std::size_t run) {
+  if (out + 16 <= in + run) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  } else {
+    copy_short(out, in, run);
+  }
+}
+#endif
+
 // Moves the bytes from `in` up to the next quote or backslash down to `out`
 // (never after `in`) and returns where it stopped (`end` when there is none).
 // Nothing is written at or after the stop byte: a whole block is stored only
@@ -167,11 +180,7 @@ const char* move_plain(const char* in, const char* end, char*& out) {
     const __m128i bytes = load16(in);
     if (const unsigned hits = quote_or_slash_bits(bytes)) {
       const auto plain = static_cast<std::size_t>(std::countr_zero(hits));
-      if (out + 16 <= in + plain) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-      } else {
-        copy_short(out, in, plain);
-      }
+      store_run(bytes, in, out, plain);
       out += plain;
       return in + plain;
     }
@@ -400,11 +409,7 @@ class Reader {
         continue;
       }
       const auto run = static_cast<std::size_t>(std::countr_zero(hits));
-      if (out + 16 <= in + run) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-      } else {
-        copy_short(out, in, run);
-      }
+      store_run(bytes, in, out, run);
       in += run;
       out += run;
     }

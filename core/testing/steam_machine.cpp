@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/testing/appinfo_writer.hpp"
+#include "core/testing/binary_kv_writer.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/json.hpp"
 
@@ -151,9 +154,69 @@ std::string library_folders_text(const std::vector<std::filesystem::path>& libra
   return out + "}\n";
 }
 
+std::vector<BinKvEntry> localized(const std::string& english, const std::string& chinese, const std::string& token) {
+  return {kv_string("english", english), kv_string("schinese", chinese), kv_string("token", token)};
+}
+
 }  // namespace
 
 std::uint32_t machine_appid(std::uint32_t n) { return 10 + n * 10; }
+
+AchievementCacheFiles generate_achievement_caches(std::uint32_t n, std::uint64_t seed) {
+  Random random((seed ^ 0xAC41) + n * 0x9E3779B97F4A7C15ull);
+  AchievementCacheFiles files;
+  // Every third app has play time; the caches belong to games that were run.
+  files.appid = machine_appid(n * 3);
+  const std::uint32_t count = random.chance(10) ? 100 + random.below(201) : 5 + random.below(60);
+  const std::uint32_t groups = (count + 31) / 32;
+
+  std::vector<BinKvEntry> stats;
+  for (std::uint32_t group = 1; group <= groups; ++group) {
+    std::vector<BinKvEntry> bits;
+    const std::uint32_t in_group = std::min<std::uint32_t>(32, count - (group - 1) * 32);
+    for (std::uint32_t bit = 0; bit < in_group; ++bit) {
+      const std::string token = fmt::format("NEW_ACHIEVEMENT_{}_{}", group, bit);
+      const std::string title = random.title();
+      std::vector<BinKvEntry> display{
+          kv_section("name", localized(title, chinese_title(random), token + "_NAME")),
+          kv_section("desc", localized("Complete " + random.title() + " on " + random.word() + " difficulty",
+                                       "完成" + chinese_title(random), token + "_DESC")),
+          kv_string("hidden", random.chance(10) ? "1" : "0"),
+          kv_string("icon", random.hex(40) + ".jpg"),
+          kv_string("icon_gray", random.hex(40) + ".jpg")};
+      bits.push_back(kv_section(std::to_string(bit), {kv_string("name", fmt::format("ACH_{}_{}", group, bit)),
+                                                     kv_section("display", std::move(display)),
+                                                     kv_int32("bit", static_cast<std::int32_t>(bit))}));
+    }
+    stats.push_back(kv_section(std::to_string(group), {kv_string("type", "4"), kv_int32("id", static_cast<std::int32_t>(group)),
+                                                       kv_section("bits", std::move(bits))}));
+  }
+  files.schema = write_binary_kv({kv_section(std::to_string(files.appid),
+                                             {kv_string("gamename", random.title()), kv_int32("version", 12),
+                                              kv_section("stats", std::move(stats))})});
+
+  if (random.chance(12)) return files;
+  // How far the player got: some finished, many part-way, a few barely started.
+  const std::uint32_t roll = random.below(100);
+  const std::uint32_t percent = roll < 10 ? 100 : roll < 25 ? 80 + random.below(20) : random.below(80);
+  std::vector<BinKvEntry> cache{kv_int32("crc", static_cast<std::int32_t>(random.next())), kv_int32("PendingChanges", 0)};
+  for (std::uint32_t group = 1; group <= groups; ++group) {
+    // A group the client has not synchronised yet has no block: its state is unknown.
+    if (groups > 1 && random.chance(5)) continue;
+    const std::uint32_t in_group = std::min<std::uint32_t>(32, count - (group - 1) * 32);
+    std::uint32_t data = 0;
+    std::vector<BinKvEntry> times;
+    for (std::uint32_t bit = 0; bit < in_group; ++bit) {
+      if (random.below(100) >= percent) continue;
+      data |= 1u << bit;
+      times.push_back(kv_int32(std::to_string(bit), static_cast<std::int32_t>(1500000000 + random.below(290000000))));
+    }
+    cache.push_back(kv_section(std::to_string(group), {kv_int32("data", static_cast<std::int32_t>(data)),
+                                                       kv_section("AchievementTimes", std::move(times))}));
+  }
+  files.progress = write_binary_kv({kv_section("cache", std::move(cache))});
+  return files;
+}
 
 std::string generate_app_info(const MachineShape& shape) {
   Random random(shape.seed);
@@ -263,6 +326,14 @@ MachinePaths generate_steam_machine(const std::filesystem::path& folder, const M
   write_file(account_folder / "config" / "localconfig.vdf", generate_local_config(shape.played, 0, shape.seed));
   write_file(account_folder / "config" / "cloudstorage" / "cloud-storage-namespace-1.json",
              generate_cloud_storage(shape.collections, shape.seed));
+  const auto stats = paths.root / "appcache" / "stats";
+  for (std::uint32_t n = 0; n < shape.achievement_games; ++n) {
+    const auto files = generate_achievement_caches(n, shape.seed);
+    write_file(stats / fmt::format("UserGameStatsSchema_{}.bin", files.appid), files.schema);
+    if (!files.progress.empty()) {
+      write_file(stats / fmt::format("UserGameStats_{}_{}.bin", shape.account, files.appid), files.progress);
+    }
+  }
   return paths;
 }
 

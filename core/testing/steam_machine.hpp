@@ -17,6 +17,7 @@ struct MachineShape {
   std::uint32_t installed = 100;        // manifests, spread over the folders
   std::uint32_t played = 200;           // play-time records (some installed, most not)
   std::uint32_t collections = 10;       // user collections in the cloud-storage file
+  std::uint32_t achievement_games = 0;  // games with achievement caches (played ones first)
   std::uint32_t account = 87654321;     // the 32-bit account id
   std::uint64_t seed = 1;
 };
@@ -39,6 +40,17 @@ std::string generate_app_info(const MachineShape& shape);
 // A localconfig.vdf text with `records` play-time records among unrelated
 // sections, padded with further unrelated sections to at least `min_bytes`.
 std::string generate_local_config(std::uint32_t records, std::uint64_t min_bytes, std::uint64_t seed = 1);
+
+// The client's achievement caches for the n-th game with achievements: its
+// definition file ("UserGameStatsSchema_<appid>.bin", 5 to 300 achievements
+// in groups of 32, names and descriptions in two languages) and the account's
+// progress file, which some games lack and which leaves some groups out.
+struct AchievementCacheFiles {
+  std::uint32_t appid = 0;
+  std::string schema;
+  std::string progress;  // empty: the account has no progress file for the game
+};
+AchievementCacheFiles generate_achievement_caches(std::uint32_t n, std::uint64_t seed = 1);
 
 // A cloud-storage-namespace-1.json text with `count` collections (and some
 // entries that are not collections).

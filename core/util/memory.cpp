@@ -1,5 +1,6 @@
 #include "core/util/memory.hpp"
 
+#include <cstdint>
 #include <cstdlib>  // defines __GLIBC__ on glibc systems
 
 #if defined(__GLIBC__)
@@ -24,6 +25,25 @@ void keep_large_blocks_apart() {
   // A fixed threshold also stops glibc from raising it after each large
   // block is freed, which would move later large blocks into the heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+void prefer_huge_pages_for_heap(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(__linux__) && defined(MADV_HUGEPAGE)
+  const int limit = 1 << 30;
+  mallopt(M_MMAP_THRESHOLD, limit);
+  mallopt(M_TRIM_THRESHOLD, limit);
+  void* room = std::malloc(bytes);
+  if (!room) return;
+  // Whole huge pages inside the block; the block itself goes back to the
+  // heap's free top, where later allocations are carved from it.
+  const auto begin = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t first = (begin + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const std::uintptr_t last = (begin + bytes) / kHugePageBytes * kHugePageBytes;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  std::free(room);
+#else
+  (void)bytes;
 #endif
 }
 

@@ -15,6 +15,13 @@ void release_free_memory();
 // the allocator's heap between commands.
 void keep_large_blocks_apart();
 
+// For short-lived processes that read a lot once (`zenfold invoke`): the
+// heap is grown by `bytes` up front and marked for huge pages, large blocks
+// come from it rather than from mappings of their own, and it is not given
+// back while the process runs. Filling the memory then costs one page fault
+// per 2 MiB instead of one per 4 KiB. Untouched room costs nothing.
+void prefer_huge_pages_for_heap(std::size_t bytes);
+
 // Raw memory for large arrays that live only as long as one piece of work
 // (the nodes of a parsed settings file). Blocks of a few megabytes go on
 // huge pages where the system grants them on request: one page fault per

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/util/json.hpp"
+#include "desktop/demo/demo_achievement_counts.hpp"
 #include "desktop/demo/demo_catalog.hpp"
 #include "desktop/demo/demo_covers.hpp"
 #include "desktop/demo/demo_writers.hpp"
@@ -459,10 +460,14 @@ Expected<void, std::string> write_demo_machine(const fs::path& out_dir, const fs
   for (const CoverDrawing& drawing : demo_cover_drawings()) out.put(steam / drawing.path, drawing.svg);
 
   const fs::path stats = steam / "appcache" / "stats";
-  for (const DemoAchievementGame& game : demo_achievement_games()) {
-    out.put(stats / fmt::format("UserGameStatsSchema_{}.bin", game.appid), achievement_schema(game));
-    out.put(stats / fmt::format("UserGameStats_{}_{}.bin", kMainAccount, game.appid), achievement_progress(game));
+  for (const auto games : {demo_achievement_games(), demo_counted_achievement_games()}) {
+    for (const DemoAchievementGame& game : games) {
+      out.put(stats / fmt::format("UserGameStatsSchema_{}.bin", game.appid), achievement_schema(game));
+      out.put(stats / fmt::format("UserGameStats_{}_{}.bin", kMainAccount, game.appid), achievement_progress(game));
+    }
   }
+  out.put(stats / fmt::format("UserGameStatsSchema_{}.bin", kDamagedAchievementApp),
+          std::string(kDamagedAchievementSchema));
 
   const fs::path manifests = fs::path("ProgramData") / "Epic" / "EpicGamesLauncher" / "Data" / "Manifests";
   for (const DemoEpicGame& game : demo_epic_games()) {

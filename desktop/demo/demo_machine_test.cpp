@@ -7,9 +7,11 @@
 #include <map>
 #include <set>
 
+#include "core/steam/achievements_overview.hpp"
 #include "core/steam/vdf.hpp"
 #include "core/util/file.hpp"
 #include "core/util/json.hpp"
+#include "desktop/demo/demo_achievement_counts.hpp"
 #include "desktop/demo/demo_catalog.hpp"
 
 namespace zf::demo {
@@ -164,6 +166,27 @@ TEST_F(DemoMachineTest, AchievementCachesForThreeGames) {
     EXPECT_EQ(progress.substr(0, 7), std::string("\0cache\0", 7));
   }
   EXPECT_EQ(demo_achievement_games().size(), 3u);
+}
+
+TEST_F(DemoMachineTest, AchievementOverviewOfTheDemo) {
+  const auto overview = steam::read_achievement_overview(base_ / "staging" / "steam");
+  EXPECT_EQ(overview.apps.size(), demo_achievement_games().size() + demo_counted_achievement_games().size());
+  EXPECT_EQ(overview.unreadable, 1u);
+  std::map<std::uint32_t, steam::AchievementSummary> by_appid;
+  for (const auto& app : overview.apps) by_appid[app.appid] = app;
+  const auto counts = [&](std::uint32_t appid) {
+    const auto& app = by_appid[appid];
+    return std::vector<std::uint32_t>{app.total, app.unlocked, app.locked, app.unknown};
+  };
+  EXPECT_EQ(counts(1245620), (std::vector<std::uint32_t>{42, 40, 2, 0}));
+  EXPECT_EQ(counts(2358720), (std::vector<std::uint32_t>{81, 30, 19, 32}));
+  EXPECT_EQ(counts(292030), (std::vector<std::uint32_t>{78, 78, 0, 0}));
+  EXPECT_EQ(counts(294100), (std::vector<std::uint32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(counts(250900), (std::vector<std::uint32_t>{637, 320, 317, 0}));
+  // The hand-written games keep their own counts.
+  EXPECT_EQ(counts(413150), (std::vector<std::uint32_t>{14, 8, 4, 2}));
+  EXPECT_FALSE(by_appid.contains(kDamagedAchievementApp));
+  EXPECT_LE(*by_appid[1245620].last_unlock_at, kDemoNow);
 }
 
 TEST_F(DemoMachineTest, LauncherAndExportFilesAreJson) {

@@ -3,16 +3,18 @@
 // frame for a few seconds while the frames are counted. A measurement, not a
 // test: it prints the figures and always exits 0 when it could measure.
 //
-//   node ui/e2e/measureScroll.mjs [games] [seconds]
+//   node ui/e2e/measureScroll.mjs [games] [seconds] [no-covers]
+// Every game has a cover in the Steam client's cache (a few of the demo
+// machine's pictures, linked many times), as on a real machine; "no-covers"
+// leaves the cache empty, so every card ends on its gradient.
 import { OFFLINE_RESOLVER_ARGS, demoCoverPictures, launchBrowser, openPage, startMachine } from "./harness.mjs";
 
 const games = Number(process.argv[2] ?? 20_000);
 const seconds = Number(process.argv[3] ?? 5);
 const STEP_PX = 40;
 
-// Every game has a cover in the Steam client's cache (a few of the demo
-// machine's pictures, linked many times), as on a real machine.
-const machine = await startMachine({ generatedGames: games, platformEntries: 0, coverPictures: demoCoverPictures() });
+const coverPictures = process.argv[4] === "no-covers" ? [] : demoCoverPictures();
+const machine = await startMachine({ generatedGames: games, platformEntries: 0, coverPictures });
 // Cover pictures fail as they would offline, inside the browser.
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 try {

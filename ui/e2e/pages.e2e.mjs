@@ -2,7 +2,8 @@
 // machine, in Debian's Chromium. Run: node ui/e2e/pages.e2e.mjs [name filter]
 // With ZF_E2E_SCREENSHOTS=DIR each page is also photographed in both themes.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser, openPage, runTests, startMachine } from "./harness.mjs";
 
@@ -51,6 +52,55 @@ const tests = [
       await page.getByText("loginusers.vdf", { exact: true }).waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
+    },
+  ],
+  [
+    "overview blocks on the demo machine, photographed in both themes",
+    async () => {
+      const demo = await startMachine({ demo: true });
+      let cleanup = null;
+      try {
+        const [library, achievements] = await Promise.all([
+          demo.api("/v1/steam/library"),
+          demo.api("/v1/steam/achievements/overview"),
+        ]);
+        assert.equal(achievements.status, 200);
+        assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
+        const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
+        const percent = Math.round((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
+        const played = library.body.filter((game) => (game.playtimeMinutes ?? 0) > 0).length;
+        const folder = SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-e2e-shots-"));
+        cleanup = SCREENSHOTS ? null : folder;
+        mkdirSync(folder, { recursive: true });
+        const shots = [];
+        for (const theme of ["dark", "light"]) {
+          const page = await openPage(browser, demo, { theme, viewport: { width: 1280, height: 820 } });
+          await page.goto(demo.baseUrl + "/");
+          const block = (title) => page.getByRole("region", { name: title });
+          await block("成就进度").getByText(`${percent}%`, { exact: true }).waitFor();
+          await block("时间花在哪").getByText(`${played} 款`, { exact: true }).waitFor();
+          await block("磁盘占用").locator(".ct-bar").first().waitFor({ state: "attached" });
+          await block("最近在玩").locator(".ct-bar").first().waitFor({ state: "attached" });
+          assert.equal(await block("时间花在哪").locator(".ct-bar").count(), Math.min(15, played));
+          // Every game of a list opens its dialog.
+          await block("成就进度").getByRole("list", { name: "离全成就最近的游戏" }).getByRole("button").first().click();
+          const dialog = page.getByRole("dialog");
+          await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
+          await page.keyboard.press("Escape");
+          await dialog.waitFor({ state: "detached" });
+          await page.waitForTimeout(300);
+          const path = join(folder, `overview-demo-${theme}.png`);
+          await page.screenshot({ path, fullPage: true });
+          shots.push(readFileSync(path));
+          assert.deepEqual(page.errors, []);
+          await page.context().close();
+        }
+        assert.ok(shots.every((shot) => shot.length > 10_000));
+        assert.notDeepEqual(shots[0], shots[1], "the themes look alike");
+      } finally {
+        await demo.stop();
+        if (cleanup) rmSync(cleanup, { recursive: true, force: true });
+      }
     },
   ],
   [

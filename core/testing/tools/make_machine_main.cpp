@@ -4,7 +4,8 @@
 // points the program at it.
 //
 //   zf-make-machine OUT [--apps N] [--installed N] [--played N]
-//                       [--collections N] [--epic N] [--legendary N] [--exports N]
+//                       [--collections N] [--achievements N] [--epic N] [--legendary N]
+//                       [--exports N]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +82,7 @@ void write_exports(const fs::path& folder, std::uint32_t count) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("usage: zf-make-machine OUT [--apps N] [--installed N] [--played N] [--collections N] "
-               "[--epic N] [--legendary N] [--exports N]\n",
+               "[--achievements N] [--epic N] [--legendary N] [--exports N]\n",
                stderr);
     return 64;
   }
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   shape.installed = 5000;
   shape.played = 20000;
   shape.collections = 1000;
+  shape.achievement_games = 2000;
   std::uint32_t epic = 2000, legendary = 2000, exports = 20000;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     else if (flag == "--installed") shape.installed = value;
     else if (flag == "--played") shape.played = value;
     else if (flag == "--collections") shape.collections = value;
+    else if (flag == "--achievements") shape.achievement_games = value;
     else if (flag == "--epic") epic = value;
     else if (flag == "--legendary") legendary = value;
     else if (flag == "--exports") exports = value;

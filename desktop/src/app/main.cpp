@@ -79,7 +79,11 @@ int main(int argc, char** argv) {
       std::fputs(zf::usage_text().c_str(), stdout);
       return 0;
     }
-    if (first == "invoke") return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (first == "invoke") {
+      // One command, then the process ends: its memory is filled once.
+      zf::prefer_huge_pages_for_heap(std::size_t{64} << 20);
+      return zf::run_invoke(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
       return zf::run_serve(argc - 2, argv + 2);

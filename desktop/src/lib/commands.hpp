@@ -1,5 +1,5 @@
 #pragma once
-// Bodies of the twelve commands, called by the dispatcher with arguments
+// Bodies of the commands, called by the dispatcher with arguments
 // already decoded. Each returns its result (as JSON text, plus the diagnostic
 // lines to write after success) or a CommandError; none answers a responder.
 #include <cstdint>
@@ -30,6 +30,7 @@ CommandOutcome run_steam_root();
 CommandOutcome run_library();
 CommandOutcome run_collections();
 CommandOutcome run_game_achievements(std::uint32_t appid);
+CommandOutcome run_achievement_overview();
 CommandOutcome run_game_badges(std::uint32_t appid);
 CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids);
 CommandOutcome run_platforms(const std::optional<std::string>& gog_username);

@@ -64,6 +64,8 @@ bool dispatch_command(std::string_view name, const Json& args, Responder respond
     auto appid = decode_u32(args, name, "appid");
     if (!appid) return reject(respond, appid.error()), true;
     answer(respond, run_game_achievements(*appid), env);
+  } else if (name == "achievement_overview") {
+    answer(respond, run_achievement_overview(), env);
   } else if (name == "game_badges") {
     auto appid = decode_u32(args, name, "appid");
     if (!appid) return reject(respond, appid.error()), true;

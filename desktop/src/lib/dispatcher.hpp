@@ -42,7 +42,7 @@ struct DispatchEnvironment {
   Opener open_url;
 };
 
-// Matches `name` byte for byte against the twelve command names, decodes
+// Matches `name` byte for byte against the command names, decodes
 // `args` (a JSON object), runs the body and answers `respond`. Returns false,
 // answering nothing, for any other name; the front then rejects with
 // command_not_found_text(name).

@@ -53,6 +53,7 @@ std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& pa
   if (path == "/v1/steam/root") return ApiCall{"steam_root", args};
   if (path == "/v1/steam/library") return ApiCall{"library", args};
   if (path == "/v1/steam/collections") return ApiCall{"collections", args};
+  if (path == "/v1/steam/achievements/overview") return ApiCall{"achievement_overview", args};
   if (path == "/v1/steam/achievements" || path == "/v1/steam/badges") {
     if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
     return ApiCall{path == "/v1/steam/badges" ? "game_badges" : "game_achievements", args};

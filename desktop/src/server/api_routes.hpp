@@ -28,6 +28,7 @@ struct ApiCall {
 //   /v1/steam/library        library
 //   /v1/steam/collections    collections
 //   /v1/steam/achievements   game_achievements  appid=<n>
+//   /v1/steam/achievements/overview   achievement_overview
 //   /v1/steam/badges         game_badges        appid=<n>
 //   /v1/steam/names          steam_names        ids=<n>,<n>,...  (empty: no ids)
 //   /v1/platforms            platforms          gog=<name> (absent: null)

@@ -21,6 +21,7 @@ TEST(ApiRoutes, MapsEveryPathToItsCommand) {
       {"/v1/steam/library", {}, "library", "{}"},
       {"/v1/steam/collections", {}, "collections", "{}"},
       {"/v1/steam/achievements", {{"appid", "570"}}, "game_achievements", R"({"appid":570})"},
+      {"/v1/steam/achievements/overview", {{"appid", "570"}}, "achievement_overview", "{}"},
       {"/v1/steam/badges", {{"appid", "730"}}, "game_badges", R"({"appid":730})"},
       {"/v1/steam/badges", {}, "game_badges", "{}"},
       {"/v1/steam/badges", {{"appid", "1.5"}}, "game_badges", R"({"appid":1.5})"},

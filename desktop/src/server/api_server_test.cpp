@@ -78,6 +78,7 @@ TEST_F(ApiServerTest, AnswersEveryPathLikeTheDispatcher) {
       {"/v1/steam/root", "/v1/steam/root", {}},
       {"/v1/steam/library", "/v1/steam/library", {}},
       {"/v1/steam/collections", "/v1/steam/collections", {}},
+      {"/v1/steam/achievements/overview", "/v1/steam/achievements/overview", {}},
       {"/v1/steam/achievements?appid=0", "/v1/steam/achievements", {{"appid", "0"}}},
       {"/v1/steam/achievements?appid=1.5", "/v1/steam/achievements", {{"appid", "1.5"}}},
       {"/v1/steam/badges?appid=0", "/v1/steam/badges", {{"appid", "0"}}},
@@ -93,6 +94,15 @@ TEST_F(ApiServerTest, AnswersEveryPathLikeTheDispatcher) {
     EXPECT_EQ(res->body, expected.body) << row.target;
     EXPECT_EQ(res->get_header_value("Content-Type"), "application/json") << row.target;
   }
+}
+
+TEST_F(ApiServerTest, AchievementOverviewReadsTheStatsCache) {
+  auto res = get("/v1/steam/achievements/overview");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body,
+            R"({"apps":[{"appid":322170,"total":120,"unlocked":102,"locked":18,"unknown":0,"lastUnlockAt":1706249167}],)"
+            R"("unreadable":0})");
 }
 
 TEST_F(ApiServerTest, CoreInfoAnswersItsConstants) {

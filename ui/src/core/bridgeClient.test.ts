@@ -42,6 +42,7 @@ describe("bridge client", () => {
     ["collections", (c: ReturnType<typeof createBridgeClient>) => c.collections(), "collections", {}],
     ["achievements", (c: ReturnType<typeof createBridgeClient>) => c.achievements(570), "game_achievements", { appid: 570 }],
     ["badges", (c: ReturnType<typeof createBridgeClient>) => c.badges(570), "game_badges", { appid: 570 }],
+    ["the achievement overview", (c: ReturnType<typeof createBridgeClient>) => c.achievementOverview(), "achievement_overview", {}],
   ])("sends %s to its command", async (_name, run, command, args) => {
     const { client, invoke } = clientWith(async () => ({}));
     await run(client);

@@ -3,6 +3,7 @@ import { toCommandError } from "./commandError";
 import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
 import { beginBrowserSession, sessionToken } from "./session";
 import type {
+  AchievementOverview,
   AchievementReport,
   BadgeReport,
   CommandError,
@@ -27,6 +28,7 @@ export interface CoreClient {
   collections(): Promise<CoreResult<SteamCollection[]>>;
   library(): Promise<CoreResult<SteamGame[]>>;
   achievements(appid: number): Promise<CoreResult<AchievementReport>>;
+  achievementOverview(): Promise<CoreResult<AchievementOverview>>;
   badges(appid: number): Promise<CoreResult<BadgeReport>>;
   steamNames(ids: readonly number[]): Promise<SteamNameMap>;
   platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[]>>;
@@ -72,6 +74,7 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
     collections: () => call("collections"),
     library: () => call("library"),
     achievements: (appid) => call("game_achievements", { appid }),
+    achievementOverview: () => call("achievement_overview"),
     badges: (appid) => call("game_badges", { appid }),
     async steamNames(ids) {
       if (ids.length === 0) return {};
@@ -158,6 +161,7 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     collections: () => get("/v1/steam/collections"),
     library: () => get("/v1/steam/library"),
     achievements: (appid) => get(withAppid("/v1/steam/achievements", appid)),
+    achievementOverview: () => get("/v1/steam/achievements/overview"),
     badges: (appid) => get(withAppid("/v1/steam/badges", appid)),
     async steamNames(ids) {
       if (ids.length === 0) return {};

@@ -12,6 +12,7 @@ export const queryKeys = {
     // The paths as JSON text, so that ["a|b"] and ["a", "b"] stay apart.
     ["platforms", gogUsername ?? "", importPaths && importPaths.length > 0 ? JSON.stringify(importPaths) : ""] as const,
   achievements: (appid?: number | null) => ["steam", "achievements", appid ?? 0] as const,
+  achievementOverview: ["steam", "achievementOverview"] as const,
   badges: (appid?: number | null) => ["steam", "badges", appid ?? 0] as const,
 };
 
@@ -80,6 +81,16 @@ export function useAchievements(appid?: number | null) {
     queryKey: queryKeys.achievements(appid),
     queryFn: async () => dataOrThrow(await client.achievements(appid as number)),
     enabled: isPositiveAppid(appid),
+  });
+}
+
+/** Every cached game's achievement counts; asked for only once `enabled`. */
+export function useAchievementOverview(enabled = true) {
+  const client = useCoreClient();
+  return useQuery({
+    queryKey: queryKeys.achievementOverview,
+    queryFn: async () => dataOrThrow(await client.achievementOverview()),
+    enabled,
   });
 }
 

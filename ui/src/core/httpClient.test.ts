@@ -100,7 +100,12 @@ describe("HTTP client", () => {
     const client = createHttpClient({ baseUrl });
     await client.achievements(570);
     await client.badges(440);
-    expect(requests.map((r) => r.url)).toEqual(["/v1/steam/achievements?appid=570", "/v1/steam/badges?appid=440"]);
+    await client.achievementOverview();
+    expect(requests.map((r) => r.url)).toEqual([
+      "/v1/steam/achievements?appid=570",
+      "/v1/steam/badges?appid=440",
+      "/v1/steam/achievements/overview",
+    ]);
   });
 
   it("joins Steam ids with commas and swallows failures", async () => {

@@ -25,6 +25,7 @@ export {
   useLibrary,
   usePlatforms,
   useAchievements,
+  useAchievementOverview,
   useBadges,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
@@ -33,4 +34,5 @@ export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
+export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";

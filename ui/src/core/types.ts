@@ -69,6 +69,24 @@ export interface AchievementReport {
   note: string | null;
 }
 
+/** Achievement counts of one game with an achievement cache. */
+export interface AchievementSummary {
+  appid: number;
+  total: number;
+  unlocked: number;
+  locked: number;
+  /** Achievements whose state the caches do not tell; never counted as locked. */
+  unknown: number;
+  /** The latest unlock time, Unix seconds. */
+  lastUnlockAt: number | null;
+}
+
+export interface AchievementOverview {
+  apps: AchievementSummary[];
+  /** Definition caches that could not be read. */
+  unreadable: number;
+}
+
 export interface BadgeReport {
   appid: number;
   hasCards: boolean | null;

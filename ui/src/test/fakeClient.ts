@@ -10,6 +10,7 @@ export function fakeClient(overrides: Partial<CoreClient> = {}): { [K in keyof C
     collections: unavailable,
     library: unavailable,
     achievements: unavailable,
+    achievementOverview: unavailable,
     badges: unavailable,
     steamNames: async () => ({}),
     platforms: unavailable,

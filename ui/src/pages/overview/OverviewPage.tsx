@@ -11,6 +11,7 @@ import {
   useSteamRoot,
 } from "@/core";
 import { Badge, ErrorState, MissingValue, Panel, Spinner } from "@/shell";
+import { LibraryInsights } from "./LibraryInsights";
 import { StatCard } from "./StatCard";
 
 function countValue(query: UseQueryResult<readonly unknown[] | null | undefined>, failed: () => ReactNode): ReactNode {
@@ -99,6 +100,7 @@ export default function OverviewPage() {
         <StatCard title="core 版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
       </div>
       <SteamRootPanel />
+      <LibraryInsights />
     </div>
   );
 }

@@ -29,18 +29,8 @@ export interface PlatformEntry {
   steamAppId: number | null;
 }
 
-const PLATFORM_LABELS: Record<string, string> = {
-  epic: "Epic",
-  xbox: "Xbox / Game Pass",
-  gog: "GOG",
-  psplus: "PS Plus",
-  ubisoft: "Ubisoft",
-  ea: "EA",
-};
-
-export function platformLabel(source: string): string {
-  return Object.hasOwn(PLATFORM_LABELS, source) ? PLATFORM_LABELS[source] : source;
-}
+// The Overview names the platforms too.
+export { platformLabel } from "@/core";
 
 /** Entries whose title or platform key contains the trimmed, lower-cased search text. */
 export function filterPlatforms<E extends PlatformEntry>(entries: readonly E[], search: string): E[] {

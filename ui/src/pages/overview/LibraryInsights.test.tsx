@@ -1,0 +1,268 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it } from "vitest";
+import type { AchievementOverview, PlatformGame, SteamGame } from "@/core";
+import { useUiStore } from "@/shell";
+import { deferred } from "@/test/fakeClient";
+import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { LibraryInsights } from "./LibraryInsights";
+import OverviewPage from "./OverviewPage";
+
+const GIB = 1024 ** 3;
+const MIB = 1024 ** 2;
+const NOW = new Date(2026, 10, 20, 9);
+const local = (year: number, month: number, day = 15) => new Date(year, month - 1, day, 12).toISOString();
+
+function game(appid: number, name: string | null, fields: Partial<SteamGame>): SteamGame {
+  return {
+    appid,
+    name,
+    nameZh: null,
+    playtimeMinutes: null,
+    lastPlayedAt: null,
+    installed: false,
+    coverUrl: null,
+    steamOwned: true,
+    appType: "game",
+    installDir: null,
+    sizeOnDisk: null,
+    ...fields,
+  };
+}
+
+const LIBRARY: SteamGame[] = [
+  game(10, "Alpha", { playtimeMinutes: 600, lastPlayedAt: local(2026, 11, 3), installed: true, sizeOnDisk: 10 * GIB }),
+  game(20, "Beta", { playtimeMinutes: 120, lastPlayedAt: local(2026, 9, 10), installed: true, sizeOnDisk: 0 }),
+  game(30, "Gamma", {}),
+  game(40, "Delta", { playtimeMinutes: 30, lastPlayedAt: local(2024, 3), installed: true, sizeOnDisk: 300 * MIB }),
+];
+
+const ACHIEVEMENTS: AchievementOverview = {
+  apps: [
+    { appid: 10, total: 10, unlocked: 9, locked: 1, unknown: 0, lastUnlockAt: 1790000000 },
+    { appid: 20, total: 4, unlocked: 4, locked: 0, unknown: 0, lastUnlockAt: 1780000000 },
+    { appid: 50, total: 5, unlocked: 1, locked: 2, unknown: 2, lastUnlockAt: 1700000000 },
+    { appid: 60, total: 10, unlocked: 8, locked: 2, unknown: 0, lastUnlockAt: null },
+  ],
+  unreadable: 1,
+};
+
+function entry(source: string, steamAppId: number | null, steamOwned: boolean | null, title: string): PlatformGame {
+  return {
+    mediaKey: `${source}|${title}`,
+    source,
+    sourceId: title,
+    title,
+    owned: null,
+    playtimeMinutes: null,
+    coverUrl: null,
+    steamOwned,
+    steamAppId,
+    steamMatchName: steamOwned ? title : null,
+  };
+}
+
+const PLATFORMS: PlatformGame[] = [
+  entry("epic", 10, true, "Alpha"),
+  entry("epic", null, null, "Only Epic"),
+  entry("psplus", 70, false, "Not Owned"),
+  entry("xbox", 40, true, "Delta"),
+  entry("xbox", null, null, "Only Xbox"),
+];
+
+function answers(overrides: Record<string, Answer> = {}): Record<string, Answer> {
+  return {
+    library: LIBRARY,
+    platforms: PLATFORMS,
+    achievement_overview: ACHIEVEMENTS,
+    game_achievements: ({ appid }: Record<string, unknown>) => ({
+      appid,
+      available: false,
+      total: 0,
+      unlocked: null,
+      progressAvailable: false,
+      accountId: null,
+      items: [],
+      note: null,
+    }),
+    ...overrides,
+  };
+}
+
+const block = (title: string) => screen.getByRole("region", { name: title });
+
+function renderInsights(overrides: Record<string, Answer> = {}) {
+  const bridge = fakeBridge(answers(overrides));
+  renderPage(<LibraryInsights now={NOW} />, bridge);
+  return bridge;
+}
+
+describe("LibraryInsights", { timeout: 20_000 }, () => {
+  it("shows where the play time went", async () => {
+    renderInsights();
+    const time = block("时间花在哪");
+    expect(await within(time).findByText("12.5 小时")).toBeInTheDocument();
+    expect(within(time).getByText("3 款")).toBeInTheDocument();
+    expect(within(time).getByText("另有 1 款没有时长记录")).toBeInTheDocument();
+    const list = within(time).getByRole("list", { name: "游玩时长前 15" });
+    expect(within(list).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
+      "1.Alpha10.0 小时",
+      "2.Beta2.0 小时",
+      "3.Delta0.5 小时",
+    ]);
+    expect(within(time).getByRole("img", { name: /游玩时长最多的 3 款游戏/ })).toBeInTheDocument();
+  });
+
+  it("names the games in Chinese when the library does", async () => {
+    useUiStore.getState().setChineseNames(true);
+    try {
+      const library = [{ ...LIBRARY[0], nameZh: "阿尔法" }, ...LIBRARY.slice(1)];
+      renderInsights({ library });
+      const list = await within(block("时间花在哪")).findByRole("list", { name: "游玩时长前 15" });
+      expect(within(list).getByRole("button", { name: "阿尔法" })).toBeInTheDocument();
+      expect(within(list).getByRole("button", { name: "Beta" })).toBeInTheDocument();
+    } finally {
+      useUiStore.getState().setChineseNames(false);
+    }
+  });
+
+  it("shows the games of the last 24 months by month, latest month with games first", async () => {
+    renderInsights();
+    const recent = block("最近在玩");
+    expect(await within(recent).findByText("2")).toBeInTheDocument();
+    expect(within(recent).getByRole("list", { name: "2026年11月玩过的游戏" })).toHaveTextContent("Alpha");
+    const month = within(recent).getByRole("combobox", { name: "月份" });
+    expect(within(month).getAllByRole("option")).toHaveLength(24);
+    expect(within(month).getAllByRole("option")[0]).toHaveTextContent("2026年11月（1 款）");
+    await userEvent.selectOptions(month, "2026年9月（1 款）");
+    expect(within(recent).getByRole("list", { name: "2026年9月玩过的游戏" })).toHaveTextContent("Beta");
+    await userEvent.selectOptions(month, "2026年10月（0 款）");
+    expect(within(recent).getByText("2026年10月没有最后一次游玩的游戏。")).toBeInTheDocument();
+  });
+
+  it("shows the achievement progress with unknown apart and the games closest to completion", async () => {
+    renderInsights();
+    const progress = block("成就进度");
+    expect(await within(progress).findByText("81%")).toBeInTheDocument();
+    expect(within(progress).getByText("22 / 27 个（已知状态）")).toBeInTheDocument();
+    expect(within(progress).getByText("1 款")).toBeInTheDocument();
+    expect(within(progress).getByText("共 4 款有成就缓存")).toBeInTheDocument();
+    expect(within(progress).getByText("2 个")).toBeInTheDocument();
+    expect(within(progress).getByText("另有 1 个成就缓存读不了，已跳过。")).toBeInTheDocument();
+    const closest = within(progress).getByRole("list", { name: "离全成就最近的游戏" });
+    expect(within(closest).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
+      "Alpha9 / 10 · 90% · 还差 1 个",
+      "#608 / 10 · 80% · 还差 2 个",
+    ]);
+    expect(within(progress).getByRole("progressbar", { name: "全部游戏的成就解锁进度" })).toHaveAttribute("aria-valuenow", "81");
+  });
+
+  it("shows the disk use of installed games with a size", async () => {
+    renderInsights();
+    const disk = block("磁盘占用");
+    expect(await within(disk).findByText("10.29 GB")).toBeInTheDocument();
+    expect(within(disk).getByText("其中 1 款没有大小记录，未计入")).toBeInTheDocument();
+    expect(within(disk).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["1.Alpha10.00 GB", "2.Delta300 MB"]);
+  });
+
+  it("shows per store what the Steam library also holds and the catalogue games owned on Steam", async () => {
+    renderInsights();
+    const overlap = block("多平台重合");
+    const rows = (await within(overlap).findAllByRole("row")).slice(1).map((row) => row.textContent);
+    expect(rows).toEqual(["Epic2150%", "PS Plus100%", "Xbox / Game Pass2150%"]);
+    const owned = within(overlap).getByRole("list", { name: "订阅目录里已在 Steam 拥有的游戏" });
+    expect(owned).toHaveTextContent("Delta");
+    expect(owned).toHaveTextContent("Xbox / Game Pass");
+  });
+
+  it("opens the game dialog from every kind of list", async () => {
+    const bridge = renderInsights();
+    await userEvent.click(await within(block("时间花在哪")).findByRole("button", { name: "Beta" }));
+    expect(screen.getByRole("dialog", { name: "Beta 的信息" })).toBeInTheDocument();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+
+    await userEvent.click(await within(block("成就进度")).findByRole("button", { name: "#60" }));
+    const dialog = screen.getByRole("dialog", { name: "#60 的信息" });
+    expect(within(dialog).getByRole("tab", { name: "成就" })).toHaveAttribute("aria-selected", "true");
+    await waitFor(() => expect(bridge.callsOf("game_achievements")).toEqual([{ appid: 60 }]));
+    await userEvent.keyboard("{Escape}");
+
+    await userEvent.click(within(block("多平台重合")).getByRole("button", { name: "Delta" }));
+    expect(screen.getByRole("dialog", { name: "Delta 的信息" })).toBeInTheDocument();
+  });
+
+  it("asks for the achievement overview only once the library has answered", async () => {
+    const library = deferred<unknown>();
+    const bridge = renderInsights({ library: () => library.promise });
+    for (const title of ["时间花在哪", "最近在玩", "成就进度", "磁盘占用"]) {
+      expect(within(block(title)).getByRole("status")).toBeInTheDocument();
+    }
+    expect(bridge.callsOf("achievement_overview")).toEqual([]);
+    library.resolve(LIBRARY);
+    expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
+    expect(bridge.calls.map((call) => call.command).indexOf("achievement_overview")).toBeGreaterThan(
+      bridge.calls.map((call) => call.command).indexOf("library"),
+    );
+  });
+
+  it("says why each block has no data", async () => {
+    renderInsights({ library: [], platforms: [], achievement_overview: { apps: [], unreadable: 0 } });
+    const why = async (title: string, text: string) => {
+      const panel = block(title);
+      expect(await within(panel).findByText("没有数据")).toBeInTheDocument();
+      expect(within(panel).getByText(text)).toBeInTheDocument();
+    };
+    await why("时间花在哪", "本机 Steam 库里没有游戏");
+    await why("最近在玩", "本机 Steam 库里没有游戏");
+    await why("磁盘占用", "本机没有已安装的 Steam 游戏。");
+    await why("成就进度", /appcache\/stats 里还没有成就缓存/ as unknown as string);
+    await why("多平台重合", "没有找到其他平台的游戏（Epic、Xbox、PlayStation Plus、GOG 或导入的库文件）。");
+  });
+
+  it("says why a library without play data or sizes has no figures", async () => {
+    renderInsights({
+      library: [game(1, "Idle", { installed: true, sizeOnDisk: 0 }), game(2, "Old", { playtimeMinutes: 0, lastPlayedAt: local(2020, 1) })],
+      achievement_overview: { apps: [], unreadable: 2 },
+      platforms: new Rejection({ code: "not_implemented", detail: "no" }),
+    });
+    expect(await within(block("时间花在哪")).findByText(/都没有游玩时长/)).toBeInTheDocument();
+    expect(within(block("最近在玩")).getByText(/近 24 个月没有游玩记录/)).toBeInTheDocument();
+    expect(within(block("磁盘占用")).getByText("已安装的 1 款游戏都没有大小记录（安装清单里没有 SizeOnDisk，或为 0）。")).toBeInTheDocument();
+    expect(await within(block("成就进度")).findByText("本机有 2 个成就缓存，但都读不了。")).toBeInTheDocument();
+    expect(within(block("多平台重合")).getByText("本机 API 服务没有接入其他平台。")).toBeInTheDocument();
+  });
+
+  it("keeps each failure in its block with a retry", async () => {
+    let achievementCalls = 0;
+    renderInsights({
+      library: new Rejection({ code: "steam_root_not_found", detail: "找不到 Steam" }),
+      achievement_overview: () =>
+        ++achievementCalls === 1 ? new Rejection({ code: "steam_root_not_found", detail: "还是找不到" }) : ACHIEVEMENTS,
+      platforms: new Rejection({ code: "network_error", detail: "断网" }),
+    });
+    for (const title of ["时间花在哪", "最近在玩", "磁盘占用"]) {
+      expect(await within(block(title)).findByText("找不到 Steam")).toBeInTheDocument();
+      expect(within(block(title)).getByRole("button", { name: "重试" })).toBeInTheDocument();
+    }
+    expect(await within(block("多平台重合")).findByText("断网")).toBeInTheDocument();
+    const progress = block("成就进度");
+    await userEvent.click(await within(progress).findByRole("button", { name: "重试" }));
+    expect(await within(progress).findByText("81%")).toBeInTheDocument();
+  });
+});
+
+describe("OverviewPage with the library blocks", { timeout: 20_000 }, () => {
+  it("draws the blocks below the Steam root panel", async () => {
+    const bridge = fakeBridge({
+      ...answers(),
+      core_info: { version: "0.1.0", stage: "S1" },
+      steam_root: { path: "C:/Steam", source: "platform", markers: { score: 1, markers: ["steam.exe"] } },
+      collections: [],
+    });
+    renderPage(<OverviewPage />, bridge);
+    const titles = (await screen.findAllByRole("heading", { level: 2 })).map((heading) => heading.textContent);
+    expect(titles).toEqual(["Steam 根探测", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
+    expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
+  });
+});

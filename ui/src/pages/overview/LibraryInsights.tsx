@@ -1,0 +1,56 @@
+import { useCallback, useMemo, useState } from "react";
+import { errorCodeOf, errorTextOf, useAchievementOverview, useLibrary, usePlatforms, type SteamGame } from "@/core";
+import { GameDialog, type DialogTab } from "@/features/gameDialog";
+import { AchievementBlock, achievementState } from "./AchievementBlock";
+import { DiskBlock } from "./DiskBlock";
+import { queryState, type BlockState } from "./InsightPanel";
+import { OverlapBlock, overlapState } from "./OverlapBlock";
+import { PlayTimeBlock } from "./PlayTimeBlock";
+import { RecentBlock } from "./RecentBlock";
+
+/**
+ * The blocks below the Overview's first screen. They read the library and
+ * the platform entries the first screen already asked for; the achievement
+ * overview is asked for only once the library has answered, so the library
+ * is never kept waiting behind it.
+ */
+export function LibraryInsights({ now = new Date() }: { now?: Date }) {
+  const library = useLibrary();
+  const platforms = usePlatforms(null, null);
+  const achievements = useAchievementOverview(!library.isPending);
+  const [dialog, setDialog] = useState<{ game: SteamGame; tab: DialogTab } | null>(null);
+  const openDetail = useCallback((game: SteamGame) => setDialog({ game, tab: "detail" }), []);
+  const openAchievements = useCallback((game: SteamGame) => setDialog({ game, tab: "achievements" }), []);
+  const [today] = useState(() => now);
+
+  const games = library.data ?? null;
+  const libraryBase: BlockState | null = library.isPending
+    ? { kind: "loading" }
+    : library.isError
+      ? { kind: "error", detail: errorTextOf(library.error), onRetry: () => void library.refetch() }
+      : null;
+
+  const achievementBlock = queryState(
+    achievements,
+    errorTextOf,
+    (overview) => achievementState(overview, games ?? [], openAchievements),
+    "读取本机成就缓存…",
+  );
+  const overlapBlock = useMemo<BlockState>(() => {
+    if (platforms.isError && errorCodeOf(platforms.error) === "not_implemented") {
+      return { kind: "empty", why: "本机 API 服务没有接入其他平台。" };
+    }
+    return queryState(platforms, errorTextOf, (entries) => overlapState(entries, games ?? [], openDetail));
+  }, [platforms, games, openDetail]);
+
+  return (
+    <>
+      <PlayTimeBlock games={games} base={libraryBase} onOpen={openDetail} />
+      <RecentBlock games={games} base={libraryBase} now={today} onOpen={openDetail} />
+      <AchievementBlock state={achievementBlock} />
+      <DiskBlock games={games} base={libraryBase} onOpen={openDetail} />
+      <OverlapBlock state={overlapBlock} />
+      {dialog && <GameDialog game={dialog.game} tab={dialog.tab} onClose={() => setDialog(null)} />}
+    </>
+  );
+}
