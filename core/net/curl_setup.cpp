@@ -63,7 +63,7 @@ std::vector<std::string> split_connect_to(std::string_view value) {
 CurlNetSettings CurlNetSettings::from_environment() {
   std::string extra;
   if (const auto path = env_var_nonblank("ZF_NET_CA_FILE")) {
-    if (auto text = read_file(std::string(trim_unicode_space(*path)))) extra = std::move(*text);
+    if (auto text = read_file_limited(std::string(trim_unicode_space(*path)), kCertificateFileCap)) extra = std::move(*text);
   }
   std::vector<std::string> connect_to;
   if (const auto value = env_var("ZF_NET_CONNECT_TO")) connect_to = split_connect_to(*value);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <mutex>
+#include <vector>
 
 #include "core/util/utf8.hpp"
 
@@ -36,6 +37,7 @@ curl_proxytype curl_proxy_type(ProxyKind kind) {
     case ProxyKind::kSocks4: return CURLPROXY_SOCKS4;
     case ProxyKind::kSocks4a: return CURLPROXY_SOCKS4A;
     case ProxyKind::kSocks5: return CURLPROXY_SOCKS5;
+    case ProxyKind::kSocks5Hostname: return CURLPROXY_SOCKS5_HOSTNAME;
     case ProxyKind::kHttp: break;
   }
   return CURLPROXY_HTTP;
@@ -45,9 +47,20 @@ bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
+// Idle handles a client keeps; one per worker thread of the widest fan-out.
+constexpr std::size_t kIdleHandles = 8;
+
+using Clock = std::chrono::steady_clock;
+
+// The earlier of the request's own deadline and the caller's.
+std::optional<Clock::time_point> request_end(const HttpClientSettings& settings, RequestDeadline until) {
+  std::optional<Clock::time_point> end = until;
+  if (settings.deadline) {
+    const auto own = Clock::now() + *settings.deadline;
+    if (!end || own < *end) end = own;
+  }
+  return end;
+}
 
 // The URL's host must be on the allow-list; the text names what was refused.
 Expected<void, std::string> check_allowed(std::string_view url) {
@@ -59,23 +72,60 @@ Expected<void, std::string> check_allowed(std::string_view url) {
 
 }  // namespace
 
-// The state all requests of one client share. libcurl's share interface lets
-// separate easy handles use one connection pool, DNS cache and TLS session
-// cache; it calls back into these locks around every access.
+// The state all requests of one client share. libcurl keeps open connections
+// in the easy handle (a handle without a share has a connection cache of its
+// own), so handles are lent to one request at a time and taken back with
+// their connections. The share holds only the DNS cache and the TLS session
+// cache; libcurl calls back into these locks around every access. Its shared
+// connection cache is not used: in the libcurl versions we run on, it is not
+// safe when transfers on several threads use it at once.
 struct HttpClient::Shared {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex idle_lock;
+  std::vector<CURL*> idle;  // guarded by idle_lock
 
   Shared() {
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
-  ~Shared() { curl_share_cleanup(share); }
+  ~Shared() {
+    for (CURL* handle : idle) curl_easy_cleanup(handle);
+    curl_share_cleanup(share);
+  }
+
+  // A handle for one request with libcurl's default options, or null when
+  // none can be made.
+  CURL* take() {
+    {
+      std::lock_guard guard(idle_lock);
+      if (!idle.empty()) {
+        CURL* handle = idle.back();
+        idle.pop_back();
+        return handle;
+      }
+    }
+    return curl_easy_init();
+  }
+
+  // Takes a handle back after its request. Its options are reset at once, so
+  // it keeps no pointer into the finished request (error text, body sink);
+  // its open connections, DNS entries and TLS sessions stay.
+  void give_back(CURL* handle) {
+    curl_easy_reset(handle);
+    {
+      std::lock_guard guard(idle_lock);
+      if (idle.size() < kIdleHandles) {
+        idle.push_back(handle);
+        return;
+      }
+    }
+    curl_easy_cleanup(handle);
+  }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Shared*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
@@ -91,14 +141,6 @@ HttpClientSettings shared_client_settings() {
   return settings;
 }
 
-HttpClientSettings default_client_settings() {
-  HttpClientSettings settings;
-  settings.connect_timeout = std::chrono::milliseconds(30000);
-  settings.stall_limit = std::nullopt;
-  settings.proxy = std::nullopt;
-  return settings;
-}
-
 HttpClient::HttpClient(HttpClientSettings settings) : HttpClient(std::move(settings), CurlNetSettings::from_environment()) {}
 
 HttpClient::HttpClient(HttpClientSettings settings, CurlNetSettings net)
@@ -109,12 +151,19 @@ HttpClient::HttpClient(HttpClientSettings settings, CurlNetSettings net)
 
 HttpClient::~HttpClient() = default;
 
-Expected<HttpResponse, std::string> HttpClient::get(std::string_view url) const {
+Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, RequestDeadline until) const {
+  const auto end = request_end(settings_, until);
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
     if (auto allowed = check_allowed(current); !allowed) return make_unexpected(allowed.error());
+    long remaining_ms = 0;
+    if (end) {
+      remaining_ms = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now()).count());
+      if (remaining_ms <= 0) return make_unexpected(fmt::format("GET {} 失败：超过时限", current));
+    }
 
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    auto release = [this](CURL* handle) { shared_->give_back(handle); };
+    std::unique_ptr<CURL, decltype(release)> handle(shared_->take(), release);
     if (!handle) return make_unexpected(std::string("无法创建 HTTP 请求"));
     CURL* easy = handle.get();
     std::array<char, CURL_ERROR_SIZE> error_text{};
@@ -132,6 +181,8 @@ Expected<HttpResponse, std::string> HttpClient::get(std::string_view url) const 
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 100L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+    // The overall limit; libcurl also ends the connection phase by it.
+    if (end) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remaining_ms);
     // libcurl has no time-out per read or write. Its low-speed check stands in
     // for both: a transfer that moves less than one byte per second, averaged
     // over the stall limit, in either direction is aborted. In practice that
@@ -190,12 +241,8 @@ HttpClient& shared_http_client() {
   return *client;
 }
 
-std::unique_ptr<HttpClient> default_http_client() {
-  return std::make_unique<HttpClient>(default_client_settings());
-}
-
-Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url) {
-  auto response = client.get(url);
+Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url, RequestDeadline until) {
+  auto response = client.get(url, until);
   if (!response) return make_unexpected(std::move(response.error()));
   if (response->status >= 400) {
     return make_unexpected(fmt::format("GET {} 失败：HTTP {}", url, response->status));

@@ -1,8 +1,7 @@
 #pragma once
 // The blocking HTTP client every outgoing request of the core goes through,
 // built on libcurl. One process-wide shared client (with the discovered
-// proxy) serves the store and data-file requests; the default client (no
-// proxy, long connect time-out) serves the GOG profile fetch.
+// proxy) serves every request of the program.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -29,6 +28,9 @@ struct HttpClientSettings {
   // A request fails when no byte moves in either direction for this long;
   // none means it may wait forever.
   std::optional<std::chrono::milliseconds> stall_limit = std::chrono::milliseconds(10000);
+  // A request (all its redirects included) fails when it has not ended after
+  // this long, however slowly bytes keep arriving; none means no limit.
+  std::optional<std::chrono::milliseconds> deadline = std::chrono::milliseconds(20000);
   // None means direct connections; proxy environment variables that libcurl
   // would read on its own are ignored either way.
   std::optional<ProxyAddress> proxy;
@@ -36,17 +38,21 @@ struct HttpClientSettings {
 
 // The shared settings with the proxy of discover_proxy().
 HttpClientSettings shared_client_settings();
-// 30 s connect time-out, no stall limit, never a proxy.
-HttpClientSettings default_client_settings();
+
+// A point in time after which a caller wants no more waiting, for example the
+// end of a command's time budget. Requests given one end at it at the latest.
+using RequestDeadline = std::optional<std::chrono::steady_clock::time_point>;
 
 struct HttpResponse {
   long status = 0;
   std::string body;  // raw bytes, at most kBodyLimit
 };
 
-// Safe to use from several threads at once: each request runs on its own
-// libcurl handle, and the handles share one connection pool, DNS cache and
-// TLS session cache under locks.
+// Safe to use from several threads at once. A request takes a libcurl handle
+// that no other request uses meanwhile, so connections (which libcurl keeps
+// per handle) are never touched by two threads; idle handles, with their open
+// connections, are kept for later requests. Only the DNS cache and the TLS
+// session cache are shared between handles, each behind its own lock.
 class HttpClient {
  public:
   explicit HttpClient(HttpClientSettings settings);
@@ -59,8 +65,9 @@ class HttpClient {
   // target only when it is http(s) on an allowed host. Fails with a readable
   // text on a URL whose host is missing or not allowed, a transport error
   // (resolution, connection, TLS, time-out, stall, too many redirects) or a
-  // body over kBodyLimit; any final status is a response.
-  Expected<HttpResponse, std::string> get(std::string_view url) const;
+  // body over kBodyLimit; any final status is a response. The request ends at
+  // `until` at the latest, and within the settings' deadline.
+  Expected<HttpResponse, std::string> get(std::string_view url, RequestDeadline until = std::nullopt) const;
 
   const HttpClientSettings& settings() const { return settings_; }
 
@@ -76,12 +83,10 @@ class HttpClient {
 // calls during the build waits for it. Never destroyed.
 HttpClient& shared_http_client();
 
-// A new client with default_client_settings(), for one request.
-std::unique_ptr<HttpClient> default_http_client();
-
 // GET `url` as text: a failure for any get() failure or a final status of 400
 // or above; otherwise the body decoded as UTF-8 with invalid sequences
 // replaced by U+FFFD (the declared character set is not used).
-Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url);
+Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url,
+                                              RequestDeadline until = std::nullopt);
 
 }  // namespace zf::net

@@ -191,6 +191,58 @@ TEST_F(HttpClientTest, StalledServerFailsAfterTheStallLimit) {
   EXPECT_THAT(text.error(), HasSubstr("too slow"));
 }
 
+TEST_F(HttpClientTest, DeadlineEndsARequestThatIsNotStalled) {
+  // Without a stall limit only the overall deadline can end the wait.
+  HttpClientSettings settings;
+  settings.stall_limit = std::nullopt;
+  settings.deadline = std::chrono::seconds(1);
+  const auto text = fetch_text(client(settings), store_url("/stall"));
+  ASSERT_FALSE(text);
+  EXPECT_THAT(text.error(), HasSubstr("timed out"));
+}
+
+TEST_F(HttpClientTest, CallersDeadlineBoundsTheRequest) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto text = fetch_text(client(), store_url("/stall"), until);
+  ASSERT_FALSE(text);
+  EXPECT_THAT(text.error(), HasSubstr("timed out"));
+}
+
+TEST_F(HttpClientTest, PassedDeadlineSendsNothing) {
+  const auto text = fetch_text(client(), store_url("/text"), std::chrono::steady_clock::now());
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "GET " + store_url("/text") + " 失败：超过时限");
+  EXPECT_EQ(server_->request_count(), 0u);
+}
+
+// Eight threads share one client for thousands of requests, as the name
+// lookups do. Run under the sanitizer builds, this is what shows that no
+// connection or cache of libcurl is used by two threads at once.
+TEST_F(HttpClientTest, EightThreadsShareOneClientForThousandsOfRequests) {
+  constexpr int kThreads = 8;
+  constexpr int kRequestsPerThread = 300;
+  const HttpClient shared = client();
+  std::atomic<int> answered{0};
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kRequestsPerThread; ++i) {
+        const std::string path = (i + t) % 3 == 0 ? "/hop/1" : "/sized/" + std::to_string(100 + t * 10 + i % 7);
+        const auto text = fetch_text(shared, store_url(path));
+        if (text && (path == "/hop/1" ? *text == "arrived" : text->size() == 100u + t * 10 + i % 7)) {
+          ++answered;
+        } else {
+          ++failed;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(answered.load(), kThreads * kRequestsPerThread);
+}
+
 TEST_F(HttpClientTest, CertificateForAnotherNameFails) {
   LocalHttpsServer other(*ca_, {"other.example"});
   other.routes().Get("/text", [](const httplib::Request&, httplib::Response& response) {
@@ -268,7 +320,6 @@ TEST_F(HttpClientTest, ClientWithoutProxyIgnoresProxyVariables) {
   nettest::ScopedEnv upper("HTTPS_PROXY", dead);
   nettest::ScopedEnv lower("https_proxy", dead);
   nettest::ScopedEnv all("ALL_PROXY", dead);
-  EXPECT_TRUE(fetch_text(client(default_client_settings()), store_url("/text")));
   HttpClientSettings direct;
   EXPECT_TRUE(fetch_text(client(direct), store_url("/text")));
 }
@@ -283,18 +334,15 @@ TEST_F(HttpClientTest, EnvironmentSettingsRedirectAndTrust) {
   EXPECT_EQ(server_->requests().at(0).host, kStoreHost);
 }
 
-TEST(HttpClientSettingsTest, SharedAndDefaultSettings) {
+TEST(HttpClientSettingsTest, SharedSettings) {
   nettest::ScopedNoProxyEnv no_proxy;
   const auto shared = shared_client_settings();
   EXPECT_EQ(shared.connect_timeout, std::chrono::seconds(5));
   EXPECT_EQ(shared.stall_limit, std::chrono::seconds(10));
+  EXPECT_EQ(shared.deadline, std::chrono::seconds(20));
   EXPECT_FALSE(shared.proxy);
   nettest::ScopedEnv proxy("HTTPS_PROXY", "socks5://127.0.0.1:1080");
   EXPECT_TRUE(shared_client_settings().proxy);
-  const auto fallback = default_client_settings();
-  EXPECT_EQ(fallback.connect_timeout, std::chrono::seconds(30));
-  EXPECT_FALSE(fallback.stall_limit);
-  EXPECT_FALSE(fallback.proxy);
 }
 
 TEST(HttpClientSettingsTest, SplitsConnectToList) {

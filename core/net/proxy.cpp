@@ -1,7 +1,6 @@
 #include "core/net/proxy.hpp"
 
 #include "core/util/env.hpp"
-#include "core/util/process.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::net {
@@ -44,6 +43,8 @@ std::optional<ProxyAddress> parse_proxy_address(std::string_view text) {
       address.kind = ProxyKind::kSocks4a;
     } else if (scheme == "socks" || scheme == "socks5") {
       address.kind = ProxyKind::kSocks5;
+    } else if (scheme == "socks5h") {
+      address.kind = ProxyKind::kSocks5Hostname;
     } else {
       return std::nullopt;
     }
@@ -120,12 +121,6 @@ std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text)
     taken = std::string(text);
   }
   return parse_proxy_address("http://" + taken);
-}
-
-std::optional<std::string> read_windows_proxy_server() {
-  const auto run = run_and_capture("reg", {"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"});
-  if (!run || run->exit_code != 0) return std::nullopt;
-  return parse_reg_proxy_output(run->standard_output);
 }
 
 std::optional<ProxyAddress> discover_proxy() {

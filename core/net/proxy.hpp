@@ -8,7 +8,9 @@
 
 namespace zf::net {
 
-enum class ProxyKind { kHttp, kSocks4, kSocks4a, kSocks5 };
+// kSocks5Hostname: SOCKS5 where the proxy resolves the host names
+// ("socks5h://"), so no name lookup leaves this computer.
+enum class ProxyKind { kHttp, kSocks4, kSocks4a, kSocks5, kSocks5Hostname };
 
 struct ProxyAddress {
   ProxyKind kind = ProxyKind::kHttp;
@@ -23,7 +25,7 @@ struct ProxyAddress {
 };
 
 // "[scheme://][user:password@]host[:port][/...]" with the schemes http,
-// socks4, socks4a, socks and socks5. None when the scheme is another one or
+// socks4, socks4a, socks, socks5 and socks5h. None when the scheme is another one or
 // the credentials lack a ":". Pure.
 std::optional<ProxyAddress> parse_proxy_address(std::string_view text);
 
@@ -37,8 +39,10 @@ std::optional<std::string> parse_reg_proxy_output(std::string_view output);
 // "http=" entry. Pure.
 std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text);
 
-// Runs "reg query" on the Internet Settings key (no shell) and parses its
-// output. None when the program is missing (as on Linux) or fails.
+// The ProxyServer value of the Windows per-user Internet Settings when the
+// proxy is enabled there (see parse_reg_proxy_output). One implementation
+// per platform: on Windows the settings are read; elsewhere there are none,
+// this gives nothing and starts no program.
 std::optional<std::string> read_windows_proxy_server();
 
 // The first usable proxy variable of HTTPS_PROXY, https_proxy, ALL_PROXY,

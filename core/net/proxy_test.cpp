@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "core/nettest/scoped_env.hpp"
+#include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
 
 namespace zf::net {
@@ -46,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"http://proxy.lan:4294967296", address(ProxyKind::kHttp, "proxy.lan", 8080)},
         ProxyCase{"http://proxy.lan:81:82", address(ProxyKind::kHttp, "proxy.lan", 81)},
         ProxyCase{"socks://127.0.0.1:1080", address(ProxyKind::kSocks5, "127.0.0.1", 1080)},
+        ProxyCase{"socks5h://proxy.lan:1080", address(ProxyKind::kSocks5Hostname, "proxy.lan", 1080)},
         ProxyCase{"socks5://127.0.0.1:1080", address(ProxyKind::kSocks5, "127.0.0.1", 1080)},
         ProxyCase{"socks4://127.0.0.1:1080", address(ProxyKind::kSocks4, "127.0.0.1", 1080)},
         ProxyCase{"socks4a://127.0.0.1:1080", address(ProxyKind::kSocks4a, "127.0.0.1", 1080)},
@@ -54,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"socks5://:@proxy.lan", address(ProxyKind::kSocks5, "proxy.lan", 8080, "", "")},
         ProxyCase{"", address(ProxyKind::kHttp, "", 8080)},
         ProxyCase{"https://127.0.0.1:7890", std::nullopt}, ProxyCase{"HTTP://127.0.0.1:7890", std::nullopt},
-        ProxyCase{"socks5h://127.0.0.1:1080", std::nullopt}, ProxyCase{"http://user@proxy.lan:3128", std::nullopt}),
+        ProxyCase{"socks6://127.0.0.1:1080", std::nullopt}, ProxyCase{"http://user@proxy.lan:3128", std::nullopt}),
     [](const ::testing::TestParamInfo<ProxyCase>& info) { return "Case" + std::to_string(info.index); });
 
 struct RegCase {
@@ -164,6 +167,24 @@ TEST(ReadWindowsProxyServer, MissingProgramGivesNothing) {
   nettest::ScopedEnv path("PATH", "");
   EXPECT_EQ(read_windows_proxy_server(), std::nullopt);
 }
+
+#ifndef _WIN32
+TEST(ReadWindowsProxyServer, NeverStartsAProgramOutsideWindows) {
+  // A "reg" on the search path that would report an enabled proxy and leave
+  // a trace of having run.
+  zf::testing::TempDir dir;
+  const auto trace = dir.path() / "ran";
+  zf::testing::write_file(dir.path() / "reg",
+                          "#!/bin/sh\ntouch '" + trace.string() + "'\n"
+                          "echo '    ProxyEnable    REG_DWORD    0x1'\necho '    ProxyServer    REG_SZ    127.0.0.1:3128'\n");
+  std::filesystem::permissions(dir.path() / "reg", std::filesystem::perms::owner_all);
+  nettest::ScopedNoProxyEnv no_proxy_variables;
+  nettest::ScopedEnv path("PATH", dir.path().string());
+  EXPECT_EQ(read_windows_proxy_server(), std::nullopt);
+  EXPECT_EQ(discover_proxy(), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(trace));
+}
+#endif
 
 }  // namespace
 }  // namespace zf::net

@@ -69,5 +69,42 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"1http://x.com", std::nullopt}, HostCase{"javascript:alert(1)", std::nullopt}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return "Case" + std::to_string(info.index); });
 
+struct HrefCase {
+  const char* url;
+  std::optional<std::string> href;
+};
+
+class ParseSpecialUrl : public ::testing::TestWithParam<HrefCase> {};
+
+TEST_P(ParseSpecialUrl, SerialisesAsABrowserDoes) {
+  const auto parsed = parse_special_url(GetParam().url);
+  EXPECT_EQ(parsed ? std::optional<std::string>(parsed->href()) : std::nullopt, GetParam().href) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseSpecialUrl,
+    ::testing::Values(
+        HrefCase{"https://Store.SteamPowered.com", "https://store.steampowered.com/"},
+        HrefCase{"  https://store.steampowered.com/a\tb\n  ", "https://store.steampowered.com/ab"},
+        HrefCase{"https:\\\\store.steampowered.com\\app\\10", "https://store.steampowered.com/app/10"},
+        HrefCase{"https://evil.example\\@store.steampowered.com/", "https://evil.example/@store.steampowered.com/"},
+        HrefCase{"https://a@b:c@store.steampowered.com/", "https://a%40b:c@store.steampowered.com/"},
+        HrefCase{"https://store.steampowered.com:443/", "https://store.steampowered.com/"},
+        HrefCase{"https://store.steampowered.com:0443/", "https://store.steampowered.com/"},
+        HrefCase{"http://store.steampowered.com:443/", "http://store.steampowered.com:443/"},
+        HrefCase{"https://store.steampowered.com:/x", "https://store.steampowered.com/x"},
+        HrefCase{"https://ＳＴＯＲＥ.steampowered.com/", "https://store.steampowered.com/"},
+        HrefCase{"https://bücher.example/", "https://xn--bcher-kva.example/"},
+        HrefCase{"https://0x7f.1/", "https://127.0.0.1/"},
+        HrefCase{"https://h/a/./b/../c/%2e%2E/d/.", "https://h/a/d/"},
+        HrefCase{"https://h/..", "https://h/"},
+        HrefCase{"https://h/a b<>\"`{}?q= '\"<>#f `<>\"", "https://h/a%20b%3C%3E%22%60%7B%7D?q=%20%27%22%3C%3E#f%20%60%3C%3E%22"},
+        HrefCase{"https://h/é?é#é", "https://h/%C3%A9?%C3%A9#%C3%A9"},
+        HrefCase{"https:///x", "https://x/"},
+        HrefCase{"https://", std::nullopt}, HrefCase{"https://h:99999/", std::nullopt},
+        HrefCase{"https://user@/", std::nullopt}, HrefCase{"file://server/x", std::nullopt},
+        HrefCase{"mailto:a@b", std::nullopt}),
+    [](const ::testing::TestParamInfo<HrefCase>& info) { return "Case" + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace zf::net

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <future>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/platforms/epic_manifests.hpp"
@@ -22,6 +24,22 @@ namespace {
 void drop_repeated_keys(std::vector<PlatformGame>& games) {
   std::unordered_set<std::string> seen;
   std::erase_if(games, [&seen](const PlatformGame& game) { return !seen.insert(game.media_key).second; });
+}
+
+// A game installed through both the Epic launcher and Legendary/Heroic has
+// one key in both. The launcher's record stays and takes the Legendary
+// title and cover where it has none; the Legendary record is dropped.
+void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<PlatformGame>& legendary) {
+  std::unordered_map<std::string, PlatformGame*> by_key;
+  for (PlatformGame& game : launcher) by_key.try_emplace(game.media_key, &game);
+  std::erase_if(legendary, [&by_key](PlatformGame& game) {
+    const auto found = by_key.find(game.media_key);
+    if (found == by_key.end()) return false;
+    PlatformGame& kept = *found->second;
+    if (trim_unicode_space(kept.title).empty() && !trim_unicode_space(game.title).empty()) kept.title = game.title;
+    if (!kept.cover_url && game.cover_url) kept.cover_url = game.cover_url;
+    return true;
+  });
 }
 
 class Assembly {
@@ -93,8 +111,8 @@ PlatformSources PlatformSources::real() {
   sources.epic_manifests = read_epic_manifests;
   sources.legendary_metadata = read_legendary_metadata;
   sources.xbox_catalog = read_xbox_catalog;
-  sources.psplus_pool = [] { return fetch_psplus_pool(); };
-  sources.gog_profile = [](std::string_view user) { return fetch_gog_profile(user); };
+  sources.psplus_pool = [](net::RequestDeadline until) { return fetch_psplus_pool(until); };
+  sources.gog_profile = [](std::string_view user, net::RequestDeadline until) { return fetch_gog_profile(user, until); };
   return sources;
 }
 
@@ -110,9 +128,12 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
 
   {
     SourceBatch launcher = sources.epic_manifests();
-    SourceBatch legendary = sources.legendary_metadata();
+    std::unordered_set<std::string> launcher_keys;
+    for (const PlatformGame& game : launcher.games) launcher_keys.insert(game.media_key);
+    SourceBatch legendary = sources.legendary_metadata(launcher_keys);
     SourceBatch epic;
     epic.games = std::move(launcher.games);
+    complete_from_legendary(epic.games, legendary.games);
     std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
     drop_repeated_keys(epic.games);
     std::vector<std::string> notes;
@@ -123,13 +144,18 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
     assembly.add(std::move(epic));
   }
   if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
-  assembly.add(sources.psplus_pool());
-  if (gog_username) {
-    const std::string_view user = trim_unicode_space(*gog_username);
-    if (!user.empty()) {
-      SourceBatch gog = sources.gog_profile(user);
-      drop_repeated_keys(gog.games);
-      assembly.add(std::move(gog));
+  {
+    const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;
+    const std::string_view user = gog_username ? trim_unicode_space(*gog_username) : std::string_view();
+    // The GOG pages load on a thread of their own while the data file loads
+    // here; get() hands back the batch or rethrows what ended the thread.
+    std::future<SourceBatch> gog;
+    if (!user.empty()) gog = std::async(std::launch::async, sources.gog_profile, user, until);
+    assembly.add(sources.psplus_pool(until));
+    if (gog.valid()) {
+      SourceBatch batch = gog.get();
+      drop_repeated_keys(batch.games);
+      assembly.add(std::move(batch));
     }
   }
   for (SourceBatch& batch : imported_batches(imported, index)) assembly.add(std::move(batch));

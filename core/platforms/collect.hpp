@@ -2,26 +2,36 @@
 // The platform assembly: asks every source in a fixed order (Epic, Xbox,
 // PlayStation Plus, GOG, imported entries), marks each record against the
 // Steam library, fills empty titles from Steam data and sorts the result.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "core/net/http_client.hpp"
 #include "core/platforms/record.hpp"
 #include "core/steam/library.hpp"
 
 namespace zf::platforms {
 
+// How long the network sources of one assembly may take together, so that a
+// command that assembles answers well within the page's own time-out even
+// when every host stalls.
+inline constexpr std::chrono::seconds kNetworkSourcesBudget{22};
+
 // The source readers the assembly calls; the defaults are the real readers.
-// Tests and benchmarks replace the network sources.
+// Tests and benchmarks replace the network sources, which are handed the end
+// of the network budget.
 struct PlatformSources {
   std::function<SourceBatch()> epic_manifests;
-  std::function<SourceBatch()> legendary_metadata;
+  // Given the media keys the Epic launcher's manifests gave.
+  std::function<SourceBatch(const std::unordered_set<std::string>&)> legendary_metadata;
   std::function<SourceBatch(const std::filesystem::path&)> xbox_catalog;
-  std::function<SourceBatch()> psplus_pool;
-  std::function<SourceBatch(std::string_view)> gog_profile;
+  std::function<SourceBatch(net::RequestDeadline)> psplus_pool;
+  std::function<SourceBatch(std::string_view, net::RequestDeadline)> gog_profile;
 
   static PlatformSources real();
 };
@@ -33,7 +43,9 @@ struct PlatformCollection {
 
 // Never fails; every problem of a source is only a note. The GOG profile is
 // asked only for a user name that is not blank (it is passed trimmed), the
-// Xbox catalogue only with an assets folder. Names for empty titles come from
+// Xbox catalogue only with an assets folder. The PlayStation Plus and GOG
+// sources run at the same time, both within kNetworkSourcesBudget; their
+// records and notes keep the fixed order. Names for empty titles come from
 // the library match, else from the app-information cache of `steam_root`.
 PlatformCollection collect_platform_games(const std::filesystem::path& steam_root,
                                           const std::optional<std::filesystem::path>& assets_dir,

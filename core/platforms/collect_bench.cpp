@@ -52,10 +52,10 @@ void BM_CollectImported(benchmark::State& state) {
 
   PlatformSources sources;
   sources.epic_manifests = [] { return SourceBatch{}; };
-  sources.legendary_metadata = [] { return SourceBatch{}; };
+  sources.legendary_metadata = [](const std::unordered_set<std::string>&) { return SourceBatch{}; };
   sources.xbox_catalog = [](const std::filesystem::path&) { return SourceBatch{}; };
-  sources.psplus_pool = [] { return SourceBatch{}; };
-  sources.gog_profile = [](std::string_view) { return SourceBatch{}; };
+  sources.psplus_pool = [](net::RequestDeadline) { return SourceBatch{}; };
+  sources.gog_profile = [](std::string_view, net::RequestDeadline) { return SourceBatch{}; };
 
   const auto library = make_library();
   const auto imported = make_imported();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <unordered_set>
+
 #include "core/platforms/test_support.hpp"
 #include "core/testing/appinfo_writer.hpp"
 
@@ -39,10 +43,10 @@ PlatformSources fixed_sources(SourceBatch manifests = {}, SourceBatch legendary 
                               SourceBatch psplus = {}) {
   PlatformSources sources;
   sources.epic_manifests = [manifests] { return manifests; };
-  sources.legendary_metadata = [legendary] { return legendary; };
+  sources.legendary_metadata = [legendary](const std::unordered_set<std::string>&) { return legendary; };
   sources.xbox_catalog = [xbox](const std::filesystem::path&) { return xbox; };
-  sources.psplus_pool = [psplus] { return psplus; };
-  sources.gog_profile = [](std::string_view user) {
+  sources.psplus_pool = [psplus](net::RequestDeadline) { return psplus; };
+  sources.gog_profile = [](std::string_view user, net::RequestDeadline) {
     return batch({record("gog", "2", "G"), record("gog", "1", "G1"), record("gog", "2", "again")},
                  "gog for [" + std::string(user) + "]");
   };
@@ -100,6 +104,52 @@ TEST_F(Collect, LauncherRecordWinsOverLegendaryWithTheSameKey) {
                         std::nullopt, {}, std::nullopt);
   EXPECT_EQ(keys(result), (std::vector<std::string>{"epic|Other O", "epic|Sugar From manifest"}));
   EXPECT_EQ(result.notes, (std::vector<std::string>{"manifests + metadata"}));
+}
+
+TEST_F(Collect, LauncherRecordTakesTheLegendaryTitleAndCoverWhereItHasNone) {
+  PlatformGame legendary = record("epic", "ns:item", "Rocket League®");
+  legendary.cover_url = "https://cdn1.epicgames.com/tall";
+  PlatformGame titled = record("epic", "ns:other", "Legendary title");
+  titled.cover_url = "https://cdn1.epicgames.com/other";
+  PlatformSources sources = fixed_sources(batch({record("epic", "ns:item", " "), record("epic", "ns:other", "Launcher")}, ""),
+                                          batch({legendary, titled}, ""));
+  std::unordered_set<std::string> keys_given;
+  sources.legendary_metadata = [&](const std::unordered_set<std::string>& listed) {
+    keys_given = listed;
+    return batch({legendary, titled}, "");
+  };
+  auto result = collect(sources, std::nullopt, {}, std::nullopt);
+  EXPECT_EQ(keys_given, (std::unordered_set<std::string>{"epic|ns:item", "epic|ns:other"}));
+  ASSERT_EQ(result.games.size(), 2u);
+  EXPECT_EQ(result.games[0].title, "Rocket League®");
+  EXPECT_EQ(result.games[0].cover_url, "https://cdn1.epicgames.com/tall");
+  EXPECT_EQ(result.games[1].title, "Launcher");
+  EXPECT_EQ(result.games[1].cover_url, "https://cdn1.epicgames.com/other");
+}
+
+TEST_F(Collect, NetworkSourcesShareOneBudget) {
+  PlatformSources sources = fixed_sources();
+  std::vector<net::RequestDeadline> given;
+  std::mutex lock;
+  sources.psplus_pool = [&](net::RequestDeadline until) {
+    std::lock_guard guard(lock);
+    given.push_back(until);
+    return SourceBatch{};
+  };
+  sources.gog_profile = [&](std::string_view, net::RequestDeadline until) {
+    std::lock_guard guard(lock);
+    given.push_back(until);
+    return SourceBatch{};
+  };
+  const auto before = std::chrono::steady_clock::now();
+  collect(sources, "someone");
+  const auto after = std::chrono::steady_clock::now();
+  ASSERT_EQ(given.size(), 2u);
+  for (const auto& until : given) {
+    ASSERT_TRUE(until);
+    EXPECT_GE(*until, before + kNetworkSourcesBudget);
+    EXPECT_LE(*until, after + kNetworkSourcesBudget);
+  }
 }
 
 TEST_F(Collect, ImportedEpicEntrySitsBesideTheLauncherRecord) {

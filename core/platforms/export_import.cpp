@@ -155,7 +155,12 @@ ImportOutcome import_export_files(const std::vector<std::string>& paths) {
   ImportOutcome outcome;
   for (const std::string& path : paths) {
     const std::string name = file_name_of(path);
-    auto text = read_file(path);
+    auto text = read_file_limited(path, kJsonFileCap);
+    if (!text && text.error().left_out) {
+      // A named pipe, a device or a huge file: named with the reason.
+      outcome.file_lines.push_back(fmt::format("{}：{}", name, text.error().message));
+      continue;
+    }
     if (!text || !is_valid_utf8(*text)) {
       outcome.file_lines.push_back(fmt::format("{}：读不到", name));
       continue;

@@ -118,7 +118,8 @@ Expected<GogPage, GogPageError> parse_gog_page(std::string_view body) {
   return page;
 }
 
-SourceBatch fetch_gog_profile_with(std::string_view user_name, const HttpClientFactory& make_client) {
+SourceBatch fetch_gog_profile_from(const net::HttpClient& client, std::string_view user_name,
+                                   net::RequestDeadline until) {
   SourceBatch batch;
   for (int page_number = 1; page_number <= kGogPageLimit; ++page_number) {
     const std::string url = gog_page_url(user_name, page_number);
@@ -128,8 +129,7 @@ SourceBatch fetch_gog_profile_with(std::string_view user_name, const HttpClientF
       batch.note = fmt::format("GOG 取数被白名单拦下：{}（不在允许列表里）", *host);
       break;
     }
-    auto client = make_client();
-    auto body = net::fetch_text(*client, url);
+    auto body = net::fetch_text(client, url, until);
     if (!body) {
       if (batch.note.empty()) batch.note = fmt::format("GOG 取数失败：{}", body.error());
       break;
@@ -149,8 +149,8 @@ SourceBatch fetch_gog_profile_with(std::string_view user_name, const HttpClientF
   return batch;
 }
 
-SourceBatch fetch_gog_profile(std::string_view user_name) {
-  return fetch_gog_profile_with(user_name, [] { return net::default_http_client(); });
+SourceBatch fetch_gog_profile(std::string_view user_name, net::RequestDeadline until) {
+  return fetch_gog_profile_from(net::shared_http_client(), user_name, until);
 }
 
 }  // namespace zf::platforms

@@ -2,8 +2,6 @@
 // The games of a public GOG profile, from the JSON pages of its games
 // statistics ("https://<GOG web host>/u/<name>/games/stats?...").
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,15 +35,15 @@ enum class GogPageError { NotJson, NoGamesSection };
 // text of digits is accepted too) or without a title are dropped. Pure.
 Expected<GogPage, GogPageError> parse_gog_page(std::string_view body);
 
-using HttpClientFactory = std::function<std::unique_ptr<net::HttpClient>()>;
+// Fetches the profile pages of `user_name` (trimmed, not empty) through
+// `client`, every request ending by `until` at the latest. Never fails:
+// problems of the first page become the note, later pages only end the
+// paging.
+SourceBatch fetch_gog_profile_from(const net::HttpClient& client, std::string_view user_name,
+                                   net::RequestDeadline until = std::nullopt);
 
-// Fetches the profile pages of `user_name` (trimmed, not empty), one new
-// client from `make_client` per request. Never fails: problems of the first
-// page become the note, later pages only end the paging.
-SourceBatch fetch_gog_profile_with(std::string_view user_name, const HttpClientFactory& make_client);
-
-// As above with the HTTP library's default client (not the shared one, so no
-// proxy applies).
-SourceBatch fetch_gog_profile(std::string_view user_name);
+// As above through the shared client, so the discovered proxy and the
+// request time limits apply as to every other request.
+SourceBatch fetch_gog_profile(std::string_view user_name, net::RequestDeadline until = std::nullopt);
 
 }  // namespace zf::platforms

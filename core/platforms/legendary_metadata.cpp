@@ -59,7 +59,13 @@ std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text) 
 
   PlatformGame game;
   game.source = "epic";
-  game.source_id = app_name.empty() ? title : app_name;
+  const std::string catalog_namespace = member_text(inner, "namespace");
+  const std::string catalog_item = member_text(inner, "id");
+  if (!catalog_namespace.empty() && !catalog_item.empty()) {
+    game.source_id = fmt::format("{}:{}", catalog_namespace, catalog_item);
+  } else {
+    game.source_id = app_name.empty() ? title : app_name;
+  }
   game.media_key = make_media_key("epic", game.source_id);
   game.title = title.empty() ? app_name : title;
   game.owned = true;
@@ -67,23 +73,26 @@ std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text) 
   return game;
 }
 
-SourceBatch read_legendary_folder(const fs::path& metadata_folder) {
+SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimits limits,
+                                  const std::unordered_set<std::string>& listed_keys) {
   SourceBatch batch;
   std::vector<fs::path> paths;
   std::error_code error;
   fs::directory_iterator it(metadata_folder, error);
+  std::size_t listed = 0;
   if (!error) {
     for (; it != fs::directory_iterator(); it.increment(error)) {
-      if (error) break;
+      if (error || ++listed > kFolderEntryCap) break;
       if (it->path().extension() == ".json") paths.push_back(it->path());
     }
   }
   std::sort(paths.begin(), paths.end());
 
-  std::uint64_t budget = kLegendaryByteBudget;
+  std::uint64_t budget = limits.bytes;
   std::size_t examined = 0;
+  std::size_t counted = 0;
   for (const fs::path& path : paths) {
-    if (++examined > kLegendaryFileLimit) break;
+    if (++examined > limits.files) break;
     std::error_code size_error;
     const std::uint64_t size = fs::file_size(path, size_error);
     if (size_error || size > kLauncherFileByteLimit) continue;
@@ -93,9 +102,12 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder) {
     budget -= size;
     auto text = read_file_limited(path, kLauncherFileByteLimit);
     if (!text || !is_valid_utf8(*text)) continue;
-    if (auto game = legendary_game_from_metadata(*text)) batch.games.push_back(std::move(*game));
+    if (auto game = legendary_game_from_metadata(*text)) {
+      if (!listed_keys.contains(game->media_key)) ++counted;
+      batch.games.push_back(std::move(*game));
+    }
   }
-  batch.note = fmt::format("Legendary/Heroic 元数据 {}（{} 条）", metadata_folder.string(), batch.games.size());
+  batch.note = fmt::format("Legendary/Heroic 元数据 {}（{} 条）", metadata_folder.string(), counted);
   return batch;
 }
 
@@ -121,23 +133,33 @@ std::optional<fs::path> heroic_legendary_config_dir() {
   return *config / "heroic/legendaryConfig/legendary";
 }
 
-SourceBatch read_legendary_metadata() {
+std::optional<fs::path> flatpak_heroic_legendary_config_dir() {
+  auto home = env_var_nonblank("HOME");
+  if (!home) return std::nullopt;
+  return fs::path(*home) / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary";
+}
+
+SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys) {
   SourceBatch result;
   std::vector<fs::path> folders;
   if (auto config = legendary_config_dir()) {
     fs::path folder = *config / "metadata";
     if (is_directory_at(folder)) folders.push_back(std::move(folder));
   }
-  if (auto heroic = heroic_legendary_config_dir()) {
+  for (const auto& heroic : {heroic_legendary_config_dir(), flatpak_heroic_legendary_config_dir()}) {
+    if (!heroic) continue;
     fs::path folder = *heroic / "metadata";
-    std::error_code error;
-    const bool same = !folders.empty() && fs::equivalent(folders.front(), folder, error);
-    if (!same && is_directory_at(folder)) folders.push_back(std::move(folder));
+    if (!is_directory_at(folder)) continue;
+    const bool seen = std::any_of(folders.begin(), folders.end(), [&folder](const fs::path& earlier) {
+      std::error_code error;
+      return fs::equivalent(earlier, folder, error);
+    });
+    if (!seen) folders.push_back(std::move(folder));
   }
 
   std::set<std::string> seen_keys;
   for (const fs::path& folder : folders) {
-    SourceBatch batch = read_legendary_folder(folder);
+    SourceBatch batch = read_legendary_folder(folder, LegendaryLimits{}, listed_keys);
     for (auto& game : batch.games) {
       if (seen_keys.insert(game.media_key).second) result.games.push_back(std::move(game));
     }

@@ -3,27 +3,43 @@
 // files ("<config>/metadata/*.json").
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/platforms/record.hpp"
+#include "core/util/file.hpp"
 
 namespace zf::platforms {
 
-// At most this many metadata files are examined per folder, and at most this
-// many bytes read from one folder in total.
-inline constexpr std::size_t kLegendaryFileLimit = 200;
-inline constexpr std::uint64_t kLegendaryByteBudget = 8388608;
+// At most this many metadata files are examined per folder (the folder
+// listing keeps the same cap), and at most this many bytes read from one
+// folder in total. A metadata file is a few kilobytes to a few tens of
+// kilobytes, so large libraries of thousands of games are read whole.
+inline constexpr std::size_t kLegendaryFileLimit = kFolderEntryCap;
+inline constexpr std::uint64_t kLegendaryByteBudget = 64 * kMebibyte;
+
+struct LegendaryLimits {
+  std::size_t files = kLegendaryFileLimit;
+  std::uint64_t bytes = kLegendaryByteBudget;
+};
 
 // The record one metadata file gives, or none when the text is not a JSON
 // object or has neither an app name nor a title. The title is `title`, else
 // `app_title`, else `metadata.title`, else `app_name`; the cover comes from
 // `key_images` (preferring "boxVertical") or, when that is not a list, from
-// `metadata.keyImages` (preferring "DieselGameBoxTall"). Pure.
+// `metadata.keyImages` (preferring "DieselGameBoxTall"). The source id is the
+// catalogue's "<namespace>:<item id>" from `metadata.namespace` and
+// `metadata.id` when both are there, the key the Epic launcher's own manifest
+// gives the same game; else the app name, else the title. Pure.
 std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text);
 
-// Reads one metadata folder with the file and byte bounds above. Records
-// follow the sorted path order. The note names the folder and the count.
-SourceBatch read_legendary_folder(const std::filesystem::path& metadata_folder);
+// Reads one metadata folder within `limits`. Records follow the sorted path
+// order. The note names the folder and the count of records whose media key
+// is not in `listed_keys` (games the Epic launcher lists already, whose
+// records are returned all the same, to complete the launcher's).
+SourceBatch read_legendary_folder(const std::filesystem::path& metadata_folder, LegendaryLimits limits = {},
+                                  const std::unordered_set<std::string>& listed_keys = {});
 
 // Legendary's configuration folder: LEGENDARY_CONFIG_PATH, else
 // XDG_CONFIG_HOME/legendary, else HOME/.config/legendary.
@@ -35,11 +51,17 @@ std::optional<std::filesystem::path> legendary_config_dir();
 // Windows).
 std::optional<std::filesystem::path> heroic_legendary_config_dir();
 
-// Reads the "metadata" folder of Legendary's configuration folder, then that
-// of Heroic's own Legendary folder when it exists and is another folder.
+// The same folder of Heroic installed from Flathub, inside its sandbox:
+// "HOME/.var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary".
+std::optional<std::filesystem::path> flatpak_heroic_legendary_config_dir();
+
+// Reads the "metadata" folder of Legendary's configuration folder, then those
+// of Heroic's own Legendary folders (native, then Flatpak) when they exist
+// and are other folders.
 // Heroic records whose media key was already read are dropped. Missing
 // folders give no records and no note; the notes of the folders read are
-// joined by " + ".
-SourceBatch read_legendary_metadata();
+// joined by " + ". Records with a key in `listed_keys` are not counted in the
+// notes (see read_legendary_folder).
+SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys = {});
 
 }  // namespace zf::platforms

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "core/platforms/test_support.hpp"
 #include "core/util/file.hpp"
 
@@ -72,7 +74,8 @@ TEST(LegendaryMetadata, RealFileGivesStoreTitleAndTallCover) {
   config.copy_in(kTestdata / "launchers/legendary_sugar.json", "metadata/Sugar.json");
   SourceBatch batch = read_legendary_folder(config.path() / "metadata");
   ASSERT_EQ(batch.games.size(), 1u);
-  EXPECT_EQ(batch.games[0].media_key, "epic|Sugar");
+  // The launcher's key for the same game, from the catalogue ids inside.
+  EXPECT_EQ(batch.games[0].media_key, "epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1");
   EXPECT_EQ(batch.games[0].title, "Rocket League®");
   EXPECT_EQ(batch.games[0].cover_url,
             "https://cdn1.epicgames.com/item/9773aa1aa54f4f7b80e44bef04986cea/"
@@ -85,7 +88,7 @@ TEST(LegendaryMetadata, RealFileWithManyPictureTypesTakesTheTallBoxArt) {
   ASSERT_TRUE(text.has_value());
   auto game = legendary_game_from_metadata(*text);
   ASSERT_TRUE(game.has_value());
-  EXPECT_EQ(game->media_key, "epic|Fortnite");
+  EXPECT_EQ(game->media_key, "epic|fn:4fe75bbc5a674f4f9b356b5c90567da5");
   EXPECT_EQ(game->title, "Fortnite");
   EXPECT_EQ(game->cover_url,
             "https://cdn1.epicgames.com/item/fn/"
@@ -104,7 +107,7 @@ TEST(LegendaryMetadata, ReadsSortedJsonFilesOnly) {
   EXPECT_EQ(batch.games[1].source_id, "B");
 }
 
-TEST(LegendaryMetadata, ExaminesAtMostTwoHundredFiles) {
+TEST(LegendaryMetadata, ExaminesAtMostTheFileLimit) {
   TempDir config;
   // 201 files; the one sorted last is never examined, and the skipped
   // non-object file still counts.
@@ -114,9 +117,31 @@ TEST(LegendaryMetadata, ExaminesAtMostTwoHundredFiles) {
     std::snprintf(name, sizeof name, "%03d.json", i);
     config.write(std::filesystem::path("metadata") / name, R"({"app_name":")" + std::string(name) + "\"}");
   }
-  SourceBatch batch = read_legendary_folder(config.path() / "metadata");
+  SourceBatch batch = read_legendary_folder(config.path() / "metadata", LegendaryLimits{200, kLegendaryByteBudget});
   ASSERT_EQ(batch.games.size(), 199u);
   EXPECT_EQ(batch.games.back().source_id, "199.json");
+}
+
+TEST(LegendaryMetadata, LargeLibrariesAreReadWhole) {
+  // More files than older versions read (200), each the size of a real one.
+  TempDir config;
+  for (int i = 0; i < 600; ++i) {
+    config.write(fmt::format("metadata/{:03}.json", i), padded_json(fmt::format(R"({{"app_name":"a{:03}"}})", i), 20000));
+  }
+  SourceBatch batch = read_legendary_folder(config.path() / "metadata");
+  ASSERT_EQ(batch.games.size(), 600u);
+  EXPECT_EQ(batch.games.back().source_id, "a599");
+}
+
+TEST(LegendaryMetadata, GamesTheLauncherListsAreReturnedButNotCounted) {
+  TempDir config;
+  config.write("metadata/a.json", R"({"app_name":"A","metadata":{"namespace":"ns","id":"item"}})");
+  config.write("metadata/b.json", R"({"app_name":"B","metadata":{"namespace":"","id":"item"}})");
+  SourceBatch batch = read_legendary_folder(config.path() / "metadata", {}, {"epic|ns:item"});
+  ASSERT_EQ(batch.games.size(), 2u);
+  EXPECT_EQ(batch.games[0].source_id, "ns:item");
+  EXPECT_EQ(batch.games[1].source_id, "B");  // both ids are needed
+  EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " + (config.path() / "metadata").string() + "（1 条）");
 }
 
 TEST(LegendaryMetadata, ByteBudgetEndsReadingAtTheFirstFileThatDoesNotFit) {
@@ -132,7 +157,7 @@ TEST(LegendaryMetadata, ByteBudgetEndsReadingAtTheFirstFileThatDoesNotFit) {
   config.write("metadata/b.json", padded_json(R"({"app_name":"b"})", 262143));
   config.write("metadata/c.json", "{}");
   config.write("metadata/d.json", "1");
-  SourceBatch batch = read_legendary_folder(config.path() / "metadata");
+  SourceBatch batch = read_legendary_folder(config.path() / "metadata", LegendaryLimits{kLegendaryFileLimit, 8388608});
   EXPECT_EQ(batch.games.size(), 32u);
   EXPECT_EQ(batch.games.back().source_id, "b");
 }
@@ -167,13 +192,30 @@ TEST(LegendaryMetadata, ReadsHeroicFolderAfterLegendaryAndDropsRepeatedKeys) {
   ScopedEnv env_home("HOME", home.path().string());
   SourceBatch batch = read_legendary_metadata();
   ASSERT_EQ(batch.games.size(), 2u);
-  EXPECT_EQ(batch.games[0].media_key, "epic|Sugar");
-  EXPECT_EQ(batch.games[1].media_key, "epic|Barbet");
+  // The launcher's key for the same game, from the catalogue ids inside.
+  EXPECT_EQ(batch.games[0].media_key, "epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1");
+  EXPECT_EQ(batch.games[1].media_key, "epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51");
   EXPECT_EQ(batch.games[1].title, "HITMAN");
   EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " + (home.path() / ".config/legendary/metadata").string() +
                             "（1 条） + Legendary/Heroic 元数据 " +
                             (home.path() / ".config/heroic/legendaryConfig/legendary/metadata").string() +
                             "（2 条）");
+}
+
+TEST(LegendaryMetadata, FlatpakHeroicFolderIsRead) {
+  TempDir home;
+  home.copy_in(kTestdata / "launchers/heroic_barbet.json",
+               ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata/Barbet.json");
+  ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv env_home("HOME", home.path().string());
+  SourceBatch batch = read_legendary_metadata();
+  ASSERT_EQ(batch.games.size(), 1u);
+  EXPECT_EQ(batch.games[0].title, "HITMAN");
+  EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " +
+                            (home.path() / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata")
+                                .string() +
+                            "（1 条）");
 }
 
 TEST(LegendaryMetadata, HeroicFolderAloneIsRead) {

@@ -56,9 +56,7 @@ class OnlineSources : public ::testing::Test {
     return std::make_unique<net::HttpClient>(settings, net::CurlNetSettings(ca_.pem(), std::move(connect_to)));
   }
 
-  HttpClientFactory gog_clients() const {
-    return [this] { return client({served(hosts::kGogWeb)}); };
-  }
+  std::unique_ptr<net::HttpClient> gog_client() const { return client({served(hosts::kGogWeb)}); }
 
   std::vector<std::string> targets() const {
     std::vector<std::string> out;
@@ -147,7 +145,7 @@ class GogServer : public OnlineSources {
 
 TEST_F(GogServer, FullPagesWithNextLinkLeadToTheNextPage) {
   serve([](int page) { return gog_page_body(page * 100, page < 3 ? 50 : 10, true); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_EQ(batch.games.size(), 110u);
   EXPECT_EQ(batch.games.front().media_key, "gog|100");
   EXPECT_EQ(batch.games.front().playtime_minutes, std::nullopt);
@@ -160,20 +158,20 @@ TEST_F(GogServer, FullPagesWithNextLinkLeadToTheNextPage) {
 
 TEST_F(GogServer, ShortPageEndsPagingEvenWithNextLink) {
   serve([](int page) { return gog_page_body(page * 100, 49, true); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_EQ(batch.games.size(), 49u);
   EXPECT_EQ(server_.request_count(), 1u);
 }
 
 TEST_F(GogServer, FullPageWithoutNextLinkEndsPaging) {
   serve([](int page) { return gog_page_body(page * 100, 50, false); });
-  EXPECT_EQ(fetch_gog_profile_with("someone", gog_clients()).games.size(), 50u);
+  EXPECT_EQ(fetch_gog_profile_from(*gog_client(), "someone").games.size(), 50u);
   EXPECT_EQ(server_.request_count(), 1u);
 }
 
 TEST_F(GogServer, FortiethPageIsTheLast) {
   serve([](int page) { return gog_page_body(page * 100, 50, true); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_EQ(batch.games.size(), 2000u);
   ASSERT_EQ(server_.request_count(), 40u);
   EXPECT_EQ(server_.requests().back().target, "/u/someone/games/stats?sort=recent_playtime&order=desc&page=40");
@@ -181,7 +179,7 @@ TEST_F(GogServer, FortiethPageIsTheLast) {
 
 TEST_F(GogServer, NameWithBlankAndNonAsciiLetterIsEncodedInThePathOnly) {
   serve([](int) { return gog_page_body(1, 1, false); });
-  SourceBatch batch = fetch_gog_profile_with("Jörg x", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "Jörg x");
   ASSERT_EQ(server_.request_count(), 1u);
   EXPECT_EQ(server_.requests()[0].target, "/u/J%C3%B6rg%20x/games/stats?sort=recent_playtime&order=desc&page=1");
   EXPECT_EQ(server_.requests()[0].host, "www.gog.com");
@@ -190,35 +188,35 @@ TEST_F(GogServer, NameWithBlankAndNonAsciiLetterIsEncodedInThePathOnly) {
 
 TEST_F(GogServer, PrivateProfileGivesItsNote) {
   serve([](int) { return std::string(R"({"_links":{},"message":"private"})"); });
-  SourceBatch batch = fetch_gog_profile_with("hidden", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "hidden");
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note, "GOG 主页没有公开游戏区（可能设为私有）");
 }
 
 TEST_F(GogServer, FirstPageNotJsonGivesItsNote) {
   serve([](int) { return std::string("<html>"); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note, "GOG 响应不是合法 JSON");
 }
 
 TEST_F(GogServer, FirstPageErrorStatusGivesFailureNote) {
   serve([](int) { return std::string(); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note.rfind("GOG 取数失败：", 0), 0u);
 }
 
 TEST_F(GogServer, LaterPageFailureKeepsEarlierRecordsAndTheProfileNote) {
   serve([](int page) { return page == 1 ? gog_page_body(100, 50, true) : std::string("<html>"); });
-  SourceBatch batch = fetch_gog_profile_with("someone", gog_clients());
+  SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_EQ(batch.games.size(), 50u);
   EXPECT_EQ(batch.note, "GOG 公开主页 https://www.gog.com/u/someone/games/stats");
   EXPECT_EQ(server_.request_count(), 2u);
 }
 
 TEST_F(GogServer, UnreachableHostGivesFailureNote) {
-  SourceBatch batch = fetch_gog_profile_with("someone", [this] { return client({refused(hosts::kGogWeb)}); });
+  SourceBatch batch = fetch_gog_profile_from(*client({refused(hosts::kGogWeb)}), "someone");
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note.rfind("GOG 取数失败：", 0), 0u);
 }

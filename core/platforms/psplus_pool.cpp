@@ -66,7 +66,8 @@ SourceBatch parse_psplus_pool(std::string_view body, std::string_view address) {
   return batch;
 }
 
-SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses) {
+SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses,
+                                   net::RequestDeadline until) {
   std::string last_error;
   for (std::string_view address : addresses) {
     auto host = net::host_of_url(address);
@@ -78,7 +79,7 @@ SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<cons
       last_error = fmt::format("host 不在白名单里：{}", *host);
       continue;
     }
-    auto body = net::fetch_text(client, address);
+    auto body = net::fetch_text(client, address, until);
     if (!body) {
       last_error = body.error();
       continue;
@@ -91,8 +92,8 @@ SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<cons
   return failed;
 }
 
-SourceBatch fetch_psplus_pool() {
-  return fetch_psplus_pool_from(net::shared_http_client(), hosts::kPsPlusAddresses);
+SourceBatch fetch_psplus_pool(net::RequestDeadline until) {
+  return fetch_psplus_pool_from(net::shared_http_client(), hosts::kPsPlusAddresses, until);
 }
 
 }  // namespace zf::platforms

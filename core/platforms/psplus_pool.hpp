@@ -24,10 +24,11 @@ SourceBatch parse_psplus_pool(std::string_view body, std::string_view address);
 // Tries `addresses` in order with `client` until one delivers a body (only the
 // allow-listed hosts are asked); that body decides the result even when it
 // is not the expected JSON. When every address fails the note carries the
-// last failure.
-SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses);
+// last failure. Every request ends by `until` at the latest.
+SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses,
+                                   net::RequestDeadline until = std::nullopt);
 
 // The data file at its three configured addresses, through the shared client.
-SourceBatch fetch_psplus_pool();
+SourceBatch fetch_psplus_pool(net::RequestDeadline until = std::nullopt);
 
 }  // namespace zf::platforms

@@ -43,7 +43,7 @@ SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_labe
 
 SourceBatch read_xbox_catalog(const std::filesystem::path& assets_dir) {
   const std::filesystem::path file = assets_dir / kXboxIndexFileName;
-  auto text = read_file(file);
+  auto text = read_file_limited(file, kJsonFileCap);
   if (!text || !is_valid_utf8(*text)) return {};
   return parse_xbox_catalog(*text, file.string());
 }

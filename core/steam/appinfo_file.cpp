@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -29,6 +30,8 @@
 #include <utility>
 
 #include "core/steam/appinfo_records.hpp"
+#include "core/util/file.hpp"
+#include "core/util/skipped_files.hpp"
 
 namespace zf::steam::appinfo_detail {
 namespace {
@@ -37,9 +40,19 @@ namespace {
 // given offsets. POSIX here; another platform only needs these members.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  // Only a regular file of at most kAppInfoFileCap bytes is opened; another
+  // kind of file (a named pipe could block the open) or a larger one is left
+  // out and named through note_skipped_file.
+  explicit ReadOnlyFile(const std::filesystem::path& path) {
+    if (!is_readable_regular_file(path)) return;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
-    if (fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return;
+    if (!S_ISREG(info.st_mode)) {
+      note_skipped_file(path, kNotRegularFile);
+    } else if (static_cast<std::uint64_t>(info.st_size) > kAppInfoFileCap) {
+      note_skipped_file(path, over_cap_text(kAppInfoFileCap));
+    } else if (info.st_size > 0) {
       size_ = static_cast<std::uint64_t>(info.st_size);
 #ifdef POSIX_FADV_SEQUENTIAL
       // Doubles the read-ahead when the file is not in the page cache.
@@ -72,7 +85,7 @@ class ReadOnlyFile {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
   std::uint64_t size_ = 0;
 };
 
@@ -178,11 +191,18 @@ bool walk_alongside_reading(WindowReader& reader, const KeyIndices& keys, AppInf
   WindowQueue empty;
   for (int i = 0; i < kWindowsInFlight; ++i) empty.push(Window{});
   std::jthread helper;
+  std::atomic<bool> helper_failed{false};
   try {
     helper = std::jthread([&] {
-      while (auto window = empty.pop()) {
-        if (!reader.next(*window)) break;
-        filled.push(std::move(*window));
+      // Whatever the reading throws ends it like a failed read; nothing may
+      // escape the thread.
+      try {
+        while (auto window = empty.pop()) {
+          if (!reader.next(*window)) break;
+          filled.push(std::move(*window));
+        }
+      } catch (...) {
+        helper_failed = true;
       }
       filled.close();
     });
@@ -199,6 +219,7 @@ bool walk_alongside_reading(WindowReader& reader, const KeyIndices& keys, AppInf
     read_records(window->view(), keys, map);
     empty.push(std::move(*window));
   }
+  if (helper_failed) map = AppInfoMap();
   return true;
 }
 

@@ -102,8 +102,10 @@ enum : Byte {
   kColor = 6,
   kUint64 = 7,
   kEnd = 8,
-  kInt64 = 9,
-  kEmpty = 10,
+  kUint64Alternate = 9,
+  // A signed 64-bit integer; the client's caches store values such as
+  // time stamps and ids with it.
+  kInt64 = 10,
 };
 
 // Walks the binary KeyValues of one record. Every read is checked against
@@ -220,11 +222,10 @@ class RecordWalker {
         at_ += 4;
         return true;
       case kUint64:
+      case kUint64Alternate:
       case kInt64:
         if (left < 8) return false;
         at_ += 8;
-        return true;
-      case kEmpty:
         return true;
       case kWideString:
         return skip_wide_string();

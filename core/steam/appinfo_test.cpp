@@ -20,9 +20,11 @@ using zf::testing::AppInfoFile;
 using zf::testing::app_record;
 using zf::testing::BinKvEntry;
 using zf::testing::kv_int32;
+using zf::testing::kv_int64;
 using zf::testing::kv_raw;
 using zf::testing::kv_section;
 using zf::testing::kv_string;
+using zf::testing::kv_uint64;
 using zf::testing::simple_app;
 using zf::testing::write_app_info;
 
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"color", entry_bytes(6, "abcd"), true},
                       SkipCase{"uint64", entry_bytes(7, "abcdefgh"), true},
                       SkipCase{"type9", entry_bytes(9, "abcdefgh"), true},
-                      SkipCase{"type10_no_value", entry_bytes(10, ""), true},
+                      SkipCase{"int64_eight_bytes", entry_bytes(10, "abcdefgh"), true},
                       SkipCase{"wide_empty", entry_bytes(5, std::string(2, '\0')), true},
                       SkipCase{"wide_text", entry_bytes(5, std::string("a\0b\0\0\0", 6)), true},
                       SkipCase{"wide_odd_pair_takes_one_more", entry_bytes(5, std::string("\x01\x00\x00\x07", 4)), true},
@@ -278,6 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"type11_unskippable", entry_bytes(11, ""), false},
                       SkipCase{"type255_unskippable", entry_bytes(static_cast<char>(255), ""), false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(AppInfo, SixtyFourBitValuesBeforeTheNameKeepItInPlace) {
+  // Type 10 is a signed 64-bit integer of eight bytes; taken as empty, its
+  // bytes would be read as the entries that follow.
+  AppInfoFile file;
+  file.strings = {"appinfo", "common", "name", "type", "review_percentage", "store_asset_mtime"};
+  file.records = {app_record(10, {kv_section("common", {kv_int64("store_asset_mtime", -1700000000),
+                                                       kv_uint64("review_percentage", 94),
+                                                       kv_string("name", "Ten"), kv_string("type", "Game")})})};
+  const auto map = parse(file);
+  ASSERT_EQ(map.count(10), 1u);
+  EXPECT_EQ(map.at(10).name, "Ten");
+  EXPECT_EQ(map.at(10).app_type, "Game");
+}
 
 TEST(AppInfo, RecordsTruncatedAtEveryOffsetGiveAPrefix) {
   const AppInfoFile file = three_apps();

@@ -155,17 +155,20 @@ std::vector<SteamCollection> parse_collections(std::string_view text) {
         out.appids.push_back(appid);
       }
     }
-    if (out.appids.empty()) continue;
-
     if (const auto filter = collection.find("filterSpec"); filter != collection.end() && !filter->is_null()) {
       out.filter_spec = *filter;
     }
     out.dynamic = !out.filter_spec.is_null();
+    // A dynamic collection's members are computed by the client from its
+    // filter; the file lists none of them, so it is kept without members.
+    if (out.appids.empty() && !out.dynamic) continue;
     const auto name = collection.find("name");
     out.name = name != collection.end() && name->is_string() && !name->get_ref<const std::string&>().empty()
                    ? name->get<std::string>()
                    : out.id;
-    out.native = !out.id.starts_with("uc-");
+    // The user's own: made in the client ("uc-") or migrated from the user's
+    // old tags ("from-tag-").
+    out.native = !out.id.starts_with("uc-") && !out.id.starts_with("from-tag-");
     if (const auto stamp = record.find("timestamp"); stamp != record.end()) {
       const auto number = loose_number(*stamp);
       if (number && std::isfinite(*number) && *number > 0) out.updated_at = saturating_u64(std::trunc(*number));
@@ -183,14 +186,18 @@ Expected<std::vector<SteamCollection>, CommandError> read_collections(const std:
   if (error) return make_unexpected(CommandError{"read_failed", "读 userdata 失败：" + error.message()});
   std::vector<SteamCollection> best;
   std::filesystem::file_time_type best_time;
+  std::size_t listed = 0;
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    std::error_code entry_error;
-    const auto written = it->last_write_time(entry_error);
-    if (entry_error) continue;
+    if (error || ++listed > kFolderEntryCap) break;
     const auto file = it->path() / "config" / "cloudstorage" / "cloud-storage-namespace-1.json";
-    if (!is_regular_file_at(file)) continue;
-    const auto text = read_file(file);
+    if (!is_readable_regular_file(file)) continue;
+    // The file's own time: the client rewrites it when the collections
+    // change, while the account folder's time moves only when an entry
+    // directly inside it is added or removed.
+    std::error_code time_error;
+    const auto written = std::filesystem::last_write_time(file, time_error);
+    if (time_error) continue;
+    const auto text = read_file_limited(file, kJsonFileCap);
     if (!text) continue;
     auto collections = parse_collections(*text);
     if (collections.empty()) continue;

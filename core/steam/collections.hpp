@@ -41,11 +41,12 @@ std::string loose_text(const Json& value);
 std::optional<double> loose_number(const Json& value);
 
 // The collections of one cloud-storage file's text, newest first; empty when
-// the text is not a JSON array.
+// the text is not a JSON array. A collection without members is kept only
+// when it is dynamic (its members come from its filter).
 std::vector<SteamCollection> parse_collections(std::string_view text);
 
-// The collections of the account folder under "userdata" that was written
-// last among those with any. Fails with code "read_failed" when "userdata"
+// The collections of the account under "userdata" whose collections file was
+// written last among those with any (the file's own time). Fails with code "read_failed" when "userdata"
 // cannot be listed.
 Expected<std::vector<SteamCollection>, CommandError> read_collections(const std::filesystem::path& steam_root);
 

@@ -104,15 +104,22 @@ TEST(ParseCollections, DeletedOnlyWhenBooleanTrue) {
   ASSERT_EQ(collections.size(), 1u);
 }
 
-TEST(ParseCollections, FilterOnlyCollectionIsDropped) {
+TEST(ParseCollections, FilterOnlyCollectionIsKeptAsDynamic) {
+  // Real dynamic collections carry an empty "added" list: the client
+  // computes their members from the filter.
   const auto collections = parse_entries(
       {entry("user-collections.f", Json::parse(R"({"id":"f","added":[],"filterSpec":{"nFormatVersion":2}})")),
        entry("user-collections.g",
-             Json::parse(R"({"id":"g","added":[5],"filterSpec":{"z":1,"a":[true],"m":null}})"))});
-  const auto collection = only(collections);
-  EXPECT_EQ(collection.id, "g");
-  EXPECT_TRUE(collection.dynamic);
-  EXPECT_EQ(to_json_text(collection.filter_spec), R"({"z":1,"a":[true],"m":null})");
+             Json::parse(R"({"id":"g","added":[5],"filterSpec":{"z":1,"a":[true],"m":null}})")),
+       entry("user-collections.h", Json::parse(R"({"id":"h","added":[],"filterSpec":null})"))});
+  ASSERT_EQ(collections.size(), 2u);
+  EXPECT_EQ(collections[0].id, "f");
+  EXPECT_TRUE(collections[0].dynamic);
+  EXPECT_TRUE(collections[0].appids.empty());
+  EXPECT_EQ(to_json_text(collections[0].filter_spec), R"({"nFormatVersion":2})");
+  EXPECT_EQ(collections[1].id, "g");
+  EXPECT_TRUE(collections[1].dynamic);
+  EXPECT_EQ(to_json_text(collections[1].filter_spec), R"({"z":1,"a":[true],"m":null})");
 }
 
 TEST(ParseCollections, NullFilterIsNotDynamic) {
@@ -150,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"number_id", "user-collections.abc", R"({"id":42,"added":[1]})", "42", "42", true},
                       IdCase{"empty_name_uses_id", "user-collections.abc", R"({"id":"x","name":"","added":[1]})", "x", "x", true},
                       IdCase{"key_is_prefix_only", "user-collections.", R"({"added":[1]})", "", "", true},
-                      IdCase{"uc_dash_only", "user-collections.k", R"({"id":"uc-","added":[1]})", "uc-", "uc-", false}),
+                      IdCase{"uc_dash_only", "user-collections.k", R"({"id":"uc-","added":[1]})", "uc-", "uc-", false},
+                      IdCase{"migrated_tag", "user-collections.from-tag-RPG", R"({"id":"from-tag-RPG","name":"RPG","added":[1]})",
+                             "from-tag-RPG", "RPG", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ParseCollections, TimestampRules) {
@@ -224,10 +233,14 @@ TEST(ParseCollections, RealClientFiles) {
 
 class ReadCollectionsTest : public ::testing::Test {
  protected:
+  // An account whose collections file was written `age_hours` ago; its
+  // folder's own time is set the other way round, oldest first.
   void account(const std::string& name, const std::string& text, int age_hours) {
     const auto folder = dir_ / "userdata" / name;
-    zf::testing::write_file(folder / "config" / "cloudstorage" / "cloud-storage-namespace-1.json", text);
-    std::filesystem::last_write_time(folder, now_ - std::chrono::hours(age_hours));
+    const auto file = folder / "config" / "cloudstorage" / "cloud-storage-namespace-1.json";
+    zf::testing::write_file(file, text);
+    std::filesystem::last_write_time(file, now_ - std::chrono::hours(age_hours));
+    std::filesystem::last_write_time(folder, now_ - std::chrono::hours(100 - age_hours));
   }
   static std::string file_with(const std::string& id) {
     Json value = Json::object();
@@ -239,7 +252,7 @@ class ReadCollectionsTest : public ::testing::Test {
   std::filesystem::file_time_type now_ = std::filesystem::file_time_type::clock::now();
 };
 
-TEST_F(ReadCollectionsTest, NewestAccountFolderWins) {
+TEST_F(ReadCollectionsTest, NewestCollectionsFileWins) {
   account("1", file_with("one"), 2);
   account("2", file_with("two"), 1);
   account("3", "[]", 0);  // newest, but without collections
@@ -247,6 +260,17 @@ TEST_F(ReadCollectionsTest, NewestAccountFolderWins) {
   ASSERT_TRUE(collections.has_value());
   ASSERT_EQ(collections->size(), 1u);
   EXPECT_EQ((*collections)[0].id, "two");
+}
+
+TEST_F(ReadCollectionsTest, DynamicCollectionAloneCountsForTheAccount) {
+  account("1", file_with("one"), 2);
+  const Json dynamic = Json::parse(R"({"id":"uc-d","added":[],"filterSpec":{"nFormatVersion":2}})");
+  account("2", Json::array({entry("user-collections.uc-d", dynamic)}).dump(), 1);
+  const auto collections = read_collections(dir_.path());
+  ASSERT_TRUE(collections.has_value());
+  ASSERT_EQ(collections->size(), 1u);
+  EXPECT_EQ((*collections)[0].id, "uc-d");
+  EXPECT_TRUE((*collections)[0].dynamic);
 }
 
 TEST_F(ReadCollectionsTest, NoCollectionsGivesEmptyList) {

@@ -315,10 +315,11 @@ TEST(HostileUserdata, ThousandAccountsChooseTheLastWritten) {
   }
   users += "}\n";
   write_file(root / "config" / "loginusers.vdf", users);
-  // Folder times are set last: writing inside a folder changes its own.
+  // The collections files' own times decide.
   for (int account = 1; account <= kAccounts; ++account) {
     const auto stamp = account == kNewest ? base + std::chrono::hours(1) : base + std::chrono::seconds(account % 97);
-    std::filesystem::last_write_time(root / "userdata" / std::to_string(account), stamp);
+    std::filesystem::last_write_time(
+        root / "userdata" / std::to_string(account) / "config" / "cloudstorage" / "cloud-storage-namespace-1.json", stamp);
   }
 
   const auto collections = timed("read_collections 1,000 accounts", kAccounts, [&] { return read_collections(root); });

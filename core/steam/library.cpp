@@ -19,6 +19,8 @@
 #include "core/steam/appinfo.hpp"
 #include "core/steam/vdf.hpp"
 #include "core/util/file.hpp"
+#include "core/util/file_names.hpp"
+#include "core/util/skipped_files.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::steam {
@@ -63,6 +65,10 @@ struct LibraryFolder {
   std::string path;
   std::vector<std::uint32_t> appids;
   std::uint32_t index = 0;
+  // Whether the entry names its apps. Entries of files from before 2021
+  // (plain path strings, or objects without "apps") and hand-edited ones do
+  // not; their apps are found by their manifest files.
+  bool lists_apps = false;
 };
 
 std::vector<LibraryFolder> folders_of(const KvObject& list) {
@@ -72,11 +78,13 @@ std::vector<LibraryFolder> folders_of(const KvObject& list) {
     if (!index) continue;
     LibraryFolder folder;
     folder.index = static_cast<std::uint32_t>(*index);
-    if (const auto path = kv_str(child(&entry.value, "path"))) {
+    const auto path = entry.value.object() ? kv_str(child(&entry.value, "path")) : kv_str(&entry.value);
+    if (path) {
       folder.path = std::string(*path);
       std::replace(folder.path.begin(), folder.path.end(), '\\', '/');
     }
     if (const auto* apps = child(&entry.value, "apps"); apps && apps->object()) {
+      folder.lists_apps = true;
       for (const auto& app : *apps->object()) {
         if (const auto appid = kv_parse_uint(app.key, UintWidth::Bits32)) {
           folder.appids.push_back(static_cast<std::uint32_t>(*appid));
@@ -101,19 +109,74 @@ std::string unicode_lower(std::string_view text) {
 struct MergedFolder {
   std::string path;
   std::set<std::uint32_t> appids;  // ascending, as the manifests are read
+  bool lists_apps = false;         // any of its entries names its apps
 };
 
+// Folders that differ only in letter case are one folder where the file
+// system ignores case, and two where it does not.
 std::vector<MergedFolder> merge_folders(const std::vector<LibraryFolder>& folders) {
   std::vector<MergedFolder> merged;
   std::unordered_map<std::string, std::size_t> by_identity;
+  const bool fold_case = file_names_ignore_case();
   for (const auto& folder : folders) {
     const std::string_view trimmed = trim_unicode_space(folder.path);
     if (trimmed.empty()) continue;
-    auto [slot, fresh] = by_identity.try_emplace(unicode_lower(trimmed), merged.size());
-    if (fresh) merged.push_back(MergedFolder{std::string(trimmed), {}});
-    merged[slot->second].appids.insert(folder.appids.begin(), folder.appids.end());
+    auto [slot, fresh] =
+        by_identity.try_emplace(fold_case ? unicode_lower(trimmed) : std::string(trimmed), merged.size());
+    if (fresh) merged.push_back(MergedFolder{std::string(trimmed), {}, false});
+    MergedFolder& target = merged[slot->second];
+    target.appids.insert(folder.appids.begin(), folder.appids.end());
+    target.lists_apps = target.lists_apps || folder.lists_apps;
   }
   return merged;
+}
+
+// The folder of a library's manifests: "steamapps", or "SteamApps" as older
+// clients spelled it (the same folder where case is ignored).
+std::filesystem::path steamapps_of(const std::filesystem::path& library) {
+  const auto lower = library / "steamapps";
+  if (is_directory_at(lower)) return lower;
+  const auto capitals = library / "SteamApps";
+  return is_directory_at(capitals) ? capitals : lower;
+}
+
+// The appids of the "appmanifest_<appid>.acf" files in `steamapps`, from at
+// most kFolderEntryCap listing entries.
+std::set<std::uint32_t> manifest_appids_in(const std::filesystem::path& steamapps) {
+  std::set<std::uint32_t> appids;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(steamapps, error);
+  std::size_t listed = 0;
+  for (auto it = entries; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (++listed > kFolderEntryCap) break;
+    const std::string name = it->path().filename().string();
+    constexpr std::string_view kPrefix = "appmanifest_";
+    constexpr std::string_view kSuffix = ".acf";
+    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
+    const std::string_view digits = std::string_view(name).substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.front() == '+') continue;
+    if (const auto appid = kv_parse_uint(digits, UintWidth::Bits32); appid && *appid != 0) {
+      appids.insert(static_cast<std::uint32_t>(*appid));
+    }
+  }
+  return appids;
+}
+
+// The Steam root always holds a library, listed or not (files from before
+// 2021 leave it out). It joins as a folder of its own unless a listed folder
+// is the same place.
+void add_root_folder(const std::filesystem::path& steam_root, std::vector<LibraryFolder>& folders) {
+  for (const auto& folder : folders) {
+    std::error_code error;
+    const std::string_view trimmed = trim_unicode_space(folder.path);
+    if (!trimmed.empty() && std::filesystem::equivalent(std::filesystem::path(std::string(trimmed)), steam_root, error)) {
+      return;
+    }
+  }
+  LibraryFolder root;
+  root.path = steam_root.generic_string();
+  root.index = UINT32_MAX;
+  folders.push_back(std::move(root));
 }
 
 struct InstalledApp {
@@ -191,12 +254,23 @@ template <class Alongside>
 void read_manifests(std::vector<ManifestSlot>& slots, Alongside&& alongside) {
   constexpr std::size_t kBatch = 32;
   std::atomic<std::size_t> next{0};
+  // Files the helpers leave out are named with the calling thread's.
+  SkippedFiles* const skipped = current_skipped_files();
   const auto work = [&] {
+    const SkippedFilesScope scope(skipped);
     for (;;) {
       const std::size_t first = next.fetch_add(kBatch);
       if (first >= slots.size()) return;
       const std::size_t last = std::min(first + kBatch, slots.size());
-      for (std::size_t i = first; i < last; ++i) slots[i].app = read_manifest(slots[i].path);
+      for (std::size_t i = first; i < last; ++i) {
+        // A manifest whose reading throws (memory ran out) is skipped like
+        // an unreadable one; nothing may escape a helper thread.
+        try {
+          slots[i].app = read_manifest(slots[i].path);
+        } catch (...) {
+          slots[i].app.reset();
+        }
+      }
     }
   };
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -353,10 +427,12 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
     auto found = folders_of(*list);
     folders.insert(folders.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
+  add_root_folder(steam_root, folders);
 
   std::vector<ManifestSlot> manifests;
-  for (const auto& folder : merge_folders(folders)) {
-    const std::filesystem::path steamapps = std::filesystem::path(folder.path) / "steamapps";
+  for (auto& folder : merge_folders(folders)) {
+    const std::filesystem::path steamapps = steamapps_of(std::filesystem::path(folder.path));
+    if (!folder.lists_apps) folder.appids = manifest_appids_in(steamapps);
     for (const std::uint32_t appid : folder.appids) {
       manifests.push_back(ManifestSlot{steamapps / fmt::format("appmanifest_{}.acf", appid), std::nullopt});
     }

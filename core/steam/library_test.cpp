@@ -10,6 +10,7 @@
 #include "core/testing/appinfo_writer.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
+#include "core/util/file_names.hpp"
 
 namespace zf::steam {
 namespace {
@@ -99,10 +100,8 @@ TEST_F(LibraryScanTest, InstalledAppHasManifestValues) {
   EXPECT_EQ(game(10), expected);
 }
 
-TEST_F(LibraryScanTest, FolderListedTwiceWithOtherCaseAndSpacesIsScannedOnce) {
-  std::string upper = library().string();
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  std::string backslashed = " " + upper + " ";
+TEST_F(LibraryScanTest, FolderListedTwiceWithBackslashesAndSpacesIsScannedOnce) {
+  std::string backslashed = " " + library().string() + " ";
   std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
   // Backslashes are escaped in the file.
   std::string escaped;
@@ -114,6 +113,49 @@ TEST_F(LibraryScanTest, FolderListedTwiceWithOtherCaseAndSpacesIsScannedOnce) {
   EXPECT_THAT(appids(), ElementsAre(10, 20));
   EXPECT_EQ(scan_library(root()).sources, (root() / "config" / "libraryfolders.vdf").string() + " + " +
                                               (root() / "steamapps" / "libraryfolders.vdf").string());
+}
+
+TEST_F(LibraryScanTest, FoldersDifferingOnlyInCaseAreOneFolderOnlyWhereCaseIsIgnored) {
+  const auto upper = dir_ / "LIBRARY";
+  config_folders(folder("0", library(), {10}) + folder("1", upper, {20}));
+  manifest(library(), 10);
+  if (!file_names_ignore_case()) manifest(upper, 20, "Upper");
+  manifest(library(), 20, "Lower");
+  EXPECT_THAT(appids(), ElementsAre(10, 20));
+  // Where case counts, the second entry is a folder of its own, read there;
+  // where it does not, it is the first folder, whose manifests are all read.
+  EXPECT_EQ(game(20).name, file_names_ignore_case() ? "Lower" : "Upper");
+}
+
+TEST_F(LibraryScanTest, SteamRootIsAlwaysALibrary) {
+  // A list from before 2021: plain path strings, the Steam folder not among
+  // them.
+  zf::testing::write_file(root() / "steamapps" / "libraryfolders.vdf",
+                          fmt::format("\"LibraryFolders\" {{ \"TimeNextStatsReport\" \"1626\" \"ContentStatsID\" \"-45\" "
+                                      "\"1\" \"{}\" }}\n",
+                                      library().string()));
+  manifest(root(), 30, "In root");
+  manifest(library(), 40, "In library");
+  manifest_body(library(), 41, "\"name\" \"no appid\"\n");
+  zf::testing::write_file(library() / "steamapps" / "appmanifest_x.acf", "\"AppState\" { \"appid\" \"50\" }\n");
+  EXPECT_THAT(appids(), ElementsAre(30, 40));
+}
+
+TEST_F(LibraryScanTest, EntriesWithoutAppsAreListedByTheirManifests) {
+  // A transitional 2021 entry: an object with a path and no "apps".
+  config_folders(fmt::format("\"1\" {{ \"path\" \"{}\" \"label\" \"\" }}\n", library().string()) +
+                 folder("0", root(), {7}));
+  manifest(root(), 7);
+  manifest(root(), 8);  // not in the root's "apps": not installed there
+  manifest(library(), 12);
+  manifest(library(), 11);
+  EXPECT_THAT(appids(), ElementsAre(7, 11, 12));
+}
+
+TEST_F(LibraryScanTest, SteamAppsInCapitalsIsFound) {
+  config_folders(folder("0", root(), {}) + fmt::format("\"1\" \"{}\"\n", library().string()));
+  zf::testing::write_file(library() / "SteamApps" / "appmanifest_70.acf", "\"AppState\" { \"appid\" \"70\" }\n");
+  EXPECT_THAT(appids(), ElementsAre(70));
 }
 
 TEST_F(LibraryScanTest, FoldersAreScannedByIndex) {

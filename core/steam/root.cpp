@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/steam/root_places.hpp"
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
 #include "core/util/utf8.hpp"
@@ -78,8 +79,11 @@ std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<st
     const auto program_files = env_var("ProgramFiles");
     add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
     if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
+    if (home) {
+      for (std::string_view leaf : home_steam_folders()) add_candidate(list, join(*home, leaf), RootSource::Platform);
+    }
   }
-  for (const auto& candidate : system_root_candidates(has_home ? home : std::nullopt)) {
+  for (const auto& candidate : system_root_candidates()) {
     add_candidate(list, candidate.path, candidate.source);
   }
   return list;

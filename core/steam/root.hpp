@@ -49,14 +49,16 @@ std::string normalize_root_path(std::string_view text);
 
 // Candidates in search order without case-insensitive duplicates. The
 // environment entries come first; the default install folders follow only when
-// `has_home` is true; then come the system's own (system_root_candidates).
+// `has_home` is true, then the folders of home_steam_folders()
+// (root_places.hpp) under `home`; last the system's own entry
+// (system_root_candidates).
 std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<std::string>& home = std::nullopt);
 
-// What this system adds after the default install folders: on Linux the
-// usual locations under `home` (source "platform"); on Windows the install
+// What this system adds after all other candidates: on Windows the install
 // folder the Steam client recorded in the registry (source "registry"),
-// whether or not there is a home folder. Paths are not yet normalised.
-std::vector<RootCandidate> system_root_candidates(const std::optional<std::string>& home);
+// whether or not there is a home folder; nothing on Linux. Paths are not yet
+// normalised.
+std::vector<RootCandidate> system_root_candidates();
 
 // Scores a folder by the Steam files and folders it contains (0 to 8).
 RootMarkers score_root(const std::string& path);

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "core/steam/root_places.hpp"
 
 namespace zf::steam {
 namespace {
@@ -74,13 +78,21 @@ TEST_F(RootTest, PlatformCandidatesNeedAHomeFolder) {
   EXPECT_EQ(list[0], (RootCandidate{"C:/Program Files (x86)/Steam", RootSource::Platform}));
   EXPECT_EQ(list[1], (RootCandidate{"C:/PF/Steam", RootSource::Platform}));
   EXPECT_EQ(list[2], (RootCandidate{"C:/Users/u/AppData/Local/Steam", RootSource::Platform}));
-#ifndef _WIN32
-  ASSERT_EQ(list.size(), 6u);
-  EXPECT_EQ(list[3].path, "/home/u/.steam/steam");
-  EXPECT_EQ(list[4].path, "/home/u/.local/share/Steam");
-  EXPECT_EQ(list[5].path, "/home/u/.var/app/com.valvesoftware.Steam/.local/share/Steam");
-#endif
+  // Then the platform's folders under the home folder (none on Windows).
+  const auto places = home_steam_folders();
+  ASSERT_EQ(list.size(), 3u + places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(list[3 + i].path, "/home/u/" + std::string(places[i]));
 }
+
+#ifndef _WIN32
+TEST(HomeSteamFolders, LinuxInstallsAsPeopleHaveThem) {
+  const auto places = home_steam_folders();
+  EXPECT_EQ(std::vector<std::string_view>(places.begin(), places.end()),
+            (std::vector<std::string_view>{".steam/steam", ".local/share/Steam",
+                                           ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                                           "snap/steam/common/.local/share/Steam"}));
+}
+#endif
 
 TEST_F(RootTest, ScoresMarkers) {
   const auto only_login = folder("login");

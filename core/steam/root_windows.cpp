@@ -8,7 +8,7 @@ namespace zf::steam {
 // The Steam client records its own folder under HKCU\Software\Valve\Steam
 // as SteamPath (in lower case with forward slashes); a Steam installed on
 // another drive without an environment variable is found only there.
-std::vector<RootCandidate> system_root_candidates(const std::optional<std::string>&) {
+std::vector<RootCandidate> system_root_candidates() {
   std::vector<RootCandidate> list;
   DWORD size = 0;
   constexpr DWORD kTypes = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;

@@ -119,7 +119,7 @@ TEST_F(RegistryRoot, AnEntryThatDuplicatesAnInstallFolderKeepsThatSource) {
 
 TEST_F(RegistryRoot, WithoutTheEntryNothingIsAdded) {
   ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"SteamPath");
-  EXPECT_TRUE(system_root_candidates(std::nullopt).empty());
+  EXPECT_TRUE(system_root_candidates().empty());
 }
 
 }  // namespace

@@ -205,8 +205,24 @@ std::string normalize_title(std::string_view text) {
 
 namespace {
 
+// A break ends a part of a title: any character that is neither a letter or
+// digit, a CJK ideograph nor a space (colons, dashes, full stops, "：", "—").
+bool is_break(char32_t c) { return c != U' ' && !is_cjk_ideograph(c) && !is_alphanumeric(c); }
+
+std::string utf8_of(std::span<const char32_t> code_points) {
+  std::string out;
+  for (char32_t c : code_points) append_utf8(out, c);
+  return out;
+}
+
+// Whether the part of a title after a break leaves the game the same: nothing
+// at all, or only edition markers. So "Portal 2: Game of the Year Edition"
+// yields "Portal 2", but "DOOM: The Dark Ages" never yields "DOOM".
+bool only_edition_markers(std::span<const char32_t> rest) { return is_edition_marker_text(normalize_title(utf8_of(rest))); }
+
 // Calls `visit` with each candidate text (not yet normalised) in order until
-// it returns true.
+// it returns true. A run that a break ends is a candidate only when the rest
+// of the title after that break is only edition markers.
 template <class Visit>
 void for_each_candidate_text(std::string_view text, Visit&& visit) {
   if (trim_unicode_space(text).empty()) return;
@@ -223,26 +239,32 @@ void for_each_candidate_text(std::string_view text, Visit&& visit) {
   // treats as a word boundary exactly like the space replacing it. So it
   // would only repeat the first candidate and is not visited.
 
+  const std::span<const char32_t> all(bracket_free);
+  const auto ends_whole_part = [&](std::size_t i) {
+    return !is_break(bracket_free[i]) || only_edition_markers(all.subspan(i + 1));
+  };
   std::string run;
-  for (char32_t c : bracket_free) {
+  for (std::size_t i = 0; i < bracket_free.size(); ++i) {
+    const char32_t c = bracket_free[i];
     if (is_cjk_ideograph(c)) {
       append_utf8(run, c);
     } else if (!run.empty()) {
-      if (visit(run)) return;
+      if (ends_whole_part(i) && visit(run)) return;
       run.clear();
     }
   }
   if (!run.empty() && visit(run)) return;
 
   run.clear();
-  for (char32_t c : bracket_free) {
+  for (std::size_t i = 0; i < bracket_free.size(); ++i) {
+    const char32_t c = bracket_free[i];
     if (is_ascii_alnum(c)) {
       run.push_back(static_cast<char>(c));
     } else if (c == U' ') {
       if (!run.empty()) run.push_back(' ');
     } else {
       const std::string_view trimmed = trim_spaces(run);
-      if (!trimmed.empty() && visit(trimmed)) return;
+      if (!trimmed.empty() && ends_whole_part(i) && visit(trimmed)) return;
       run.clear();
     }
   }
@@ -251,6 +273,28 @@ void for_each_candidate_text(std::string_view text, Visit&& visit) {
 }
 
 }  // namespace
+
+bool is_edition_marker_text(std::string_view normalized) {
+  // Normalised forms (lower case, articles dropped, apostrophes split).
+  static constexpr std::string_view kMarkers[] = {
+      "game of year", "director s cut", "directors cut", "collector s", "collectors", "edition", "deluxe",
+      "remastered", "remaster", "definitive", "goty", "complete", "ultimate", "gold", "premium", "enhanced",
+      "anniversary", "special", "standard", "digital", "hd", "年度版", "豪华版", "完全版", "终极版", "典藏版",
+      "黄金版", "完整版", "重制版", "决定版", "标准版", "数字豪华版", "导演剪辑版", "年度版本"};
+  while (!normalized.empty()) {
+    bool found = false;
+    for (std::string_view marker : kMarkers) {
+      if (!normalized.starts_with(marker)) continue;
+      const std::string_view after = normalized.substr(marker.size());
+      if (!after.empty() && after.front() != ' ') continue;
+      normalized = after.empty() ? after : after.substr(1);
+      found = true;
+      break;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> title_candidates(std::string_view text) {
   std::vector<std::string> candidates;

@@ -26,9 +26,20 @@ std::string normalize_title(std::string_view text);
 // The distinct, non-empty normalised variants of a title, in this order: the
 // whole title; the title with brackets ( ) [ ] （ ） 《 》 「 」 『 』 【 】
 // blanked; each run of CJK ideographs of the blanked title; each run of ASCII
-// letters, digits and inner spaces of the blanked title. Empty for a blank
-// title.
+// letters, digits and inner spaces of the blanked title. A run that ends at a
+// break (a character other than a letter, digit, CJK ideograph or space) is
+// left out unless the rest of the title after the break is only edition
+// markers: "Portal 2: GOTY Edition" gives "portal 2", "DOOM: The Dark Ages"
+// does not give "doom". Empty for a blank title.
 std::vector<std::string> title_candidates(std::string_view text);
+
+// Whether a normalised text is nothing (empty) or only edition markers, each
+// a whole word or phrase: Edition, Deluxe, Remastered, Remaster, Definitive,
+// GOTY, Game of the Year, Director's Cut, Collector's, Complete, Ultimate,
+// Gold, Premium, Enhanced, Anniversary, Special, Standard, Digital, HD,
+// 年度版, 豪华版, 完全版, 终极版, 典藏版, 黄金版, 完整版, 重制版, 决定版, 标准版,
+// 数字豪华版, 导演剪辑版.
+bool is_edition_marker_text(std::string_view normalized);
 
 struct SteamIndex {
   // appid → the library game's name ("" when it has none).

@@ -57,7 +57,40 @@ TEST(TitleCandidates, MixedChineseAndLatin) {
 }
 
 TEST(TitleCandidates, HyphenEndsLatinRunButBracketsDoNot) {
-  EXPECT_THAT(title_candidates("Iron-Gate (2004)"), ElementsAre("iron gate 2004", "iron", "gate 2004"));
+  // "Iron" stands before a break whose rest is no edition marker.
+  EXPECT_THAT(title_candidates("Iron-Gate (2004)"), ElementsAre("iron gate 2004", "gate 2004"));
+  EXPECT_THAT(title_candidates("Iron Gate (2004)"), ElementsAre("iron gate 2004"));
+}
+
+TEST(TitleCandidates, PartBeforeABreakOnlyWithAnEditionMarkerAfterIt) {
+  struct Row {
+    const char* title;
+    std::vector<std::string> candidates;
+  };
+  const Row rows[] = {
+      {"DOOM: The Dark Ages", {"doom dark ages", "dark ages"}},
+      {"Portal 2: Game of the Year Edition", {"portal 2 game of year edition", "portal 2", "game of year edition"}},
+      {"Control - Ultimate Edition", {"control ultimate edition", "control", "ultimate edition"}},
+      {"Disco Elysium: The Final Cut", {"disco elysium final cut", "final cut"}},
+      {"Half-Life", {"half life", "life"}},
+      {"Celeste!", {"celeste"}},
+      {"星海远征：年度版", {"星海远征 年度版", "星海远征", "年度版"}},
+      {"毁灭战士：黑暗时代", {"毁灭战士 黑暗时代", "黑暗时代"}},
+      {"Mass Effect: Legendary Edition", {"mass effect legendary edition", "legendary edition"}},
+      {"Tomb Raider: Definitive Edition", {"tomb raider definitive edition", "tomb raider", "definitive edition"}},
+      {"Blade Runner: Director's Cut", {"blade runner director s cut", "blade runner", "s cut"}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(title_candidates(row.title), row.candidates) << row.title;
+}
+
+TEST(EditionMarkers, WholeWordsAndPhrasesOnly) {
+  for (const char* text : {"", "edition", "deluxe edition", "game of year edition", "goty", "director s cut",
+                           "complete edition", "年度版", "豪华版", "完全版", "终极版", "remastered hd"}) {
+    EXPECT_TRUE(is_edition_marker_text(text)) << text;
+  }
+  for (const char* text : {"dark ages", "editions", "game", "of year", "gold rush", "final cut", "年度", "黑暗时代"}) {
+    EXPECT_FALSE(is_edition_marker_text(text)) << text;
+  }
 }
 
 TEST(TitleCandidates, FullWidthBracketsAndSeveralIdeographRuns) {
@@ -115,6 +148,12 @@ TEST_F(SteamMatching, AppidInLibraryWinsOverTitle) {
 
 TEST_F(SteamMatching, AppidNotInLibraryIsNotOwnedEvenWhenTheTitleMatches) {
   EXPECT_EQ(match_steam(index_, "Star Voyage", 999), (SteamMatch{std::nullopt, 999, false}));
+}
+
+TEST_F(SteamMatching, ASequelIsNotOwnedThroughTheFirstGame) {
+  const auto index = build_steam_index(std::vector<steam::SteamGame>{game(379720, "DOOM"), game(620, "Portal 2")});
+  EXPECT_EQ(match_steam(index, "DOOM: The Dark Ages", std::nullopt), SteamMatch{});
+  EXPECT_EQ(match_steam(index, "Portal 2: Game of the Year Edition", std::nullopt), (SteamMatch{"Portal 2", 620, true}));
 }
 
 TEST_F(SteamMatching, NothingMatchesLeavesAllAbsent) {

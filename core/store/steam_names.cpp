@@ -116,7 +116,14 @@ NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient&
   }
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     try {
-      workers.emplace_back([&client, &collected, &chunks, i] { collected[i] = fetch_chunk(client, chunks[i]); });
+      workers.emplace_back([&client, &collected, &chunks, i] {
+        // A worker that ends abnormally contributes nothing.
+        try {
+          collected[i] = fetch_chunk(client, chunks[i]);
+        } catch (...) {
+          collected[i].clear();
+        }
+      });
     } catch (const std::system_error&) {
       // No thread to be had: this chunk runs on the calling thread once the
       // started workers are joined.

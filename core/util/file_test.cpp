@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/testing/temp_dir.hpp"
+#include "core/util/skipped_files.hpp"
 
 namespace zf {
 namespace {
@@ -40,7 +45,63 @@ TEST_F(FileRead, LimitIsInclusive) {
   EXPECT_TRUE(read_file_limited(path, 1000));
   const auto over = read_file_limited(path, 999);
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().message, "file too large");
+  EXPECT_EQ(over.error().message, "超过 999 字节上限");
+}
+
+TEST_F(FileRead, SpecialFilesAreRefusedWithoutBlockingAndNamed) {
+  // A named pipe with no writer would block an ordinary open for reading
+  // forever; so would reading /dev/zero to its end.
+  const auto fifo = dir_ / "epic-library.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto link = dir_ / "appmanifest_10.acf";
+  std::filesystem::create_symlink(fifo, link);
+  SkippedFiles skipped;
+  const SkippedFilesScope scope(&skipped);
+  for (const auto& path : {fifo, link, std::filesystem::path("/dev/zero")}) {
+    const auto read = read_file(path);
+    ASSERT_FALSE(read) << path;
+    EXPECT_EQ(read.error().message, kNotRegularFile) << path;
+  }
+  EXPECT_FALSE(is_readable_regular_file(fifo));
+  EXPECT_FALSE(is_readable_regular_file(dir_ / "missing"));
+  EXPECT_FALSE(is_readable_regular_file(dir_.path()));
+  EXPECT_TRUE(is_readable_regular_file(write("x")));
+  EXPECT_EQ(skipped.lines(), (std::vector<std::string>{"跳过 " + fifo.string() + "（不是普通文件）",
+                                                       "跳过 " + link.string() + "（不是普通文件）",
+                                                       "跳过 /dev/zero（不是普通文件）",
+                                                       "跳过 " + fifo.string() + "（不是普通文件）"}));
+}
+
+TEST_F(FileRead, SparseFilePastTheCapIsLeftOutUnread) {
+  // 300 MiB on paper, no blocks on disk.
+  const auto path = dir_ / "localconfig.vdf";
+  zf::testing::write_file(path, "");
+  std::filesystem::resize_file(path, 300 * kMebibyte);
+  SkippedFiles skipped;
+  const SkippedFilesScope scope(&skipped);
+  const auto read = read_file(path);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, over_cap_text(kKeyValuesFileCap));
+  EXPECT_EQ(skipped.lines(), std::vector<std::string>{"跳过 " + path.string() + "（超过 268435456 字节上限）"});
+}
+
+TEST(SkippedFilesScope, CollectsOnlyOnItsThreadAndNests) {
+  note_skipped_file("/nowhere", "ignored");  // no collector: nothing happens
+  SkippedFiles outer;
+  SkippedFiles inner;
+  {
+    const SkippedFilesScope first(&outer);
+    {
+      const SkippedFilesScope second(&inner);
+      note_skipped_file("/a", "r");
+      std::thread([] { note_skipped_file("/b", "r"); }).join();
+    }
+    EXPECT_EQ(current_skipped_files(), &outer);
+    note_skipped_file("/c", "r");
+  }
+  EXPECT_EQ(current_skipped_files(), nullptr);
+  EXPECT_EQ(inner.lines(), std::vector<std::string>{"跳过 /a（r）"});
+  EXPECT_EQ(outer.lines(), std::vector<std::string>{"跳过 /c（r）"});
 }
 
 TEST_F(FileRead, MissingFileAndFolderAreErrors) {

@@ -18,6 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)zf::decode_optional_text(args, "platforms", "gogUsername");
   }
   (void)zf::check_external_url(text);
-  if (text.size() >= 8) (void)zf::open_external_host(text.substr(8));
   return 0;
 }

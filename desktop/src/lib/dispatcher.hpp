@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/util/command_error.hpp"
 #include "core/util/json.hpp"
 #include "core/util/result.hpp"
 
@@ -47,6 +48,10 @@ struct DispatchEnvironment {
 // answering nothing, for any other name; the front then rejects with
 // command_not_found_text(name).
 bool dispatch_command(std::string_view name, const Json& args, Responder respond, const DispatchEnvironment& env);
+
+// The answer for anything a command body throws: code "internal_error",
+// detail "内部错误：" followed by `what`.
+CommandError internal_error(std::string_view what);
 
 // "Command {} not found".
 std::string command_not_found_text(std::string_view name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/open_external.hpp"
@@ -37,6 +38,22 @@ TEST(Dispatcher, CoreInfoAnswersItsConstants) {
   ASSERT_TRUE(d.reply);
   EXPECT_EQ(d.reply->kind, ReplyKind::Success);
   EXPECT_EQ(d.reply->text, R"({"version":"0.1.0","stage":"S1"})");
+}
+
+TEST(Dispatcher, WhatACommandThrowsBecomesAnInternalError) {
+  // The opener stands in for any part that throws inside a command body.
+  auto d = dispatch("open_external", R"({"url":"https://store.steampowered.com/app/10"})",
+                    [](const std::string&) -> Expected<void, std::string> { throw std::runtime_error("opener broke"); });
+  ASSERT_TRUE(d.handled);
+  ASSERT_TRUE(d.reply);
+  EXPECT_EQ(d.reply->kind, ReplyKind::Failure);
+  EXPECT_EQ(d.reply->text, R"({"code":"internal_error","detail":"内部错误：opener broke"})");
+  auto other = dispatch("open_external", R"({"url":"https://store.steampowered.com/"})",
+                        [](const std::string&) -> Expected<void, std::string> { throw 42; });
+  ASSERT_TRUE(other.reply);
+  EXPECT_EQ(other.reply->text, R"({"code":"internal_error","detail":"内部错误：未知异常"})");
+  // The process lives on and answers the next command.
+  EXPECT_EQ(dispatch("core_info").reply->kind, ReplyKind::Success);
 }
 
 TEST(Dispatcher, UnknownNamesAndOtherLetterCaseAreNotHandled) {
@@ -89,25 +106,30 @@ TEST(Dispatcher, ArgumentDecodingAcceptsTheWholeRange) {
   EXPECT_EQ(decode_optional_text(args, "c", "s").value(), std::optional<std::string>("x"));
 }
 
-TEST(Dispatcher, OpenExternalChecksSchemeAndHost) {
+TEST(Dispatcher, OpenExternalChecksSchemeAndHostAsABrowserReadsThem) {
   struct Case {
     const char* url;
-    const char* code;  // empty: opens
-    const char* detail;
+    const char* code;    // empty: opens
+    const char* result;  // the detail, or the link the opener receives
   };
   const Case cases[] = {
       {"http://store.steampowered.com/", "invalid_url", "只允许 https 外链"},
       {"HTTPS://store.steampowered.com/", "invalid_url", "只允许 https 外链"},
       {"https:/", "invalid_url", "只允许 https 外链"},
-      {"https://Store.SteamPowered.com/app/570/", "", ""},
-      {"https://steamcommunity.com:443/stats/570/achievements", "", ""},
-      {"https://user:pw@shared.akamai.steamstatic.com/x.jpg", "", ""},
+      {"https://store.steampowered.com:abc/", "invalid_url", "只允许 https 外链"},
+      {"https://[::1/", "invalid_url", "只允许 https 外链"},
+      {"https://Store.SteamPowered.com/app/570/", "", "https://store.steampowered.com/app/570/"},
+      {"https://ＳＴＯＲＥ.steampowered.com/app/570", "", "https://store.steampowered.com/app/570"},
+      {"https://steamcommunity.com:443/stats/570/achievements", "", "https://steamcommunity.com/stats/570/achievements"},
+      {"https://user:pw@shared.akamai.steamstatic.com/x.jpg", "", "https://user:pw@shared.akamai.steamstatic.com/x.jpg"},
       {"https://store.steampowered.com@evil.example/", "host_not_allowed", "域名不在放行名单里：evil.example"},
+      {"https://evil.example\\@store.steampowered.com/", "host_not_allowed", "域名不在放行名单里：evil.example"},
       {"https://store.steampowered.com.evil.example/", "host_not_allowed",
        "域名不在放行名单里：store.steampowered.com.evil.example"},
-      {"https:///path", "host_not_allowed", "域名不在放行名单里："},
-      {"https://steamcommunity.com?x=1", "", ""},
-      {"https://steamcommunity.com#frag", "", ""},
+      {"https:///path", "host_not_allowed", "域名不在放行名单里：path"},
+      {"https://steamcommunity.com?x=1", "", "https://steamcommunity.com/?x=1"},
+      {"https://steamcommunity.com#frag", "", "https://steamcommunity.com/#frag"},
+      {"https://store.steampowered.com/a b/../c/./d?q=\"x\"#f g", "", "https://store.steampowered.com/c/d?q=%22x%22#f%20g"},
   };
   for (const auto& c : cases) {
     auto d = dispatch("open_external", Json{{"url", c.url}}.dump());
@@ -115,11 +137,11 @@ TEST(Dispatcher, OpenExternalChecksSchemeAndHost) {
     if (std::string(c.code).empty()) {
       EXPECT_EQ(d.reply->kind, ReplyKind::Success) << c.url << d.reply->text;
       EXPECT_EQ(d.reply->text, "null");
-      ASSERT_EQ(d.opened.size(), 1u);
-      EXPECT_EQ(d.opened[0], c.url);  // passed on unchanged, capitals and all
+      ASSERT_EQ(d.opened.size(), 1u) << c.url;
+      EXPECT_EQ(d.opened[0], c.result);  // the link as parsed, not the raw text
     } else {
       EXPECT_EQ(d.reply->kind, ReplyKind::Failure) << c.url;
-      EXPECT_EQ(d.reply->text, to_json_text(Json{{"code", c.code}, {"detail", c.detail}}));
+      EXPECT_EQ(d.reply->text, to_json_text(Json{{"code", c.code}, {"detail", c.result}})) << c.url;
       EXPECT_TRUE(d.opened.empty()) << c.url;
     }
   }

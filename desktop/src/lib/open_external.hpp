@@ -9,12 +9,12 @@
 
 namespace zf {
 
-// The host part of an "https://" link as open_external sees it: the text up to
-// the first "/", "?" or "#", after the last "@", before the first ":", with
-// ASCII letters lower-cased. Expects the text after "https://".
-std::string open_external_host(std::string_view rest);
-
-// Steps 1 to 6 of open_external: the error, or nothing when the link may open.
-Expected<void, CommandError> check_external_url(std::string_view url);
+// The checks of open_external. The link must begin with exactly "https://";
+// it is then parsed as a browser parses it (net::parse_special_url), so the
+// host checked is the host the browser will contact: a backslash ends the
+// host, user information ends at the last "@", ports and IDNA are handled.
+// Gives the link serialised from what was parsed, which is what the opener
+// receives, or the error.
+Expected<std::string, CommandError> check_external_url(std::string_view url);
 
 }  // namespace zf

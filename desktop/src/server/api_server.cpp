@@ -8,13 +8,15 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
-#include <mutex>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "core/util/memory.hpp"
+#include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
@@ -43,10 +45,11 @@ struct ApiServer::Impl {
   BrowserAccess access;
   httplib::Server server;
   int bound_port = 0;
-  // Commands run one at a time, in the order their requests took the lock,
-  // like the window's command thread.
-  std::mutex command_lock;
   DispatchEnvironment environment;
+  // The same lanes as in the window: local commands one at a time in
+  // arrival order, network commands beside them. Declared last, so that its
+  // threads are joined before anything they use goes away.
+  CommandLanes lanes;
 
   explicit Impl(ApiServerOptions opts) : options(std::move(opts)), access(options.token) {
     environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
@@ -108,19 +111,23 @@ struct ApiServer::Impl {
       send_error(res, 404, "not_found", fmt::format("没有这个接口：{}", req.path));
       return;
     }
-    std::optional<CommandReply> reply;
-    bool handled = false;
-    {
-      std::lock_guard lock(command_lock);
-      handled = dispatch_command(call->command, call->args,
-                                 [&reply](CommandReply answer) { reply = std::move(answer); }, environment);
+    // The request's thread waits for the lane; the answer comes back through
+    // the promise (both are shared, so the job never outlives what it uses).
+    auto reply = std::make_shared<std::promise<std::optional<CommandReply>>>();
+    auto answered = reply->get_future();
+    lanes.post(call->command, [this, reply, command = call->command, args = call->args] {
+      std::optional<CommandReply> answer;
+      const bool handled =
+          dispatch_command(command, args, [&answer](CommandReply r) { answer = std::move(r); }, environment);
       release_free_memory();
-    }
-    if (!handled || !reply) {
+      reply->set_value(handled ? std::move(answer) : std::nullopt);
+    });
+    const std::optional<CommandReply> outcome = answered.get();
+    if (!outcome) {
       send_error(res, 500, "internal", command_not_found_text(call->command));
       return;
     }
-    const ApiResponse response = api_response_of(*reply);
+    const ApiResponse response = api_response_of(*outcome);
     res.status = response.status;
     res.set_content(response.body, kJson);
   }

@@ -19,7 +19,7 @@ struct ApiServerOptions {
 // POST "/v1/session", where the page trades a one-time code for the token
 // (browser_access.hpp). The page and the cover pictures ("/covers/<appid>",
 // cover_route.hpp) need no token. No response carries CORS permissions.
-// Commands run one at a time in arrival order, as in the window; diagnostic
+// Commands run on the lanes of CommandLanes, as in the window; diagnostic
 // lines go to standard output.
 class ApiServer {
  public:

@@ -11,6 +11,7 @@
 
 #include "core/util/json.hpp"
 #include "desktop/icons/app_icon.hpp"
+#include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "core/util/memory.hpp"
 #include "desktop/src/lib/cover_route.hpp"
@@ -63,7 +64,7 @@ struct Shell {
   WebKitWebView* view = nullptr;
   WebKitWebContext* context = nullptr;
   std::unique_ptr<OrderedHandOff> to_ui;
-  std::unique_ptr<WorkerPool> commands;
+  std::unique_ptr<CommandLanes> commands;
   std::unique_ptr<WorkerPool> tasks;
   // Reads cover pictures off the UI thread, one at a time.
   std::unique_ptr<WorkerPool> covers;
@@ -178,7 +179,8 @@ void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingRepl
       owned->answer(envelope);
     });
   };
-  shell->commands->post([shell, respond, request = std::move(request)] {
+  const std::string command = request.command;
+  shell->commands->post(command, [shell, respond, request = std::move(request)] {
     const bool handled = dispatch_command(request.command, request.args, respond, shell->environment);
     if (!handled) respond(CommandReply{ReplyKind::Rejection, command_not_found_text(request.command)});
     release_free_memory();
@@ -384,7 +386,7 @@ Shell* create_shell(const ShellConfig& config) {
   auto* shell = new Shell;
   shell->config = config;
   shell->to_ui = std::make_unique<OrderedHandOff>([shell] { g_idle_add(drain_to_ui, shell); });
-  shell->commands = std::make_unique<WorkerPool>(1);
+  shell->commands = std::make_unique<CommandLanes>();
   shell->tasks = std::make_unique<WorkerPool>(kTaskThreads);
   shell->covers = std::make_unique<WorkerPool>(1);
   shell->environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };

@@ -2,36 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace zf {
 namespace {
-
-TEST(WorkerPool, OneThreadRunsJobsInPostingOrder) {
-  std::vector<int> order;
-  std::mutex lock;
-  {
-    WorkerPool pool(1);
-    for (int i = 0; i < 200; ++i) {
-      pool.post([&, i] {
-        std::lock_guard guard(lock);
-        order.push_back(i);
-      });
-    }
-  }  // the destructor runs what was posted
-  ASSERT_EQ(order.size(), 200u);
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
-}
-
-TEST(WorkerPool, RunsJobsOffTheCallingThread) {
-  WorkerPool pool(2);
-  std::promise<std::thread::id> ran_on;
-  pool.post([&] { ran_on.set_value(std::this_thread::get_id()); });
-  EXPECT_NE(ran_on.get_future().get(), std::this_thread::get_id());
-}
 
 TEST(OrderedHandOff, DeliversFromManyThreadsInEachThreadsOrder) {
   std::mutex wake_lock;

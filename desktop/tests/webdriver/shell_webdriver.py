@@ -285,6 +285,56 @@ def test_commands_answer_in_order(session, env):
     check(order == list(range(20)), f"answer order {order}")
 
 
+def hanging_hosts():
+    """The hosts the platform sources ask, as the program has them compiled in."""
+    with open(os.path.join(REPO, "core", "net", "hosts.hpp"), encoding="utf-8") as f:
+        text = f.read()
+    return [re.search(name + r'\s*=\s*"([^"]+)"', text).group(1)
+            for name in ("kJsDelivr", "kJsDelivrFastly", "kGitHubRaw", "kGogWeb")]
+
+
+class SilentServer:
+    """Accepts connections (the kernel completes them from the backlog) and
+    never answers, not even the TLS handshake."""
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(64)
+        self.port = self.socket.getsockname()[1]
+
+    def connect_to(self, host):
+        return f"{host}:443:127.0.0.1:{self.port}"
+
+
+def test_local_commands_do_not_wait_for_the_network(session, env):
+    # Every platform source's host hangs; library must still answer at once.
+    session.navigate(PAGE)
+    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    out = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      const b = window.__ZF_BRIDGE__;
+      const started = performance.now();
+      window.__zfPlatforms = b.invoke('platforms', {gogUsername: 'someone'}).then(
+        () => performance.now() - started, () => -1);
+      let platformsDone = false;
+      window.__zfPlatforms.then(() => { platformsDone = true; });
+      setTimeout(() => {
+        const asked = performance.now();
+        b.invoke('library').then(
+          (games) => done({ms: performance.now() - asked, games: games.length, platformsPending: !platformsDone}),
+          (error) => done({error}));
+      }, 1000);""", timeout=60)
+    check("ms" in out and out["platformsPending"], f"library while platforms waits: {out}")
+    check(out["ms"] < 1000, f"library answered in {out['ms']:.0f} ms while platforms waited")
+    print(f"     library answered in {out['ms']:.0f} ms while platforms waited", flush=True)
+    took = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      window.__zfPlatforms.then(done);""", timeout=60)
+    check(0 <= took < 25000, f"platforms answered after {took:.0f} ms")
+    print(f"     platforms answered in {took / 1000:.1f} s", flush=True)
+
+
 def test_update_task_and_listen(session, env):
     session.navigate(PAGE)
     session.wait_for("return !!window.__ZF_BRIDGE__;")
@@ -524,6 +574,7 @@ TESTS = [
     test_command_error,
     test_argument_text,
     test_unknown_command,
+    test_local_commands_do_not_wait_for_the_network,
     test_commands_answer_in_order,
     test_update_task_and_listen,
     test_update_progress_events_in_order,
@@ -585,6 +636,9 @@ def main():
         env["update_binary"] = os.path.join(home, "zenfold-copy")
         shutil.copy2(binary, env["update_binary"])
         os.environ.update(release.environment)
+        silent = SilentServer()
+        os.environ["ZF_NET_CONNECT_TO"] = ",".join(
+            [release.environment["ZF_NET_CONNECT_TO"]] + [silent.connect_to(host) for host in hanging_hosts()])
         xvfb, display = start_xvfb()
         processes.append(xvfb)
         os.environ.update({

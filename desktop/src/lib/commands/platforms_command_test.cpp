@@ -11,11 +11,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
 
 #include "core/net/hosts.hpp"
 #include "core/nettest/https_server.hpp"
 #include "core/nettest/scoped_env.hpp"
+#include "core/nettest/silent_server.hpp"
 #include "core/nettest/test_pki.hpp"
 #include "core/testing/appinfo_writer.hpp"
 #include "core/testing/temp_dir.hpp"
@@ -146,7 +150,7 @@ TEST_F(PlatformCommands, PlatformsListsEverySourceAndNamesTheirNotes) {
                               served(hosts::kGogWeb)});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(keys_and_titles(result.out),
-            (std::vector<std::string>{"epic|Sugar Rocket League®", "epic|ut:b8538c739273426aa35a98220e258d55 Unreal Tournament",
+            (std::vector<std::string>{"epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1 Rocket League®", "epic|ut:b8538c739273426aa35a98220e258d55 Unreal Tournament",
                                       "gog|1207658924 The Witcher", "psplus|20 军团要塞", "psplus|dota Dota 2",
                                       "xbox|9NBLGGH4R315 光环：士官长合集"}));
   const Json games = Json::parse(result.out);
@@ -203,6 +207,54 @@ TEST_F(PlatformCommands, ImportPlatformsReadsExportFilesAndLogsEachFile) {
                             "[Zenfold]   导入 notes.txt：识别不出这个导出文件的来源（既没有 source 字段，文件名也不匹配已知前缀）\n"),
             std::string::npos)
       << result.err;
+}
+
+TEST_F(PlatformCommands, StalledHostsEndInNotesWithinTheTimeBudget) {
+  // Every host accepts the connection and never answers.
+  nettest::SilentServer silent;
+  std::vector<std::string> routes;
+  for (auto host : {hosts::kJsDelivr, hosts::kJsDelivrFastly, hosts::kGitHubRaw, hosts::kGogWeb}) {
+    routes.push_back(silent.connect_to_entry(std::string(host)));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = invoke("platforms", R"({"gogUsername":"someone"})", routes);
+  const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(keys_and_titles(result.out).size(), 3u);  // the local sources
+  EXPECT_NE(result.err.find(" + PS Plus 会免池取数失败："), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + GOG 取数失败："), std::string::npos) << result.err;
+  EXPECT_GE(silent.connections(), 4u);
+  // The page gives up after 30 s; the command's own budget ends well before.
+  EXPECT_LT(took, 25.0);
+  RecordProperty("platforms_seconds", std::to_string(took));
+}
+
+TEST_F(PlatformCommands, SpecialFilesAreNamedAndLeftOut) {
+  const fs::path fifo = dir_ / "epic-library.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path exports = kPlatformTestdata / "export";
+  const std::string args =
+      Json{{"paths", {fifo.string(), "/dev/zero", (exports / "My-Epic-Library-2026.json").string()}}}.dump();
+  const auto result = invoke("import_platforms", args, all_served());
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_NE(result.err.find("｜导入 2 跳过 1\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("[Zenfold]   导入 epic-library.json：不是普通文件\n"
+                            "[Zenfold]   导入 zero：不是普通文件\n"
+                            "[Zenfold]   导入 My-Epic-Library-2026.json：2 条\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("[Zenfold] 跳过 " + fifo.string() + "（不是普通文件）\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("[Zenfold] 跳过 /dev/zero（不是普通文件）\n"), std::string::npos) << result.err;
+}
+
+TEST_F(PlatformCommands, LibraryLeavesOutAManifestThatIsANamedPipe) {
+  const fs::path manifest = dir_ / "Steam/steamapps/appmanifest_570.acf";
+  fs::remove(manifest);
+  ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+  const auto result = invoke("library", "{}", {});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_EQ(result.out, "[]\n");
+  EXPECT_NE(result.err.find("[Zenfold] 跳过 " + manifest.string() + "（不是普通文件）\n"), std::string::npos) << result.err;
 }
 
 TEST_F(PlatformCommands, WithoutSteamRootBothCommandsFail) {

@@ -45,6 +45,8 @@ describe("CollectionsPage", { timeout: 20_000 }, () => {
     [{ appids: [1], removed: 0, dynamic: false }, "1 款"],
     [{ appids: [], removed: 1, dynamic: false }, "0 款 · 已移除 1"],
     [{ appids: [1, 2], removed: 0, dynamic: true }, "2 款 · 动态筛选"],
+    [{ appids: [], removed: 0, dynamic: true }, "动态筛选 · 成员由 Steam 计算"],
+    [{ appids: [], removed: 2, dynamic: true }, "动态筛选 · 成员由 Steam 计算 · 已移除 2"],
   ])("summarises %o as %s", (fields, text) => {
     expect(collectionSummary(fields)).toBe(text);
   });

@@ -2,8 +2,16 @@ import type { SteamCollection } from "@/core";
 import { errorTextOf, useCollections } from "@/core";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
 
-/** The count line under a collection's name. */
+/**
+ * The count line under a collection's name. A dynamic collection without
+ * listed members is not empty: Steam computes its members from the filter,
+ * and the file does not list them.
+ */
 export function collectionSummary(collection: Pick<SteamCollection, "appids" | "removed" | "dynamic">): string {
+  if (collection.dynamic && collection.appids.length === 0) {
+    const computed = "动态筛选 · 成员由 Steam 计算";
+    return collection.removed > 0 ? `${computed} · 已移除 ${collection.removed}` : computed;
+  }
   let text = `${collection.appids.length} 款`;
   if (collection.removed > 0) text += ` · 已移除 ${collection.removed}`;
   if (collection.dynamic) text += " · 动态筛选";

@@ -1,0 +1,9 @@
+#ifndef _WIN32
+#include "core/util/file_names.hpp"
+
+namespace zf {
+
+bool file_names_ignore_case() { return false; }
+
+}  // namespace zf
+#endif

@@ -1,0 +1,62 @@
+#include "desktop/src/lib/command_lanes.hpp"
+
+#include <array>
+
+namespace zf {
+
+WorkerPool::WorkerPool(unsigned thread_count) {
+  for (unsigned i = 0; i < thread_count; ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard guard(lock_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void WorkerPool::post(std::function<void()> job) {
+  {
+    std::lock_guard guard(lock_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void WorkerPool::work() {
+  while (true) {
+    std::function<void()> job;
+    {
+      std::unique_lock guard(lock_);
+      wake_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    // Jobs answer their own failures (the dispatcher turns whatever escapes
+    // a command into an error answer); this only keeps the thread alive.
+    try {
+      job();
+    } catch (...) {
+    }
+  }
+}
+
+CommandLane lane_of(std::string_view command) {
+  static constexpr std::array<std::string_view, 6> kNetworkCommands = {
+      "platforms", "import_platforms", "game_badges", "steam_names", "check_update", "install_update"};
+  for (std::string_view name : kNetworkCommands) {
+    if (command == name) return CommandLane::Network;
+  }
+  return CommandLane::Local;
+}
+
+CommandLanes::CommandLanes(unsigned network_threads) : local_(1), network_(network_threads) {}
+
+void CommandLanes::post(std::string_view command, std::function<void()> job) {
+  (lane_of(command) == CommandLane::Network ? network_ : local_).post(std::move(job));
+}
+
+}  // namespace zf
