@@ -68,12 +68,14 @@ class StoreTestServer {
  private:
   nettest::TestCertificateAuthority ca_;
   Answer answer_;
-  std::unique_ptr<nettest::LocalHttpsServer> server_;
   std::atomic<int> in_flight_{0};
   std::atomic<int> max_in_flight_{0};
   std::mutex mutex_;
   std::map<std::string, int> attempts_;
   std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> times_;
+  // Last, so that it is destroyed first: the server's threads stop before
+  // the records their handler writes go away.
+  std::unique_ptr<nettest::LocalHttpsServer> server_;
 };
 
 }  // namespace zf::store::storetest

@@ -320,22 +320,23 @@ def test_local_commands_do_not_wait_for_the_network(session, env):
       const done = arguments[arguments.length - 1];
       const b = window.__ZF_BRIDGE__;
       const started = performance.now();
-      window.__zfPlatforms = b.invoke('platforms', {gogUsername: 'someone'}).then(
-        () => performance.now() - started, () => -1);
-      let platformsDone = false;
-      window.__zfPlatforms.then(() => { platformsDone = true; });
+      window.__zfPlatformsTook = undefined;
+      b.invoke('platforms', {gogUsername: 'someone'}).then(
+        () => performance.now() - started, () => -1).then((ms) => { window.__zfPlatformsTook = ms; });
+      const platformsDone = () => window.__zfPlatformsTook !== undefined;
       setTimeout(() => {
         const asked = performance.now();
         b.invoke('library').then(
-          (games) => done({ms: performance.now() - asked, games: games.length, platformsPending: !platformsDone}),
+          (games) => done({ms: performance.now() - asked, games: games.length, platformsPending: !platformsDone()}),
           (error) => done({error}));
       }, 1000);""", timeout=60)
     check("ms" in out and out["platformsPending"], f"library while platforms waits: {out}")
     check(out["ms"] < 1000, f"library answered in {out['ms']:.0f} ms while platforms waited")
     print(f"     library answered in {out['ms']:.0f} ms while platforms waited", flush=True)
-    took = session.run_async("""
-      const done = arguments[arguments.length - 1];
-      window.__zfPlatforms.then(done);""", timeout=60)
+    # Polled with short scripts: one asynchronous script held open for most of
+    # the time budget ends in the driver's own script time-out instead.
+    session.wait_for("return window.__zfPlatformsTook !== undefined;", timeout=40)
+    took = session.run("return window.__zfPlatformsTook;")
     check(0 <= took < 25000, f"platforms answered after {took:.0f} ms")
     print(f"     platforms answered in {took / 1000:.1f} s", flush=True)
 
