@@ -6,7 +6,7 @@
 # the many-thread stress test of the client covers that side in every build.
 # Any report fails the test that triggered it.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build="${ZF_TSAN_BUILD_DIR:-build-tsan}"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/lib/tsan-suppressions.txt"
 if ! { CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZF_TSAN=ON \
