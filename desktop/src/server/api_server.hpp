@@ -4,6 +4,7 @@
 // only, so that the same page runs in an ordinary browser.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/util/result.hpp"
 
@@ -44,9 +45,10 @@ class ApiServer {
 
 // The `serve` subcommand: parses [--port N] [--dev], chooses the token
 // (choose_access_token; --dev admits the fixed development token), binds,
-// prints the address to open to standard error and serves until SIGINT or
-// SIGTERM. Returns the exit status
-// (0 after a signal, 1 when the port cannot be bound, 64 for bad arguments).
-int run_serve(int argc, char** argv);
+// prints the address to open to standard error and serves until a stop
+// request (StopRequestWatch: SIGINT or SIGTERM; Ctrl+C on Windows). Returns
+// the exit status (0 after a stop request, 1 when the port cannot be bound,
+// 64 for bad arguments).
+int run_serve(const std::vector<std::string>& arguments);
 
 }  // namespace zf
