@@ -1,6 +1,7 @@
 // The zenfold executable: the window by default, or one of the other fronts
 // of the same dispatcher (invoke, serve). The window's libraries (GTK,
-// WebKit) are loaded only with the window module, never for the others.
+// WebKit) and the server's (cpp-httplib) are loaded only with their modules;
+// libcurl only on the first network request.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,9 +10,9 @@
 
 #include "core/util/memory.hpp"
 #include "desktop/demo/demo_env.hpp"
+#include "desktop/src/app/serve_front.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
-#include "desktop/src/server/api_server.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
 #include "desktop/src/shell/shell_config.hpp"
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
-      return zf::run_serve(argc - 2, argv + 2);
+      return zf::run_serve_front(argc - 2, argv + 2);
     }
   }
   return run_window(args);
