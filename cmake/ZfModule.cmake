@@ -79,3 +79,15 @@ function(zf_module name)
     endforeach()
   endif()
 endfunction()
+
+# A module that the program carries inside itself (desktop/src/app): its
+# copy without debugging sections, lib/<target>.embedded.so, is what gets
+# embedded. ZF_EMBEDDED_MODULES lists them for the program and the package.
+function(zf_embeddable_module target)
+  set(embedded ${CMAKE_BINARY_DIR}/lib/${target}.embedded.so)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${target}> ${embedded}
+    BYPRODUCTS ${embedded}
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY ZF_EMBEDDED_MODULES ${target})
+endfunction()

@@ -1,6 +1,7 @@
 // The zenfold executable: the window by default, or one of the other fronts
 // of the same dispatcher (invoke, serve). The window's libraries (GTK,
-// WebKit) are loaded only with the window module, never for the others.
+// WebKit) and the server's (cpp-httplib) are loaded only with their modules;
+// libcurl only on the first network request.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,10 +10,10 @@
 
 #include "core/util/memory.hpp"
 #include "desktop/demo/demo_env.hpp"
+#include "desktop/src/app/serve_front.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/process_start.hpp"
-#include "desktop/src/server/api_server.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
 #include "desktop/src/shell/shell_config.hpp"
@@ -86,7 +87,9 @@ int main(int argc, char** argv) {
     }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
-      return zf::run_serve(std::vector<std::string>(args.begin() + 1, args.end()));
+      std::vector<char*> rest;
+      for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(it->data());
+      return zf::run_serve_front(static_cast<int>(rest.size()), rest.data());
     }
   }
   return run_window(args);

@@ -183,19 +183,19 @@ void ApiServer::stop() { impl_->server.stop(); }
 
 std::string ApiServer::open_url() { return browser_open_url(impl_->bound_port, impl_->access.issue_code()); }
 
-int run_serve(const std::vector<std::string>& arguments) {
+int run_serve(int argc, char** argv) {
   ApiServerOptions options;
   options.port = 8787;
   bool development = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view arg = arguments[i];
+  for (int i = 0; i < argc; ++i) {
+    std::string_view arg = argv[i];
     std::string_view value;
     if (arg == "--dev") {
       development = true;
       continue;
     }
-    if (arg == "--port" && i + 1 < arguments.size()) {
-      value = arguments[++i];
+    if (arg == "--port" && i + 1 < argc) {
+      value = argv[++i];
     } else if (arg.starts_with("--port=")) {
       value = arg.substr(7);
     } else {

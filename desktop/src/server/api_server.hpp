@@ -4,7 +4,6 @@
 // only, so that the same page runs in an ordinary browser.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/util/result.hpp"
 
@@ -49,6 +48,6 @@ class ApiServer {
 // request (StopRequestWatch: SIGINT or SIGTERM; Ctrl+C on Windows). Returns
 // the exit status (0 after a stop request, 1 when the port cannot be bound,
 // 64 for bad arguments).
-int run_serve(const std::vector<std::string>& arguments);
+int run_serve(int argc, char** argv);
 
 }  // namespace zf
