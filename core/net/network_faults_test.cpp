@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkFaultsTest, ProxyThatRefusesConnectFails) {
-  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
+  if (const auto reason = nettest::test_tools_unavailable()) GTEST_SKIP() << *reason;
   // tinyproxy allows CONNECT only to the ports it lists; port 1 is never the
   // server's, so it answers every CONNECT with a refusal.
   const auto server = faulty(ServerFault::None);
@@ -165,11 +165,12 @@ TEST_F(NetworkFaultsTest, ProxyThatRefusesConnectFails) {
   std::ofstream(config) << "Port " << port << "\n"
                         << "Listen 127.0.0.1\n"
                         << "Timeout 30\n"
-                        << "LogFile \"" << (dir.path() / "tinyproxy.log").string() << "\"\n"
+                        << "LogFile \"" << nettest::test_tool_path(dir.path() / "tinyproxy.log") << "\"\n"
                         << "LogLevel Connect\n"
                         << "Allow 127.0.0.1\n"
                         << "ConnectPort 1\n";
-  nettest::ChildProcess proxy({"tinyproxy", "-d", "-c", config.string()}, dir.path() / "tinyproxy.out", port);
+  nettest::ChildProcess proxy({nettest::test_tool("tinyproxy"), "-d", "-c", nettest::test_tool_path(config)},
+                              dir.path() / "tinyproxy.out", port);
 
   HttpClientSettings settings;
   auto address = parse_proxy_address("http://127.0.0.1:" + std::to_string(port));

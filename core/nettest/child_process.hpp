@@ -28,9 +28,21 @@ class ChildProcess {
   std::intptr_t process_ = -1;  // a pid on Linux, a process HANDLE on Windows
 };
 
-// Why the test proxies (tinyproxy, microsocks: Linux programs) cannot run
-// on this system, or none when they can. Tests that need one skip with it.
-std::optional<std::string> proxies_unavailable();
+// The tests' helper programs (tinyproxy, microsocks, minisign) are Linux
+// programs. On Linux they are started by name from the search path. Under
+// Wine, which can start Linux programs, they are started at their full path
+// in the folder ZF_TEST_TOOLS_DIR names, and paths handed to them are
+// translated to the Linux form; on Windows itself they are unavailable.
+
+// Why the helper programs cannot run here, or none when they can. Tests that
+// need one skip with it.
+std::optional<std::string> test_tools_unavailable();
+
+// How to start the helper program `name` (see above).
+std::string test_tool(const std::string& name);
+
+// `path` as a helper program takes it (see above).
+std::string test_tool_path(const std::filesystem::path& path);
 
 // The whole of a (log) file, empty when it cannot be read.
 std::string read_log(const std::filesystem::path& path);

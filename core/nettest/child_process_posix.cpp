@@ -13,7 +13,11 @@ extern char** environ;
 
 namespace zf::nettest {
 
-std::optional<std::string> proxies_unavailable() { return std::nullopt; }
+std::optional<std::string> test_tools_unavailable() { return std::nullopt; }
+
+std::string test_tool(const std::string& name) { return name; }
+
+std::string test_tool_path(const std::filesystem::path& path) { return path.string(); }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& log_file, int port) {
   std::vector<char*> args;

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "core/nettest/child_process.hpp"
+#include "core/util/env.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/wide_text.hpp"
 
 namespace zf::nettest {
@@ -10,10 +12,34 @@ namespace {
 
 HANDLE native(std::intptr_t process) { return reinterpret_cast<HANDLE>(process); }
 
+// Wine's own export that names the Linux file behind a Windows path; the
+// buffer comes from the process heap.
+using UnixFileName = char* (*)(const wchar_t*);
+UnixFileName wine_unix_file_name() {
+  const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  return kernel ? reinterpret_cast<UnixFileName>(::GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+}
+
 }  // namespace
 
-std::optional<std::string> proxies_unavailable() {
-  return "tinyproxy and microsocks are Linux programs; the Windows build has no proxy to test against";
+std::optional<std::string> test_tools_unavailable() {
+  if (!wine_unix_file_name()) return "the helper programs are Linux programs; they run only under Wine";
+  if (!env_var_nonblank("ZF_TEST_TOOLS_DIR")) return "ZF_TEST_TOOLS_DIR does not name the folder of the Linux helper programs";
+  return std::nullopt;
+}
+
+std::string test_tool(const std::string& name) {
+  return env_var_nonblank("ZF_TEST_TOOLS_DIR").value_or("") + "/" + name;
+}
+
+std::string test_tool_path(const std::filesystem::path& path) {
+  const auto convert = wine_unix_file_name();
+  if (!convert) return path_to_utf8(path);
+  char* unix_name = convert(path.c_str());
+  if (!unix_name) return path_to_utf8(path);
+  std::string text(unix_name);
+  ::HeapFree(::GetProcessHeap(), 0, unix_name);
+  return text;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& log_file, int port) {

@@ -11,13 +11,14 @@ TinyProxy::TinyProxy() : port_(free_loopback_port()), log_file_(dir_.path() / "t
   std::ofstream(config) << "Port " << port_ << "\n"
                         << "Listen 127.0.0.1\n"
                         << "Timeout 30\n"
-                        << "LogFile \"" << log_file_.string() << "\"\n"
+                        << "LogFile \"" << test_tool_path(log_file_) << "\"\n"
                         << "LogLevel Connect\n"
                         << "MaxClients 64\n"
                         << "Allow 127.0.0.1\n"
                         << "DisableViaHeader Yes\n";
   process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"tinyproxy", "-d", "-c", config.string()}, dir_.path() / "tinyproxy.out", port_);
+      std::vector<std::string>{test_tool("tinyproxy"), "-d", "-c", test_tool_path(config)},
+      dir_.path() / "tinyproxy.out", port_);
 }
 
 std::string TinyProxy::log() const { return read_log(log_file_); }
@@ -25,7 +26,7 @@ std::string TinyProxy::log() const { return read_log(log_file_); }
 MicroSocks::MicroSocks(std::string user, std::string password)
     : port_(free_loopback_port()), log_file_(dir_.path() / "microsocks.log"), user_(std::move(user)),
       password_(std::move(password)) {
-  std::vector<std::string> argv{"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port_)};
+  std::vector<std::string> argv{test_tool("microsocks"), "-i", "127.0.0.1", "-p", std::to_string(port_)};
   if (!user_.empty()) {
     argv.insert(argv.end(), {"-u", user_, "-P", password_});
   }

@@ -17,6 +17,9 @@ build=${ZF_WIN_BUILD_DIR:-$root/build-win}
 linux_build=${ZF_LINUX_BUILD_DIR:-$root/build}
 limit=${ZF_WIN_TEST_TIMEOUT:-900}
 . scripts/windows/wine-env.sh
+# The tests' helper programs (tinyproxy, microsocks, minisign) are Linux
+# programs, which Wine starts by their full path.
+export ZF_TEST_TOOLS_DIR=${ZF_TEST_TOOLS_DIR:-/usr/bin}
 
 passed=0
 failed=0

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/nettest/child_process.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
-#include "core/util/path_text.hpp"
 #include "core/util/process.hpp"
 
 namespace zf::updater::testing {
@@ -41,9 +41,10 @@ inline std::string base64_of(const std::string& bytes) {
 }
 
 // Runs the real minisign program with `arguments` (no shell) and expects it
-// to succeed; what it prints is dropped.
+// to succeed; what it prints is dropped. Under Wine the Linux program runs
+// (nettest::test_tool).
 inline void run_minisign(const std::vector<std::string>& arguments) {
-  const auto run = run_and_capture("minisign", arguments);
+  const auto run = run_and_capture(nettest::test_tool("minisign"), arguments);
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exit_code, 0) << "minisign " << ::testing::PrintToString(arguments);
 }
@@ -54,7 +55,8 @@ enum class SignatureFormat { Prehashed, Legacy };
 class MinisignSigner {
  public:
   MinisignSigner() {
-    run_minisign({"-G", "-W", "-p", path_to_utf8(dir_ / "key.pub"), "-s", path_to_utf8(dir_ / "key.sec")});
+    run_minisign({"-G", "-W", "-p", nettest::test_tool_path(dir_ / "key.pub"), "-s",
+                  nettest::test_tool_path(dir_ / "key.sec")});
   }
 
   std::string public_key_file() const { return read_whole_file(dir_ / "key.pub"); }
@@ -65,8 +67,9 @@ class MinisignSigner {
     write_whole_file(dir_ / "package", data);
     std::vector<std::string> arguments{"-S"};
     if (format == SignatureFormat::Legacy) arguments.push_back("-l");
-    arguments.insert(arguments.end(), {"-s", path_to_utf8(dir_ / "key.sec"), "-m", path_to_utf8(dir_ / "package"), "-x",
-                                       path_to_utf8(dir_ / "package.minisig")});
+    arguments.insert(arguments.end(),
+                     {"-s", nettest::test_tool_path(dir_ / "key.sec"), "-m", nettest::test_tool_path(dir_ / "package"),
+                      "-x", nettest::test_tool_path(dir_ / "package.minisig")});
     run_minisign(arguments);
     return read_whole_file(dir_ / "package.minisig");
   }
