@@ -24,8 +24,9 @@ set(ICU_UC_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libsicuuc.a CACHE FILEPATH "")
 set(ICU_DATA_LIBRARY_RELEASE ${ZF_WIN_DEPS}/lib/libsicudt.a CACHE FILEPATH "")
 add_compile_definitions(U_STATIC_IMPLEMENTATION)
 
-# libcurl is linked statically, which its header must be told.
-add_compile_definitions(CURL_STATICLIB)
+# libcurl and libsodium are linked statically, which their headers must be
+# told (otherwise they declare their functions as DLL imports).
+add_compile_definitions(CURL_STATICLIB SODIUM_STATIC)
 
 # What the static libraries and the Windows implementation files call:
 # sockets, certificates and random numbers, on top of CMake's defaults for

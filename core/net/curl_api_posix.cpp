@@ -1,4 +1,3 @@
-#ifndef _WIN32
 // libcurl is opened by its ABI name on first use; OpenSSL is the one libcurl
 // itself links (opening it by name only finds the copy already loaded).
 #include <dlfcn.h>
@@ -80,4 +79,3 @@ const CurlApi& curl() {
 }
 
 }  // namespace zf::net
-#endif

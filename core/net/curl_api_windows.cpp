@@ -1,6 +1,5 @@
-#ifdef _WIN32
-// On Windows libcurl and OpenSSL are linked as usual (the program ships their
-// DLLs beside it); the table points at them directly.
+// On Windows libcurl and OpenSSL are linked into the program (statically,
+// see scripts/windows/deps.sh); the table points at them directly.
 #include "core/net/curl_api.hpp"
 
 namespace zf::net {
@@ -17,4 +16,3 @@ const CurlApi& curl() {
 }
 
 }  // namespace zf::net
-#endif

@@ -17,7 +17,10 @@ HANDLE native(std::intptr_t process) { return reinterpret_cast<HANDLE>(process);
 using UnixFileName = char* (*)(const wchar_t*);
 UnixFileName wine_unix_file_name() {
   const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  return kernel ? reinterpret_cast<UnixFileName>(::GetProcAddress(kernel, "wine_get_unix_file_name")) : nullptr;
+  if (!kernel) return nullptr;
+  // Through void*: GetProcAddress's type says nothing of the real signature.
+  return reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")));
 }
 
 }  // namespace

@@ -50,8 +50,11 @@ class ReadOnlyFile {
   void expect_sequential_reading() const;
 
  private:
+  // No file: -1 is also Windows' INVALID_HANDLE_VALUE.
+  static constexpr std::intptr_t kClosed = -1;
+
   explicit ReadOnlyFile(std::intptr_t handle) : handle_(handle) {}
-  void close();
+  void close();  // of the system's file, once
 
   std::intptr_t handle_;  // a descriptor on Linux, a HANDLE on Windows
   FileKind kind_ = FileKind::Other;

@@ -4,14 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "core/util/read_only_file.hpp"
 
 namespace zf {
 namespace {
-
-constexpr std::intptr_t kClosed = -1;
 
 std::string last_error() { return std::strerror(errno); }
 
@@ -40,21 +37,6 @@ Expected<ReadOnlyFile, std::string> ReadOnlyFile::open(const std::filesystem::pa
   if (file.kind_ == FileKind::Regular) file.size_ = static_cast<std::uint64_t>(info.st_size);
   return file;
 }
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), kind_(other.kind_), size_(other.size_) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    kind_ = other.kind_;
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { close(); }
 
 void ReadOnlyFile::close() {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));

@@ -1,15 +1,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "core/util/read_only_file.hpp"
 #include "core/util/wide_text.hpp"
 
 namespace zf {
 namespace {
-
-const std::intptr_t kClosed = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
 
 HANDLE native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -48,21 +45,6 @@ Expected<ReadOnlyFile, std::string> ReadOnlyFile::open(const std::filesystem::pa
   file.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return file;
 }
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), kind_(other.kind_), size_(other.size_) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = std::exchange(other.handle_, kClosed);
-    kind_ = other.kind_;
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { close(); }
 
 void ReadOnlyFile::close() {
   if (handle_ != kClosed) ::CloseHandle(native(handle_));

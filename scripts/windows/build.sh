@@ -9,6 +9,9 @@ root=$(pwd)
 build=${ZF_WIN_BUILD_DIR:-$root/build-win}
 
 deps=$(bash scripts/windows/deps.sh | tail -n 1)
+# The build runs the demo machine's generator under Wine, in our prefix.
+. scripts/windows/wine-env.sh
+zf_wine_prefix_ready || { echo "build: cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
