@@ -59,11 +59,21 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
+# A run that stopped part way (a failed or interrupted build) resumes after
+# the last library it finished: each finished library leaves a stamp with its
+# version in the folder.
 log "building into $prefix"
 started=$(date +%s)
-rm -rf "$prefix" "$prefix.work"
+rm -rf "$prefix.work"
 mkdir -p "$prefix"/{include,lib/pkgconfig,share/cmake} "$prefix.work"
 work="$prefix.work"
+: >"$work/built-versions"
+finished() {  # finished NAME: true when NAME was built by an earlier run
+  [ -f "$prefix/.built-$1" ] || return 1
+  cat "$prefix/.built-$1" >>"$work/built-versions"
+  log "$1: built before ($(cat "$prefix/.built-$1"))"
+}
+stamp() { echo "$1=${version[$1]}" >"$prefix/.built-$1"; }
 
 # Compiles go through ccache when it is there, under the compilers' own names.
 if command -v ccache >/dev/null 2>&1; then
@@ -96,42 +106,54 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 # --- OpenSSL: TLS for libcurl (the program keeps one certificate store of the
 # built-in roots and hands it to every connection), SHA-256, and the test
 # servers.
-fetch openssl || exit 1
-log "openssl ${version[openssl]}"
-(
-  cd "$src"
-  CC=$cc CXX=$cxx AR=$triplet-ar RANLIB=$triplet-ranlib RC=$triplet-windres \
-    ./Configure mingw64 no-shared no-tests no-dso no-engine no-module \
-    --prefix="$prefix" --libdir=lib --openssldir="$prefix/ssl" >"$work/openssl.log" 2>&1 &&
-  make -j"$jobs" build_libs >>"$work/openssl.log" 2>&1 &&
-  make install_dev >>"$work/openssl.log" 2>&1
-) || { tail -n 30 "$work/openssl.log" >&2; exit 1; }
+if ! finished openssl; then
+  fetch openssl || exit 1
+  log "openssl ${version[openssl]}"
+  (
+    cd "$src"
+    CC=$cc CXX=$cxx AR=$triplet-ar RANLIB=$triplet-ranlib RC=$triplet-windres \
+      ./Configure mingw64 no-shared no-tests no-dso no-engine no-module \
+      --prefix="$prefix" --libdir=lib --openssldir="$prefix/ssl" >"$work/openssl.log" 2>&1 &&
+    make -j"$jobs" build_libs >>"$work/openssl.log" 2>&1 &&
+    make install_dev >>"$work/openssl.log" 2>&1
+  ) || { tail -n 30 "$work/openssl.log" >&2; exit 1; }
+  stamp openssl
+fi
 
 # --- libcurl: HTTP and HTTPS through OpenSSL, proxies (HTTP CONNECT, SOCKS),
 # gzip through Debian's mingw zlib. No CA file or folder is compiled in: the
 # program brings its roots.
-fetch curl || exit 1
-log "curl ${version[curl]}"
-cmake -S "$src" -B "$work/curl-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZF_WIN_DEPS="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
-  -DCURL_USE_OPENSSL=ON -DCURL_USE_SCHANNEL=OFF -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON \
-  -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF \
-  -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
-  -DENABLE_THREADED_RESOLVER=ON >"$work/curl.log" 2>&1 &&
-  cmake --build "$work/curl-build" -j"$jobs" >>"$work/curl.log" 2>&1 &&
-  cmake --install "$work/curl-build" >>"$work/curl.log" 2>&1 || { tail -n 30 "$work/curl.log" >&2; exit 1; }
+if ! finished curl; then
+  fetch curl || exit 1
+  log "curl ${version[curl]}"
+  cmake -S "$src" -B "$work/curl-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZF_WIN_DEPS="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
+    -DCURL_USE_OPENSSL=ON -DCURL_USE_SCHANNEL=OFF -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON \
+    -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DCURL_USE_LIBSSH2=OFF \
+    -DCURL_USE_LIBPSL=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_MANUAL=OFF -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+    -DENABLE_THREADED_RESOLVER=ON >"$work/curl.log" 2>&1 &&
+    cmake --build "$work/curl-build" -j"$jobs" >>"$work/curl.log" 2>&1 &&
+    cmake --install "$work/curl-build" >>"$work/curl.log" 2>&1 || { tail -n 30 "$work/curl.log" >&2; exit 1; }
+  stamp curl
+fi
 
 # --- libsodium: Ed25519 and BLAKE2b for the update signatures.
-fetch libsodium || exit 1
-log "libsodium ${version[libsodium]}"
-(
-  cd "$src"
-  ./configure --host=$triplet CC=$cc --prefix="$prefix" --disable-shared --enable-static \
-    --disable-dependency-tracking >"$work/libsodium.log" 2>&1 &&
-  make -j"$jobs" >>"$work/libsodium.log" 2>&1 &&
-  make install >>"$work/libsodium.log" 2>&1
-) || { tail -n 30 "$work/libsodium.log" >&2; exit 1; }
+if ! finished libsodium; then
+  fetch libsodium || exit 1
+  log "libsodium ${version[libsodium]}"
+  (
+    cd "$src"
+    # Debian's source is the upstream repository, without the generated
+    # configure script.
+    { [ -x ./configure ] || autoreconf -fi >"$work/libsodium.log" 2>&1; } &&
+    ./configure --host=$triplet CC=$cc --prefix="$prefix" --disable-shared --enable-static \
+      --disable-dependency-tracking >>"$work/libsodium.log" 2>&1 &&
+    make -j"$jobs" >>"$work/libsodium.log" 2>&1 &&
+    make install >>"$work/libsodium.log" 2>&1
+  ) || { tail -n 30 "$work/libsodium.log" >&2; exit 1; }
+  stamp libsodium
+fi
 
 # --- ICU: IDNA (UTS #46) for URL hosts, case mapping and character
 # properties for title matching, all in ICU's common library. Windows has its
@@ -141,38 +163,44 @@ log "libsodium ${version[libsodium]}"
 # ICU's data only the UTS #46 normaliser is used, so the prebuilt data
 # package is cut down to that one item before it is linked in (the whole
 # package would add 30 MB to every executable).
-fetch icu || exit 1
-log "icu ${version[icu]}"
-icu_options=(--disable-tests --disable-samples --disable-extras --disable-icuio --disable-layoutex)
-mkdir -p "$work/icu-native" "$work/icu-win" "$work/icu-data"
-(
-  cd "$work/icu-native"
-  CC=gcc CXX=g++ "$src/source/configure" "${icu_options[@]}" >"$work/icu-native.log" 2>&1 &&
-  # What the cross build reads from here (--with-cross-build).
-  make config/icucross.mk config/icucross.inc >>"$work/icu-native.log" 2>&1 &&
-  for dir in stubdata common i18n tools/toolutil tools/icupkg tools/pkgdata; do
-    make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1
-  done
-) || { tail -n 30 "$work/icu-native.log" >&2; exit 1; }
-icu_data_items=(uts46.nrm)
-(
-  icupkg() { LD_LIBRARY_PATH="$work/icu-native/lib" "$work/icu-native/bin/icupkg" "$@"; }
-  package=$(find "$src/source/data/in" -maxdepth 1 -name 'icudt*l.dat' | head -n 1)
-  [ -n "$package" ] || { echo "no prebuilt ICU data package in the source" >&2; exit 1; }
-  printf '%s\n' "${icu_data_items[@]}" >"$work/icu-data/items"
-  icupkg -x "$work/icu-data/items" -d "$work/icu-data" "$package" &&
-    rm "$package" &&
-    icupkg -tl -s "$work/icu-data" -a "$work/icu-data/items" new "$package"
-) >"$work/icu-data.log" 2>&1 || { tail -n 30 "$work/icu-data.log" >&2; exit 1; }
-(
-  cd "$work/icu-win"
-  CC=$cc CXX=$cxx "$src/source/configure" --host=$triplet --with-cross-build="$work/icu-native" \
-    "${icu_options[@]}" --disable-tools --enable-static --disable-shared --with-data-packaging=static \
-    --prefix="$prefix" CPPFLAGS="-DU_STATIC_IMPLEMENTATION" >"$work/icu-win.log" 2>&1 &&
-  for dir in stubdata common data; do make -j"$jobs" -C "$dir" >>"$work/icu-win.log" 2>&1 || exit 1; done &&
-  make -C common install >>"$work/icu-win.log" 2>&1 &&
-  make -C data install >>"$work/icu-win.log" 2>&1
-) || { tail -n 30 "$work/icu-win.log" >&2; exit 1; }
+if ! finished icu; then
+  fetch icu || exit 1
+  log "icu ${version[icu]}"
+  icu_options=(--disable-tests --disable-samples --disable-extras --disable-icuio --disable-layoutex)
+  mkdir -p "$work/icu-native" "$work/icu-win" "$work/icu-data"
+  (
+    cd "$work/icu-native"
+    CC=gcc CXX=g++ "$src/source/configure" "${icu_options[@]}" >"$work/icu-native.log" 2>&1 &&
+    # What the cross build reads from here (--with-cross-build), and the
+    # output folders the top-level make would create.
+    make config/icucross.mk config/icucross.inc >>"$work/icu-native.log" 2>&1 &&
+    mkdir -p lib bin &&
+    for dir in stubdata common i18n tools/toolutil tools/icupkg tools/pkgdata; do
+      make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1
+    done
+  ) || { tail -n 30 "$work/icu-native.log" >&2; exit 1; }
+  icu_data_items=(uts46.nrm)
+  (
+    icupkg() { LD_LIBRARY_PATH="$work/icu-native/lib" "$work/icu-native/bin/icupkg" "$@"; }
+    package=$(find "$src/source/data/in" -maxdepth 1 -name 'icudt*l.dat' | head -n 1)
+    [ -n "$package" ] || { echo "no prebuilt ICU data package in the source" >&2; exit 1; }
+    printf '%s\n' "${icu_data_items[@]}" >"$work/icu-data/items"
+    icupkg -x "$work/icu-data/items" -d "$work/icu-data" "$package" &&
+      rm "$package" &&
+      icupkg -tl -s "$work/icu-data" -a "$work/icu-data/items" new "$package"
+  ) >"$work/icu-data.log" 2>&1 || { tail -n 30 "$work/icu-data.log" >&2; exit 1; }
+  (
+    cd "$work/icu-win"
+    CC=$cc CXX=$cxx "$src/source/configure" --host=$triplet --with-cross-build="$work/icu-native" \
+      "${icu_options[@]}" --disable-tools --enable-static --disable-shared --with-data-packaging=static \
+      --prefix="$prefix" CPPFLAGS="-DU_STATIC_IMPLEMENTATION" >"$work/icu-win.log" 2>&1 &&
+    mkdir -p lib bin &&
+    for dir in stubdata common data; do make -j"$jobs" -C "$dir" >>"$work/icu-win.log" 2>&1 || exit 1; done &&
+    make -C common install >>"$work/icu-win.log" 2>&1 &&
+    make -C data install >>"$work/icu-win.log" 2>&1
+  ) || { tail -n 30 "$work/icu-win.log" >&2; exit 1; }
+  stamp icu
+fi
 
 # --- cpp-httplib: the local API server and the HTTPS test servers. Debian's
 # package splits the header into a shared library; its source holds the
