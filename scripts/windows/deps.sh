@@ -184,10 +184,12 @@ if ! finished icu; then
     icupkg() { LD_LIBRARY_PATH="$work/icu-native/lib" "$work/icu-native/bin/icupkg" "$@"; }
     package=$(find "$src/source/data/in" -maxdepth 1 -name 'icudt*l.dat' | head -n 1)
     [ -n "$package" ] || { echo "no prebuilt ICU data package in the source" >&2; exit 1; }
-    printf '%s\n' "${icu_data_items[@]}" >"$work/icu-data/items"
-    icupkg -x "$work/icu-data/items" -d "$work/icu-data" "$package" &&
+    # Items are named one at a time: icupkg takes a list only from a .txt
+    # file, and looks for that beside the package.
+    for item in "${icu_data_items[@]}"; do icupkg -x "$item" -d "$work/icu-data" "$package" || exit 1; done &&
       rm "$package" &&
-      icupkg -tl -s "$work/icu-data" -a "$work/icu-data/items" new "$package"
+      icupkg -tl new "$package" &&
+      for item in "${icu_data_items[@]}"; do icupkg -tl -s "$work/icu-data" -a "$item" "$package" "$package" || exit 1; done
   ) >"$work/icu-data.log" 2>&1 || { tail -n 30 "$work/icu-data.log" >&2; exit 1; }
   (
     cd "$work/icu-win"
