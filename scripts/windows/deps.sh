@@ -199,7 +199,9 @@ if ! finished icu; then
     mkdir -p lib bin &&
     for dir in stubdata common data; do make -j"$jobs" -C "$dir" >>"$work/icu-win.log" 2>&1 || exit 1; done &&
     make -C common install >>"$work/icu-win.log" 2>&1 &&
-    make -C data install >>"$work/icu-win.log" 2>&1
+    make -C data install >>"$work/icu-win.log" 2>&1 &&
+    # For MinGW ICU puts the data library beside the DLLs it would build.
+    mv "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
   ) || { tail -n 30 "$work/icu-win.log" >&2; exit 1; }
   stamp icu
 fi
