@@ -5,9 +5,10 @@
 #     cases GoogleTest reports; ZF_WIN_TESTS (a regular expression) picks
 #     executables by name;
 #   - zenfold.exe on the demo machine of the Linux build (build/ or
-#     $ZF_LINUX_BUILD_DIR): `invoke core_info`, `invoke library` and
-#     `invoke platforms` must print the same bytes as the Linux program, each
-#     counted as one case.
+#     $ZF_LINUX_BUILD_DIR): `invoke core_info`, `invoke steam_root` and
+#     `invoke library` must print the same bytes as the Linux program, each
+#     counted as one case. (`platforms` differs by design: Wine sets its own
+#     ProgramData, and the notes join paths with the system's separator.)
 # Every Wine call has a time limit, and the prefix's server is stopped at the
 # end, so a hanging program ends in a failure, never in a hung run.
 set -uo pipefail
@@ -66,7 +67,7 @@ if [ -z "${ZF_WIN_TESTS:-}" ]; then
     echo "== demo machine: needs $linux_build/bin/zenfold, its demo machine and $build/bin/zenfold.exe"
     failed=$((failed + 1))
   else
-    for command in core_info library platforms; do
+    for command in core_info steam_root library; do
       run_env=(env STEAM_ROOT="$demo/steam" ProgramData="$demo/ProgramData" LEGENDARY_CONFIG_PATH="$demo/legendary"
         ZF_ASSETS_DIR="$root/desktop/assets" ZF_DEMO=1 HTTPS_PROXY=http://127.0.0.1:9)
       "${run_env[@]}" timeout 120 "$linux_build/bin/zenfold" invoke "$command" >"$log.linux" 2>/dev/null
