@@ -25,11 +25,30 @@ export ProgramData="$(pwd)/$machine/ProgramData"
 export LEGENDARY_CONFIG_PATH="$(pwd)/$machine/legendary"
 du -sh "$STEAM_ROOT/appcache/appinfo.vdf"
 
+# hyperfine_medians ARGS...: hyperfine's own report, then each command's
+# median (the figure the targets are set in).
+hyperfine_medians() {
+  local json
+  json=$(mktemp)
+  hyperfine --style basic --export-json "$json" "$@"
+  python3 -c 'import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("median %.2f ms (user %.2f ms, system %.2f ms): %s" % (r["median"] * 1e3, r["user"] * 1e3, r["system"] * 1e3, r["command"]))' "$json"
+  rm -f "$json"
+}
+
 echo "== command line start"
-hyperfine --warmup 3 --runs 30 --style basic -N "$zenfold --version" "$zenfold invoke core_info"
+hyperfine_medians --warmup 5 --runs 60 -N "$zenfold --version" "$zenfold invoke core_info"
 
 echo "== zenfold invoke library against the plain C walk of appinfo.vdf, alternately"
 walk="$build/bin/zf-appinfo-walk"
+# The walk maps the file, so its speed depends on how the file sits in the
+# page cache: pages read in large blocks (as after any ordinary read of the
+# file) are mapped many at a time, pages left behind by the generator's
+# writes one block at a time (2-3 times slower). Both runs see the file as it
+# is after being read once from disk.
+dd if="$STEAM_ROOT/appcache/appinfo.vdf" iflag=nocache count=0 status=none
+cat "$STEAM_ROOT/appcache/appinfo.vdf" >/dev/null
 "$walk" "$STEAM_ROOT/appcache/appinfo.vdf"
 ms_of() {  # ms_of COMMAND...: wall milliseconds of one run, output dropped
   local start end
@@ -53,7 +72,7 @@ echo "C walk median ${walk_ms} ms, zenfold invoke library median ${invoke_ms} ms
 rm -f "$walks" "$invokes"
 
 echo "== zenfold invoke library, cold process"
-hyperfine --warmup 2 --runs 10 --style basic "$zenfold invoke library >/dev/null 2>&1"
+hyperfine_medians --warmup 2 --runs 10 -N "$zenfold invoke library" --output=null
 
 echo "== peak memory of one invoke library"
 /usr/bin/time -v "$zenfold" invoke library 2>&1 >/dev/null | grep -E 'Maximum resident|Elapsed' || true
