@@ -6,7 +6,7 @@
 #      appinfo.vdf (zf-appinfo-walk), run alternately, medians and their ratio;
 #   3. `zenfold invoke library` with a cold process (hyperfine) and its peak
 #      memory (/usr/bin/time -v);
-#   4. the desktop window under Xvfb: time from start to the page's first
+#   4. the desktop window under Xvfb (window-start.sh): time from start to the page's first
 #      library answer, and the memory (PSS) of all its processes when idle.
 # Usage: bash scripts/bench/whole-process.sh [BUILD_DIR]
 set -euo pipefail
@@ -20,9 +20,10 @@ if [ ! -d "$machine/steam" ]; then
   echo "== generating the large machine into $machine"
   "$build/bin/zf-make-machine" "$machine" >/dev/null
 fi
-export STEAM_ROOT="$(pwd)/$machine/steam/Steam"
-export ProgramData="$(pwd)/$machine/ProgramData"
-export LEGENDARY_CONFIG_PATH="$(pwd)/$machine/legendary"
+machine=$(cd "$machine" && pwd)
+export STEAM_ROOT="$machine/steam/Steam"
+export ProgramData="$machine/ProgramData"
+export LEGENDARY_CONFIG_PATH="$machine/legendary"
 du -sh "$STEAM_ROOT/appcache/appinfo.vdf"
 
 # hyperfine_medians ARGS...: hyperfine's own report, then each command's
@@ -79,60 +80,8 @@ echo "== peak memory of one invoke library"
 
 echo "== platforms with 20,000 imported entries (network sources time out offline)"
 /usr/bin/time -v "$zenfold" invoke import_platforms \
-  "{\"paths\":[\"$(pwd)/$machine/exports/epic-library.json\"],\"gogUsername\":null}" 2>&1 >/dev/null |
+  "{\"paths\":[\"$machine/exports/epic-library.json\"],\"gogUsername\":null}" 2>&1 >/dev/null |
   grep -E '\[Zenfold\] platforms|Maximum resident|Elapsed' || true
 
 if [ "${ZF_SKIP_WINDOW:-0}" = 1 ]; then exit 0; fi
-echo "== desktop window under Xvfb: start to first library answer, then idle PSS"
-pss_of_tree() {
-  local total=0 pid
-  for pid in "$@"; do
-    local kb
-    kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
-    total=$((total + ${kb:-0}))
-  done
-  echo "$total"
-}
-run_window() {
-  local log start first pid children
-  log=$(mktemp)
-  start=$(date +%s%N)
-  HOME=$(mktemp -d) "$zenfold" >"$log" 2>&1 &
-  pid=$!
-  for _ in $(seq 1 300); do
-    if grep -q '\[Zenfold\] library:' "$log"; then break; fi
-    sleep 0.01
-  done
-  first=$(date +%s%N)
-  # The library line carries the command's own duration: the page asked for
-  # the library that long before the answer.
-  local took
-  took=$(grep -o '用时 [0-9.]*ms' "$log" | head -1 | grep -o '[0-9.]*' || true)
-  echo "first library answer after $(( (first - start) / 1000000 )) ms" \
-    "(library command ${took:-?} ms, so asked for at about $(awk -v t="$(( (first - start) / 1000000 ))" -v d="${took:-0}" 'BEGIN {printf "%d", t - d}') ms)"
-  # PSS of the window and its web processes 5 s after that answer, and again
-  # at 30 s, once the web view has dropped what it keeps for a while after
-  # drawing.
-  local waited=0 after children grandchildren
-  for after in 5 30; do
-    sleep $((after - waited))
-    waited=$after
-    children=$(pgrep -P "$pid" || true)
-    grandchildren=""
-    for c in $children; do grandchildren="$grandchildren $(pgrep -P "$c" || true)"; done
-    echo "  PSS of all processes ${after} s later: $(( $(pss_of_tree "$pid" $children $grandchildren) / 1024 )) MiB"
-  done
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  rm -f "$log"
-}
-# Xvfb is started here rather than through xvfb-run, whose /bin/sh would drop
-# the functions above from the environment.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-export DISPLAY=":$display"
-for i in 1 2 3; do run_window; done
+bash scripts/bench/window-start.sh "$build"
