@@ -16,6 +16,7 @@
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/early_command.hpp"
+#include "desktop/src/lib/process_start.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
 #include "desktop/src/shell/shell_config.hpp"
@@ -70,18 +71,17 @@ int run_window(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zf::prepare_standard_streams();
+  std::vector<std::string> args = zf::command_line_arguments(argc, argv);
   // `--demo` first points the readers at the bundled demo machine; the rest
   // of the command line then runs as usual (the window by default).
-  if (argc > 1 && std::string_view(argv[1]) == "--demo") {
+  if (!args.empty() && args.front() == "--demo") {
     if (auto failure = zf::demo::enter_demo_mode()) {
       std::fprintf(stderr, "%s\n", failure->c_str());
       return 1;
     }
-    argv[1] = argv[0];
-    ++argv;
-    --argc;
+    args.erase(args.begin());
   }
-  std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) {
     const std::string& first = args.front();
     if (first == "--version" || first == "-V") {
@@ -99,7 +99,9 @@ int main(int argc, char** argv) {
     }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
-      return zf::run_serve_front(argc - 2, argv + 2);
+      std::vector<char*> rest;
+      for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(it->data());
+      return zf::run_serve_front(static_cast<int>(rest.size()), rest.data());
     }
   }
   return run_window(args);
