@@ -12,18 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-machine="$build/bench-machine"
-zenfold="$build/bin/zenfold"
-[ -x "$zenfold" ] || { echo "build $zenfold first"; exit 1; }
-cmake --build "$build" --target zf-make-machine zf-appinfo-walk >/dev/null
-if [ ! -d "$machine/steam" ]; then
-  echo "== generating the large machine into $machine"
-  "$build/bin/zf-make-machine" "$machine" >/dev/null
-fi
-machine=$(cd "$machine" && pwd)
-export STEAM_ROOT="$machine/steam/Steam"
-export ProgramData="$machine/ProgramData"
-export LEGENDARY_CONFIG_PATH="$machine/legendary"
+source scripts/bench/machine.sh
+cmake --build "$build" --target zf-appinfo-walk >/dev/null
 du -sh "$STEAM_ROOT/appcache/appinfo.vdf"
 
 # hyperfine_medians ARGS...: hyperfine's own report, then each command's

@@ -15,17 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
-machine="$build/bench-machine"
-zenfold="$build/bin/zenfold"
-[ -x "$zenfold" ] || { echo "build $zenfold first"; exit 1; }
-if [ ! -d "$machine/steam" ]; then
-  cmake --build "$build" --target zf-make-machine >/dev/null
-  "$build/bin/zf-make-machine" "$machine" >/dev/null
-fi
-machine=$(cd "$machine" && pwd)
-export STEAM_ROOT="$machine/steam/Steam"
-export ProgramData="$machine/ProgramData"
-export LEGENDARY_CONFIG_PATH="$machine/legendary"
+source scripts/bench/machine.sh
 ticks=$(getconf CLK_TCK)
 
 # cpu_ms PID...: user + system milliseconds the processes have used so far
