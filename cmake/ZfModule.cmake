@@ -1,7 +1,9 @@
 # One module folder = one static library from its *.cpp files, one test
 # executable from its *_test.cpp files, and benchmark/fuzz executables from
 # *_bench.cpp / *_fuzz.cpp. Files are picked up by glob so that adding a module
-# file needs no edit here.
+# file needs no edit here. What differs between systems lives in pairs of
+# files, name_posix.cpp and name_windows.cpp; the build takes the one of the
+# target system.
 function(zf_module name)
   cmake_parse_arguments(ZF "" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -13,8 +15,15 @@ function(zf_module name)
   set(test_sources "")
   set(bench_sources "")
   set(fuzz_sources "")
+  if(WIN32)
+    set(other_system_suffix "_posix")
+  else()
+    set(other_system_suffix "_windows")
+  endif()
   foreach(src IN LISTS all_sources)
-    if(src MATCHES "_test\\.cpp$")
+    if(src MATCHES "${other_system_suffix}(_test)?\\.cpp$")
+      continue()
+    elseif(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})
     elseif(src MATCHES "_bench\\.cpp$")
       list(APPEND bench_sources ${src})
@@ -42,8 +51,14 @@ function(zf_module name)
       ZF_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ZF_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
       ZF_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "ZF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(CMAKE_CROSSCOMPILING)
+      # Under an emulator (Wine) every start is costly: one test per executable.
+      add_test(NAME ${name}_tests COMMAND ${name}_tests)
+      set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "ZF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    else()
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ZF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
   endif()
 
   if(ZF_BUILD_BENCHMARKS AND bench_sources)
@@ -63,4 +78,16 @@ function(zf_module name)
       set_target_properties(${fuzz_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     endforeach()
   endif()
+endfunction()
+
+# A module that the program carries inside itself (desktop/src/app): its
+# copy without debugging sections, lib/<target>.embedded.so, is what gets
+# embedded. ZF_EMBEDDED_MODULES lists them for the program and the package.
+function(zf_embeddable_module target)
+  set(embedded ${CMAKE_BINARY_DIR}/lib/${target}.embedded.so)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${target}> ${embedded}
+    BYPRODUCTS ${embedded}
+    VERBATIM)
+  set_property(GLOBAL APPEND PROPERTY ZF_EMBEDDED_MODULES ${target})
 endfunction()

@@ -17,6 +17,7 @@ packages=(
   librsvg2-bin imagemagick icnsutils desktop-file-utils appstream
   wrk hyperfine time
   python3
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64 nsis
 )
 
 missing=()
@@ -44,4 +45,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Windows build compiles some libraries from Debian's source packages,
+# which need deb-src entries; they are derived from this machine's own sources.
+if [ "$(id -u)" -eq 0 ] && [ "$(bash "$(dirname "$0")/lib/deb-src.sh")" = changed ]; then
+  echo "setup: added deb-src entries; updating the package lists"
+  apt-get update -qq
 fi

@@ -1,10 +1,6 @@
 #include "core/net/curl_setup.hpp"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
+#include "core/net/curl_api.hpp"
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
 #include "core/util/utf8.hpp"
@@ -24,28 +20,29 @@ namespace {
 // Parses every certificate of a PEM text into a new store; text between
 // certificates is skipped.
 X509_STORE* store_from_pem(const std::string& pem) {
-  X509_STORE* store = X509_STORE_new();
-  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-  while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, certificate);
-    X509_free(certificate);
+  X509_STORE* store = curl().X509_STORE_new();
+  BIO* bio = curl().BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  while (X509* certificate = curl().PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    curl().X509_STORE_add_cert(store, certificate);
+    curl().X509_free(certificate);
   }
-  BIO_free(bio);
-  ERR_clear_error();  // the read loop ends on an expected "no start line"
+  curl().BIO_free(bio);
+  curl().ERR_clear_error();  // the read loop ends on an expected "no start line"
   return store;
 }
 
 // Called by libcurl for every new TLS context: swaps in the shared store.
 CURLcode use_shared_store(CURL*, void* ssl_ctx, void* user) {
   auto* store = static_cast<X509_STORE*>(user);
-  X509_STORE_up_ref(store);
-  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
+  curl().X509_STORE_up_ref(store);
+  curl().SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);
   return CURLE_OK;
 }
 
 }  // namespace
 
-void CurlNetSettings::StoreDeleter::operator()(x509_store_st* store) const { X509_STORE_free(store); }
+void CurlNetSettings::StoreDeleter::operator()(x509_store_st* store) const { curl().X509_STORE_free(store); }
+void CurlNetSettings::SlistDeleter::operator()(curl_slist* list) const { curl().slist_free_all(list); }
 
 std::vector<std::string> split_connect_to(std::string_view value) {
   std::vector<std::string> entries;
@@ -79,7 +76,7 @@ CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::s
   store_.reset(store_from_pem(roots_pem_));
   curl_slist* list = nullptr;
   for (const auto& entry : connect_to_) {
-    curl_slist* extended = curl_slist_append(list, entry.c_str());
+    curl_slist* extended = curl().slist_append(list, entry.c_str());
     if (!extended) break;
     list = extended;
   }
@@ -88,15 +85,15 @@ CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::s
 
 CURLcode CurlNetSettings::apply(CURL* handle) const {
   // Without these, libcurl would also load its compiled-in CA file and folder.
-  curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
-  CURLcode code = curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &use_shared_store);
+  curl().easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+  curl().easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  CURLcode code = curl().easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &use_shared_store);
   if (code != CURLE_OK) return code;
-  code = curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store_.get());
+  code = curl().easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store_.get());
   if (code != CURLE_OK) return code;
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  return curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to_list_.get());
+  curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  return curl().easy_setopt(handle, CURLOPT_CONNECT_TO, connect_to_list_.get());
 }
 
 }  // namespace zf::net

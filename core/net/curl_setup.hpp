@@ -45,7 +45,7 @@ class CurlNetSettings {
 
  private:
   struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const;
   };
   struct StoreDeleter {
     void operator()(x509_store_st* store) const;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/net/curl_api.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::net {
@@ -13,7 +14,7 @@ namespace {
 
 void global_init_once() {
   static std::once_flag flag;
-  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(flag, [] { curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct BodySink {
@@ -86,16 +87,16 @@ struct HttpClient::Shared {
   std::vector<CURL*> idle;  // guarded by idle_lock
 
   Shared() {
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    share = curl().share_init();
+    curl().share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
+    curl().share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
+    curl().share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl().share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   }
   ~Shared() {
-    for (CURL* handle : idle) curl_easy_cleanup(handle);
-    curl_share_cleanup(share);
+    for (CURL* handle : idle) curl().easy_cleanup(handle);
+    curl().share_cleanup(share);
   }
 
   // A handle for one request with libcurl's default options, or null when
@@ -109,14 +110,14 @@ struct HttpClient::Shared {
         return handle;
       }
     }
-    return curl_easy_init();
+    return curl().easy_init();
   }
 
   // Takes a handle back after its request. Its options are reset at once, so
   // it keeps no pointer into the finished request (error text, body sink);
   // its open connections, DNS entries and TLS sessions stay.
   void give_back(CURL* handle) {
-    curl_easy_reset(handle);
+    curl().easy_reset(handle);
     {
       std::lock_guard guard(idle_lock);
       if (idle.size() < kIdleHandles) {
@@ -124,7 +125,7 @@ struct HttpClient::Shared {
         return;
       }
     }
-    curl_easy_cleanup(handle);
+    curl().easy_cleanup(handle);
   }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -169,62 +170,62 @@ Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, Reques
     std::array<char, CURL_ERROR_SIZE> error_text{};
     BodySink sink;
 
-    curl_easy_setopt(easy, CURLOPT_SHARE, shared_->share);
-    curl_easy_setopt(easy, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text.data());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+    curl().easy_setopt(easy, CURLOPT_SHARE, shared_->share);
+    curl().easy_setopt(easy, CURLOPT_URL, current.c_str());
+    curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text.data());
+    curl().easy_setopt(easy, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
     // Redirects are followed below, one hop at a time, so that every target
     // passes the allow-list before it is contacted.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 100L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(easy, CURLOPT_MAXCONNECTS, 100L);
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connect_timeout.count()));
     // The overall limit; libcurl also ends the connection phase by it.
-    if (end) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, remaining_ms);
+    if (end) curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, remaining_ms);
     // libcurl has no time-out per read or write. Its low-speed check stands in
     // for both: a transfer that moves less than one byte per second, averaged
     // over the stall limit, in either direction is aborted. In practice that
     // means no byte at all for the whole limit.
     if (settings_.stall_limit) {
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+      curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                        static_cast<long>(std::chrono::ceil<std::chrono::seconds>(*settings_.stall_limit).count()));
     }
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBodyLimit));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kBodyLimit));
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
 
     const std::string proxy_host = settings_.proxy ? settings_.proxy->host : std::string();
     // An empty proxy text turns libcurl's own reading of the proxy variables
     // off; an empty no-proxy list makes it ignore NO_PROXY as well.
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_host.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    curl().easy_setopt(easy, CURLOPT_PROXY, proxy_host.c_str());
+    curl().easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (settings_.proxy) {
-      curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(curl_proxy_type(settings_.proxy->kind)));
-      curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(settings_.proxy->port));
+      curl().easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(curl_proxy_type(settings_.proxy->kind)));
+      curl().easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(settings_.proxy->port));
       if (settings_.proxy->user && settings_.proxy->password) {
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, settings_.proxy->user->c_str());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, settings_.proxy->password->c_str());
+        curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, settings_.proxy->user->c_str());
+        curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, settings_.proxy->password->c_str());
       }
     }
     if (const CURLcode code = net_.apply(easy); code != CURLE_OK) {
-      return make_unexpected(fmt::format("GET {} 失败：{}", current, curl_easy_strerror(code)));
+      return make_unexpected(fmt::format("GET {} 失败：{}", current, curl().easy_strerror(code)));
     }
 
-    const CURLcode code = curl_easy_perform(easy);
+    const CURLcode code = curl().easy_perform(easy);
     if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
       return make_unexpected(fmt::format("GET {} 失败：响应超过 {} 字节", current, kBodyLimit));
     }
     if (code != CURLE_OK) {
-      const std::string_view detail = error_text[0] != '\0' ? error_text.data() : curl_easy_strerror(code);
+      const std::string_view detail = error_text[0] != '\0' ? error_text.data() : curl().easy_strerror(code);
       return make_unexpected(fmt::format("GET {} 失败：{}", current, detail));
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
     if (!is_redirect(status) || location == nullptr) return HttpResponse{status, std::move(sink.body)};
     if (redirects >= kMaxRedirects) {
       return make_unexpected(fmt::format("GET {} 失败：重定向超过 {} 次", url, kMaxRedirects));

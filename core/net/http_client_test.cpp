@@ -278,6 +278,7 @@ TEST_F(HttpClientTest, EightThreadsShareOneClient) {
 }
 
 TEST_F(HttpClientTest, TinyproxyCarriesRequestsWithConnect) {
+  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
   nettest::TinyProxy proxy;
   HttpClientSettings settings;
   settings.proxy = parse_proxy_address(proxy.address());
@@ -288,6 +289,7 @@ TEST_F(HttpClientTest, TinyproxyCarriesRequestsWithConnect) {
 }
 
 TEST_F(HttpClientTest, MicrosocksCarriesRequestsWithCredentials) {
+  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
   nettest::MicroSocks proxy("zf", "secret");
   HttpClientSettings settings;
   settings.proxy = parse_proxy_address(proxy.address());
@@ -298,6 +300,7 @@ TEST_F(HttpClientTest, MicrosocksCarriesRequestsWithCredentials) {
 }
 
 TEST_F(HttpClientTest, MicrosocksRefusesWrongCredentials) {
+  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
   nettest::MicroSocks proxy("zf", "secret");
   HttpClientSettings settings;
   settings.proxy = parse_proxy_address("socks5://zf:wrong@127.0.0.1:" + std::to_string(proxy.port()));
@@ -306,6 +309,7 @@ TEST_F(HttpClientTest, MicrosocksRefusesWrongCredentials) {
 }
 
 TEST_F(HttpClientTest, DiscoveredProxyFromEnvironmentIsUsed) {
+  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
   nettest::TinyProxy proxy;
   nettest::ScopedEnv https_proxy("HTTPS_PROXY", "  " + proxy.address() + "  ");
   const auto text = fetch_text(client(shared_client_settings()), store_url("/text"));

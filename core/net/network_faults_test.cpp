@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValidityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkFaultsTest, ProxyThatRefusesConnectFails) {
+  if (const auto reason = nettest::proxies_unavailable()) GTEST_SKIP() << *reason;
   // tinyproxy allows CONNECT only to the ports it lists; port 1 is never the
   // server's, so it answers every CONNECT with a refusal.
   const auto server = faulty(ServerFault::None);

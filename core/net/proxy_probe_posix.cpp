@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include "core/net/proxy.hpp"
 
 namespace zf::net {
@@ -8,4 +7,3 @@ namespace zf::net {
 std::optional<std::string> read_windows_proxy_server() { return std::nullopt; }
 
 }  // namespace zf::net
-#endif

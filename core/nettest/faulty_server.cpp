@@ -1,18 +1,10 @@
 #include "core/nettest/faulty_server.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <stdexcept>
 #include <string_view>
 
@@ -72,9 +64,6 @@ X509Ptr make_certificate(EVP_PKEY* key, const std::string& common_name, long ser
 
 FaultyHttpsServer::FaultyHttpsServer(const IssuedCertificate& certificate, ServerFault fault)
     : context_(new Context), fault_(fault) {
-  // A client that hangs up while the server writes must not end the test
-  // process with SIGPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
   context_->ssl = SSL_CTX_new(TLS_server_method());
   if (context_->ssl == nullptr || SSL_CTX_use_certificate(context_->ssl, certificate.certificate.get()) != 1 ||
       SSL_CTX_use_PrivateKey(context_->ssl, certificate.key.get()) != 1) {
@@ -82,19 +71,14 @@ FaultyHttpsServer::FaultyHttpsServer(const IssuedCertificate& certificate, Serve
     throw std::runtime_error("TLS context for the faulty server failed");
   }
 
-  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
+  try {
+    const auto listener = listen_on_loopback(16);
+    listener_ = listener.socket;
+    port_ = listener.port;
+  } catch (...) {
     delete context_;
-    throw std::runtime_error("faulty server could not listen");
+    throw;
   }
-  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -102,7 +86,7 @@ FaultyHttpsServer::~FaultyHttpsServer() {
   released_ = true;
   stopping_ = true;
   if (thread_.joinable()) thread_.join();
-  ::close(listener_);
+  close_socket(listener_);
   delete context_;
 }
 
@@ -112,22 +96,19 @@ std::string FaultyHttpsServer::connect_to_entry(const std::string& host) const {
 
 void FaultyHttpsServer::serve() {
   while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (::poll(&waiting, 1, 50) <= 0) continue;
-    const int socket = ::accept(listener_, nullptr, nullptr);
-    if (socket < 0) continue;
+    const SocketHandle socket = accept_within(listener_, std::chrono::milliseconds(50));
+    if (socket == kNoSocket) continue;
     // A client that never finishes its handshake or request cannot hold the
     // server for long.
-    timeval limit{5, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    limit_send_and_receive(socket, std::chrono::seconds(5));
     serve_connection(socket);
   }
 }
 
-void FaultyHttpsServer::serve_connection(int socket) {
+void FaultyHttpsServer::serve_connection(SocketHandle socket) {
   SSL* ssl = SSL_new(context_->ssl);
-  SSL_set_fd(ssl, socket);
+  // OpenSSL takes a Windows SOCKET as an int as well.
+  SSL_set_fd(ssl, static_cast<int>(socket));
   bool reset = false;
   if (SSL_accept(ssl) == 1 && read_request_head(ssl)) {
     ++requests_read_;
@@ -155,13 +136,12 @@ void FaultyHttpsServer::serve_connection(int socket) {
   if (reset) {
     // Closing with a zero linger time sends RST instead of FIN; no TLS
     // close_notify goes out first.
-    linger abort_now{1, 0};
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort_now, sizeof abort_now);
+    reset_on_close(socket);
   } else {
     SSL_shutdown(ssl);
   }
   SSL_free(ssl);
-  ::close(socket);
+  close_socket(socket);
   ERR_clear_error();
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/nettest/loopback_socket.hpp"
 #include "core/nettest/test_pki.hpp"
 
 namespace zf::nettest {
@@ -48,12 +49,12 @@ class FaultyHttpsServer {
 
  private:
   void serve();
-  void serve_connection(int socket);
+  void serve_connection(SocketHandle socket);
 
   struct Context;
   Context* context_ = nullptr;
   ServerFault fault_;
-  int listener_ = -1;
+  SocketHandle listener_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> released_{false};

@@ -2,43 +2,18 @@
 // Real proxies for tests, each started on a free loopback port and stopped
 // when the object goes away: Debian's tinyproxy (HTTP with CONNECT) and
 // microsocks (SOCKS5). Their logs show which connections they relayed.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/nettest/child_process.hpp"
+#include "core/nettest/loopback_socket.hpp"
+#include "core/testing/temp_dir.hpp"
+
 namespace zf::nettest {
 
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A loopback TCP port that was free a moment ago.
-int free_loopback_port();
-
-// Starts `argv` with standard output and error appended to `log_file`;
-// waits until 127.0.0.1:`port` accepts connections (or throws).
-class ChildProcess {
- public:
-  ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& log_file, int port);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
+using zf::testing::TempDir;
 
 class TinyProxy {
  public:

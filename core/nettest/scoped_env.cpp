@@ -1,25 +1,15 @@
 #include "core/nettest/scoped_env.hpp"
 
-#include <cstdlib>
+#include "core/util/env.hpp"
 
 namespace zf::nettest {
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-  if (value) {
-    setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+  previous_ = env_var(name_.c_str());
+  set_env_var(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (previous_) {
-    setenv(name_.c_str(), previous_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { set_env_var(name_, previous_); }
 
 ScopedNoProxyEnv::ScopedNoProxyEnv()
     : https_upper_("HTTPS_PROXY", std::nullopt),

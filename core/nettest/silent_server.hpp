@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/nettest/loopback_socket.hpp"
+
 namespace zf::nettest {
 
 class SilentServer {
@@ -27,11 +29,11 @@ class SilentServer {
  private:
   void accept_all();
 
-  int listener_ = -1;
+  SocketHandle listener_ = kNoSocket;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> connections_{0};
-  std::vector<int> held_;  // only touched by the accepting thread, then the destructor
+  std::vector<SocketHandle> held_;  // only touched by the accepting thread, then the destructor
   std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::platforms {
@@ -42,7 +43,7 @@ SourceBatch read_epic_manifests() {
   SourceBatch batch;
   const std::string base = env_var("ProgramData").value_or("C:/ProgramData");
   if (trim_unicode_space(base).empty()) return batch;
-  const fs::path folder = fs::path(base) / "Epic/EpicGamesLauncher/Data/Manifests";
+  const fs::path folder = path_from_utf8(base) / "Epic/EpicGamesLauncher/Data/Manifests";
   if (!is_directory_at(folder)) return batch;
 
   std::error_code error;

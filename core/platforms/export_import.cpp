@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::platforms {
@@ -32,7 +33,7 @@ std::optional<std::uint64_t> parse_digits(std::string_view text) {
 }
 
 std::string file_name_of(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = path_from_utf8(path).filename().string();
   return is_valid_utf8(name) ? name : std::string();
 }
 
@@ -155,7 +156,7 @@ ImportOutcome import_export_files(const std::vector<std::string>& paths) {
   ImportOutcome outcome;
   for (const std::string& path : paths) {
     const std::string name = file_name_of(path);
-    auto text = read_file_limited(path, kJsonFileCap);
+    auto text = read_file_limited(path_from_utf8(path), kJsonFileCap);
     if (!text && text.error().left_out) {
       // A named pipe, a device or a huge file: named with the reason.
       outcome.file_lines.push_back(fmt::format("{}：{}", name, text.error().message));

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/launcher_folders.hpp"
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::platforms {
@@ -112,23 +114,14 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimi
 }
 
 std::optional<fs::path> legendary_config_dir() {
-  if (auto path = env_var_nonblank("LEGENDARY_CONFIG_PATH")) return fs::path(*path);
-  if (auto config = env_var_nonblank("XDG_CONFIG_HOME")) return fs::path(*config) / "legendary";
-  if (auto home = env_var_nonblank("HOME")) return fs::path(*home) / ".config/legendary";
+  if (auto path = env_var_nonblank("LEGENDARY_CONFIG_PATH")) return path_from_utf8(*path);
+  if (auto config = env_var_nonblank("XDG_CONFIG_HOME")) return path_from_utf8(*config) / "legendary";
+  if (auto home = legendary_home_dir()) return *home / ".config/legendary";
   return std::nullopt;
 }
 
 std::optional<fs::path> heroic_legendary_config_dir() {
-  std::optional<fs::path> config;
-#ifdef _WIN32
-  if (auto app_data = env_var_nonblank("APPDATA")) config = fs::path(*app_data);
-#else
-  if (auto xdg = env_var_nonblank("XDG_CONFIG_HOME")) {
-    config = fs::path(*xdg);
-  } else if (auto home = env_var_nonblank("HOME")) {
-    config = fs::path(*home) / ".config";
-  }
-#endif
+  auto config = heroic_config_home();
   if (!config) return std::nullopt;
   return *config / "heroic/legendaryConfig/legendary";
 }
@@ -136,7 +129,7 @@ std::optional<fs::path> heroic_legendary_config_dir() {
 std::optional<fs::path> flatpak_heroic_legendary_config_dir() {
   auto home = env_var_nonblank("HOME");
   if (!home) return std::nullopt;
-  return fs::path(*home) / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary";
+  return path_from_utf8(*home) / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary";
 }
 
 SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys) {

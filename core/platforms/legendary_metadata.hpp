@@ -42,13 +42,14 @@ SourceBatch read_legendary_folder(const std::filesystem::path& metadata_folder, 
                                   const std::unordered_set<std::string>& listed_keys = {});
 
 // Legendary's configuration folder: LEGENDARY_CONFIG_PATH, else
-// XDG_CONFIG_HOME/legendary, else HOME/.config/legendary.
+// XDG_CONFIG_HOME/legendary, else .config/legendary in legendary_home_dir()
+// (HOME; USERPROFILE too on Windows).
 std::optional<std::filesystem::path> legendary_config_dir();
 
 // The Legendary folder Heroic keeps inside its own configuration folder:
 // "<user config>/heroic/legendaryConfig/legendary", where the user
-// configuration folder is XDG_CONFIG_HOME, else HOME/.config (APPDATA on
-// Windows).
+// configuration folder is heroic_config_home(): XDG_CONFIG_HOME, else
+// HOME/.config (APPDATA on Windows).
 std::optional<std::filesystem::path> heroic_legendary_config_dir();
 
 // The same folder of Heroic installed from Flathub, inside its sandbox:

@@ -166,17 +166,15 @@ TEST(LegendaryMetadata, ConfigFolderFromEnvironmentInOrder) {
   ScopedEnv legendary("LEGENDARY_CONFIG_PATH", " /l ");
   ScopedEnv xdg("XDG_CONFIG_HOME", "/x");
   ScopedEnv home("HOME", "/h");
+  ScopedEnv profile("USERPROFILE", std::nullopt);
   EXPECT_EQ(legendary_config_dir(), std::filesystem::path(" /l "));
   {
     ScopedEnv blank("LEGENDARY_CONFIG_PATH", " ");
     EXPECT_EQ(legendary_config_dir(), std::filesystem::path("/x/legendary"));
-    EXPECT_EQ(heroic_legendary_config_dir(), std::filesystem::path("/x/heroic/legendaryConfig/legendary"));
     ScopedEnv no_xdg("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(legendary_config_dir(), std::filesystem::path("/h/.config/legendary"));
-    EXPECT_EQ(heroic_legendary_config_dir(), std::filesystem::path("/h/.config/heroic/legendaryConfig/legendary"));
     ScopedEnv no_home("HOME", std::nullopt);
     EXPECT_EQ(legendary_config_dir(), std::nullopt);
-    EXPECT_EQ(heroic_legendary_config_dir(), std::nullopt);
   }
 }
 

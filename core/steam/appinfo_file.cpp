@@ -11,13 +11,8 @@
 // processor's cache when it is walked. On a large file a helper thread reads
 // the next windows while this one walks the last, so the copying overlaps
 // the walk.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -31,62 +26,48 @@
 
 #include "core/steam/appinfo_records.hpp"
 #include "core/util/file.hpp"
+#include "core/util/read_only_file.hpp"
 #include "core/util/skipped_files.hpp"
 
 namespace zf::steam::appinfo_detail {
 namespace {
 
-// The one platform-specific part of the reader: a file opened for reading at
-// given offsets. POSIX here; another platform only needs these members.
-class ReadOnlyFile {
+// The file opened for reading at given offsets (core/util/read_only_file.hpp
+// holds what differs between systems).
+class AppInfoFile {
  public:
   // Only a regular file of at most kAppInfoFileCap bytes is opened; another
   // kind of file (a named pipe could block the open) or a larger one is left
   // out and named through note_skipped_file.
-  explicit ReadOnlyFile(const std::filesystem::path& path) {
+  explicit AppInfoFile(const std::filesystem::path& path) {
     if (!is_readable_regular_file(path)) return;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return;
-    if (!S_ISREG(info.st_mode)) {
+    auto opened = ReadOnlyFile::open(path);
+    if (!opened) return;
+    if (opened->kind() != FileKind::Regular) {
       note_skipped_file(path, kNotRegularFile);
-    } else if (static_cast<std::uint64_t>(info.st_size) > kAppInfoFileCap) {
+    } else if (opened->size() > kAppInfoFileCap) {
       note_skipped_file(path, over_cap_text(kAppInfoFileCap));
-    } else if (info.st_size > 0) {
-      size_ = static_cast<std::uint64_t>(info.st_size);
-#ifdef POSIX_FADV_SEQUENTIAL
-      // Doubles the read-ahead when the file is not in the page cache.
-      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
+    } else if (opened->size() > 0) {
+      opened->expect_sequential_reading();
+      file_.emplace(std::move(*opened));
     }
   }
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   // The length when opened; 0 when the file could not be opened or is not a
   // regular file.
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const { return file_ ? file_->size() : 0; }
 
   // Reads up to `length` bytes at `offset`; fewer only where the file ends.
   // None on a read error. Safe to call from any thread.
   std::optional<std::size_t> read_at(std::uint64_t offset, char* into, std::size_t length) const {
-    std::size_t filled = 0;
-    while (filled < length) {
-      const ssize_t got = ::pread(fd_, into + filled, length - filled, static_cast<off_t>(offset + filled));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return std::nullopt;
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
-    }
-    return filled;
+    if (!file_) return std::nullopt;
+    const auto got = file_->read_at(offset, into, length);
+    if (!got) return std::nullopt;
+    return *got;
   }
 
  private:
-  int fd_ = -1;
-  std::uint64_t size_ = 0;
+  std::optional<ReadOnlyFile> file_;
 };
 
 // A buffer for one window, not zero-filled and only ever grown, and how many
@@ -110,7 +91,7 @@ struct Window {
 // Reads the windows of records in file order.
 class WindowReader {
  public:
-  WindowReader(const ReadOnlyFile& file, std::uint64_t table_offset, std::size_t window_bytes)
+  WindowReader(const AppInfoFile& file, std::uint64_t table_offset, std::size_t window_bytes)
       : file_(file), table_offset_(table_offset), window_bytes_(window_bytes), framer_(table_offset) {}
 
   // Fills `window` with the next whole records. False once the records have
@@ -138,7 +119,7 @@ class WindowReader {
   bool failed() const { return failed_; }
 
  private:
-  const ReadOnlyFile& file_;
+  const AppInfoFile& file_;
   const std::uint64_t table_offset_;
   const std::size_t window_bytes_;
   RecordFramer framer_;
@@ -226,7 +207,7 @@ bool walk_alongside_reading(WindowReader& reader, const KeyIndices& keys, AppInf
 }  // namespace
 
 AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t window_bytes) {
-  const ReadOnlyFile file(path);
+  const AppInfoFile file(path);
   const std::uint64_t size = file.size();
   char header[kHeaderSize];
   if (size < kHeaderSize || file.read_at(0, header, kHeaderSize) != kHeaderSize) return {};

@@ -1,10 +1,10 @@
 #include "core/steam/covers.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fmt/format.h>
 
+#include "core/testing/named_pipe.hpp"
 #include "core/testing/temp_dir.hpp"
 
 namespace zf::steam {
@@ -139,7 +139,8 @@ TEST_F(CoverIndexTest, LinkedFoldersAreJudgedByTheirRealPaths) {
 
 TEST_F(CoverIndexTest, AnswersOnlyRegularFiles) {
   fs::create_directories(cache() / "10" / "library_600x900.jpg");
-  ASSERT_EQ(::mkfifo((cache() / "20_library_600x900.jpg").c_str(), 0600), 0);
+  // Where the system has FIFOs inside folders.
+  zf::testing::make_named_pipe(cache() / "20_library_600x900.jpg");
   link(cache() / "30_library_600x900.jpg", "missing.jpg");
   EXPECT_EQ(found(10), "");
   EXPECT_EQ(found(20), "");

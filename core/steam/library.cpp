@@ -20,6 +20,7 @@
 #include "core/steam/vdf.hpp"
 #include "core/util/file.hpp"
 #include "core/util/file_names.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/skipped_files.hpp"
 #include "core/util/utf8.hpp"
 
@@ -169,7 +170,7 @@ void add_root_folder(const std::filesystem::path& steam_root, std::vector<Librar
   for (const auto& folder : folders) {
     std::error_code error;
     const std::string_view trimmed = trim_unicode_space(folder.path);
-    if (!trimmed.empty() && std::filesystem::equivalent(std::filesystem::path(std::string(trimmed)), steam_root, error)) {
+    if (!trimmed.empty() && std::filesystem::equivalent(path_from_utf8(trimmed), steam_root, error)) {
       return;
     }
   }
@@ -413,7 +414,7 @@ std::optional<std::uint32_t> pick_login_account(const std::filesystem::path& ste
   return std::nullopt;
 }
 
-LibraryScan scan_library(const SteamRoot& root) { return scan_library(std::filesystem::path(root.path)); }
+LibraryScan scan_library(const SteamRoot& root) { return scan_library(path_from_utf8(root.path)); }
 
 LibraryScan scan_library(const std::filesystem::path& steam_root) {
   LibraryScan scan;
@@ -431,7 +432,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
 
   std::vector<ManifestSlot> manifests;
   for (auto& folder : merge_folders(folders)) {
-    const std::filesystem::path steamapps = steamapps_of(std::filesystem::path(folder.path));
+    const std::filesystem::path steamapps = steamapps_of(path_from_utf8(folder.path));
     if (!folder.lists_apps) folder.appids = manifest_appids_in(steamapps);
     for (const std::uint32_t appid : folder.appids) {
       manifests.push_back(ManifestSlot{steamapps / fmt::format("appmanifest_{}.acf", appid), std::nullopt});

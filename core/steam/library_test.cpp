@@ -33,7 +33,8 @@ class LibraryScanTest : public ::testing::Test {
                             std::vector<std::uint32_t> appids) {
     std::string apps;
     for (const auto appid : appids) apps += fmt::format("\"{}\" \"1\"\n", appid);
-    return fmt::format("\"{}\" {{ \"path\" \"{}\" \"apps\" {{ {} }} }}\n", index, path.string(), apps);
+    // Forward slashes on every system: a backslash would start an escape.
+    return fmt::format("\"{}\" {{ \"path\" \"{}\" \"apps\" {{ {} }} }}\n", index, path.generic_string(), apps);
   }
   void config_folders(const std::string& entries) {
     zf::testing::write_file(root() / "config" / "libraryfolders.vdf", "\"libraryfolders\" {\n" + entries + "}\n");

@@ -5,6 +5,7 @@
 #include "core/steam/root_places.hpp"
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::steam {
@@ -31,7 +32,17 @@ std::string join(std::string_view base, std::string_view leaf) {
 
 }  // namespace
 
-std::string_view to_string(RootSource source) { return source == RootSource::Env ? "env" : "platform"; }
+std::string_view to_string(RootSource source) {
+  switch (source) {
+    case RootSource::Env:
+      return "env";
+    case RootSource::Platform:
+      return "platform";
+    case RootSource::Registry:
+      return "registry";
+  }
+  return "platform";
+}
 
 std::optional<std::string> home_dir() {
   if (auto home = env_var_nonblank("HOME")) return home;
@@ -63,21 +74,25 @@ std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<st
   for (const char* name : {"STEAM_ROOT", "STEAM_PATH"}) {
     if (auto value = env_var_nonblank(name)) add_candidate(list, *value, RootSource::Env);
   }
-  if (!has_home) return list;
-  const auto x86 = env_var("ProgramFiles(x86)");
-  add_candidate(list, join(x86 ? *x86 : "C:/Program Files (x86)", "Steam"), RootSource::Platform);
-  const auto program_files = env_var("ProgramFiles");
-  add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
-  if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
-  if (home) {
-    for (std::string_view leaf : home_steam_folders()) add_candidate(list, join(*home, leaf), RootSource::Platform);
+  if (has_home) {
+    const auto x86 = env_var("ProgramFiles(x86)");
+    add_candidate(list, join(x86 ? *x86 : "C:/Program Files (x86)", "Steam"), RootSource::Platform);
+    const auto program_files = env_var("ProgramFiles");
+    add_candidate(list, join(program_files ? *program_files : "C:/Program Files", "Steam"), RootSource::Platform);
+    if (auto local = env_var_nonblank("LOCALAPPDATA")) add_candidate(list, join(*local, "Steam"), RootSource::Platform);
+    if (home) {
+      for (std::string_view leaf : home_steam_folders()) add_candidate(list, join(*home, leaf), RootSource::Platform);
+    }
+  }
+  for (const auto& candidate : system_root_candidates()) {
+    add_candidate(list, candidate.path, candidate.source);
   }
   return list;
 }
 
 RootMarkers score_root(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path base(path);
+  const fs::path base = path_from_utf8(path);
   RootMarkers result;
   auto found = [&](const char* name, std::uint32_t points) {
     result.markers.emplace_back(name);

@@ -12,9 +12,12 @@
 
 namespace zf::steam {
 
-enum class RootSource { Env, Platform };
+// Env: STEAM_ROOT or STEAM_PATH. Platform: a usual install folder.
+// Registry: the install folder the Steam client wrote into the Windows
+// registry (HKCU Software\Valve\Steam, SteamPath).
+enum class RootSource { Env, Platform, Registry };
 
-// "env" or "platform".
+// "env", "platform" or "registry".
 std::string_view to_string(RootSource source);
 
 struct RootCandidate {
@@ -46,9 +49,16 @@ std::string normalize_root_path(std::string_view text);
 
 // Candidates in search order without case-insensitive duplicates. The
 // environment entries come first; the default install folders follow only when
-// `has_home` is true. Then the folders of home_steam_folders()
-// (root_places.hpp) under `home`.
+// `has_home` is true, then the folders of home_steam_folders()
+// (root_places.hpp) under `home`; last the system's own entry
+// (system_root_candidates).
 std::vector<RootCandidate> root_candidates(bool has_home, const std::optional<std::string>& home = std::nullopt);
+
+// What this system adds after all other candidates: on Windows the install
+// folder the Steam client recorded in the registry (source "registry"),
+// whether or not there is a home folder; nothing on Linux. Paths are not yet
+// normalised.
+std::vector<RootCandidate> system_root_candidates();
 
 // Scores a folder by the Steam files and folders it contains (0 to 8).
 RootMarkers score_root(const std::string& path);

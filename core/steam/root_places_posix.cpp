@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include "core/steam/root_places.hpp"
 
 #include <array>
@@ -15,4 +14,3 @@ std::span<const std::string_view> home_steam_folders() {
 }
 
 }  // namespace zf::steam
-#endif

@@ -1,4 +1,3 @@
-#ifdef _WIN32
 #include "core/steam/root_places.hpp"
 
 namespace zf::steam {
@@ -8,4 +7,3 @@ namespace zf::steam {
 std::span<const std::string_view> home_steam_folders() { return {}; }
 
 }  // namespace zf::steam
-#endif

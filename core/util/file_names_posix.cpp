@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include "core/util/file_names.hpp"
 
 namespace zf {
@@ -6,4 +5,3 @@ namespace zf {
 bool file_names_ignore_case() { return false; }
 
 }  // namespace zf
-#endif

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/util/env.hpp"
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
+#include "core/util/process.hpp"
 
 namespace zf::demo {
 namespace fs = std::filesystem;
@@ -22,30 +25,30 @@ std::optional<fs::path> find_demo_dir(const fs::path& executable) {
 
 std::vector<std::pair<std::string, std::string>> demo_environment(const fs::path& demo_dir) {
   return {
-      {"STEAM_ROOT", (demo_dir / "steam").string()},
-      {"ProgramData", (demo_dir / "ProgramData").string()},
-      {"LEGENDARY_CONFIG_PATH", (demo_dir / "legendary").string()},
+      {"STEAM_ROOT", path_to_utf8(demo_dir / "steam")},
+      {"ProgramData", path_to_utf8(demo_dir / "ProgramData")},
+      {"LEGENDARY_CONFIG_PATH", path_to_utf8(demo_dir / "legendary")},
       // Tells the window and the local API server to mark the page as a demo.
       {"ZF_DEMO", "1"},
   };
 }
 
 std::optional<std::string> enter_demo_mode() {
-  std::error_code ec;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return fmt::format("zenfold --demo: cannot locate the executable: {}", ec.message());
+  const auto running = running_executable_path();
+  if (!running) return fmt::format("zenfold --demo: {}", running.error());
+  const fs::path& executable = *running;
   const auto demo_dir = find_demo_dir(executable);
   if (!demo_dir) {
     return fmt::format("zenfold --demo: no demo machine found next to {} (looked in ../share/zenfold/demo and ../demo)",
-                       executable.string());
+                       path_to_utf8(executable));
   }
-  std::fprintf(stderr, "Zenfold: 演示模式 / demo machine at %s\n", demo_dir->c_str());
+  std::fprintf(stderr, "Zenfold: 演示模式 / demo machine at %s\n", path_to_utf8(*demo_dir).c_str());
   for (const auto& [name, value] : demo_environment(*demo_dir)) {
-    ::setenv(name.c_str(), value.c_str(), 1);
+    set_env_var(name, value);
     std::fprintf(stderr, "  %s=%s\n", name.c_str(), value.c_str());
   }
   // The export files are picked by hand on the Platforms page.
-  std::fprintf(stderr, "  library-export files to import: %s\n", (*demo_dir / "exports").c_str());
+  std::fprintf(stderr, "  library-export files to import: %s\n", path_to_utf8(*demo_dir / "exports").c_str());
   return std::nullopt;
 }
 

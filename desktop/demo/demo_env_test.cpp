@@ -1,9 +1,10 @@
 #include "desktop/demo/demo_env.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
+
+#include "core/testing/temp_dir.hpp"
 
 namespace zf::demo {
 namespace {
@@ -11,18 +12,13 @@ namespace fs = std::filesystem;
 
 class DemoDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("zf-demo-env-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void make_demo(const fs::path& dir) {
     fs::create_directories(dir / "steam" / "config");
     std::ofstream(dir / "steam" / "config" / "loginusers.vdf") << "\"users\"\n{\n}\n";
   }
 
-  fs::path root_;
+  zf::testing::TempDir temp_;
+  const fs::path& root_ = temp_.path();
 };
 
 TEST_F(DemoDirTest, InstalledLayoutIsFound) {

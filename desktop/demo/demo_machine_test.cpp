@@ -1,7 +1,6 @@
 #include "desktop/demo/demo_machine.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -9,6 +8,7 @@
 
 #include "core/steam/achievements_overview.hpp"
 #include "core/steam/vdf.hpp"
+#include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
 #include "core/util/json.hpp"
 #include "desktop/demo/demo_achievement_counts.hpp"
@@ -40,14 +40,14 @@ std::string fmt_path(const char* library, std::string_view appid) {
 class DemoMachineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    base_ = fs::temp_directory_path() / ("zf-demo-machine-" + std::to_string(::getpid()));
-    fs::remove_all(base_);
+    temp_ = new zf::testing::TempDir;
+    base_ = temp_->path();
     ASSERT_TRUE(write_demo_machine(base_ / "staging", "/opt/zenfold/demo").has_value());
     files_ = new std::map<std::string, std::string>(read_tree(base_ / "staging"));
   }
   static void TearDownTestSuite() {
     delete files_;
-    fs::remove_all(base_);
+    delete temp_;
   }
   const std::string& file(const std::string& name) {
     auto found = files_->find(name);
@@ -56,6 +56,7 @@ class DemoMachineTest : public ::testing::Test {
     return found == files_->end() ? empty : found->second;
   }
 
+  static inline zf::testing::TempDir* temp_ = nullptr;
   static inline fs::path base_;
   static inline std::map<std::string, std::string>* files_ = nullptr;
 };
@@ -217,10 +218,10 @@ TEST_F(DemoMachineTest, LauncherAndExportFilesAreJson) {
 }
 
 TEST(DemoMachineErrors, UnwritableFolderIsReported) {
-  const fs::path blocker = fs::temp_directory_path() / ("zf-demo-blocker-" + std::to_string(::getpid()));
+  const zf::testing::TempDir dir;
+  const fs::path blocker = dir / "blocker";
   { std::ofstream(blocker) << "a file, not a folder"; }
   const auto written = write_demo_machine(blocker, "/opt/zenfold/demo");
-  fs::remove(blocker);
   ASSERT_FALSE(written.has_value());
   EXPECT_NE(written.error().find("cannot"), std::string::npos);
 }

@@ -152,6 +152,8 @@ debian_package() {
   grep -q '^ Package: zenfold-desktop$' "$work/info" &&
     grep -q '^ Version: 0.1.0~unstable.3$' "$work/info" &&
     grep -E '^ Depends:.*libcurl4' "$work/info" >/dev/null &&
+    grep -E '^ Depends:.*libssl3' "$work/info" >/dev/null &&
+    grep -E '^ Depends:.*libcpp-httplib' "$work/info" >/dev/null &&
     grep -E '^ Depends:.*ca-certificates' "$work/info" >/dev/null &&
     grep -E '^ Depends:.*libwebkit2gtk-4.1-0' "$work/info" >/dev/null &&
     grep -E '^ Depends:.*libgtk-3-0' "$work/info" >/dev/null &&
@@ -159,15 +161,16 @@ debian_package() {
     grep -q '"/usr/share/zenfold/demo/steam-library"' "$work/folders"
 }
 
-# The command line (--version, --help, invoke, serve) never loads GTK or
-# WebKit: only the window module, built into the program, needs them.
+# The command line (--version, --help, invoke) starts without GTK, WebKit,
+# cpp-httplib, libcurl or OpenSSL: the window and the API server are modules
+# built into the program, and libcurl is opened on the first request.
 command_line_without_window_libraries() {
   ldd "$build/bin/zenfold" >"$work/ldd" || return 1
-  ! grep -E 'libgtk|libgdk|libwebkit|libjavascriptcore|libsoup' "$work/ldd"
+  ! grep -E 'libgtk|libgdk|libwebkit|libjavascriptcore|libsoup|libcpp-httplib|libcurl|libssl|libcrypto' "$work/ldd"
 }
 
 check "bundle icons rendered from the drawing" icons_are_rendered
-check "the command line needs no window libraries" command_line_without_window_libraries
+check "the command line needs no window, server or network libraries" command_line_without_window_libraries
 check "desktop entry is valid" desktop-file-validate desktop/packaging/com.zenfold.desktop.desktop
 check "AppStream metadata is valid" appstreamcli validate --no-net desktop/packaging/com.zenfold.desktop.metainfo.xml
 check "demo library" demo_library

@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
     return 64;
   }
   const std::filesystem::path out = argv[1];
-  const std::filesystem::path final_dir = argc == 3 ? std::filesystem::path(argv[2]) : std::filesystem::absolute(out);
+  std::filesystem::path final_dir = argc == 3 ? std::filesystem::path(argv[2]) : std::filesystem::absolute(out);
+  // On Windows "/x/y" names a folder on the current drive; the drive is
+  // written out, so that the machine works from any current folder.
+  if (!final_dir.is_absolute() && final_dir.has_root_directory()) final_dir = std::filesystem::absolute(final_dir);
   if (!final_dir.is_absolute()) {
     std::fputs("zf-demo-gen: FINAL_DIR must be an absolute path\n", stderr);
     return 64;

@@ -1,17 +1,22 @@
 // The zenfold executable: the window by default, or one of the other fronts
 // of the same dispatcher (invoke, serve). The window's libraries (GTK,
-// WebKit) are loaded only with the window module, never for the others.
+// WebKit) and the server's (cpp-httplib) are loaded only with their modules;
+// libcurl only on the first network request.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/util/memory.hpp"
 #include "desktop/demo/demo_env.hpp"
+#include "desktop/src/app/serve_front.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
-#include "desktop/src/server/api_server.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/early_command.hpp"
+#include "desktop/src/lib/process_start.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
 #include "desktop/src/shell/shell_config.hpp"
@@ -41,6 +46,15 @@ int run_window(const std::vector<std::string>& args) {
   }
   // The options are checked here, so that a mistyped one is reported without
   // loading the window's libraries.
+  zf::keep_large_blocks_apart();
+  // The page's first request is for the library: reading it begins now, on a
+  // thread of its own, while the window's libraries load and the page starts.
+  options.early_library = std::make_shared<zf::EarlyCommand>("library", [](zf::Responder respond) {
+    zf::DispatchEnvironment environment;
+    environment.log = [](std::string_view line) { zf::write_line_quietly(stdout, line); };
+    zf::dispatch_command("library", zf::Json::object(), std::move(respond), environment);
+    zf::release_free_memory();
+  });
   const int status = zf::run_window_module(options);
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.
@@ -57,18 +71,17 @@ int run_window(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zf::prepare_standard_streams();
+  std::vector<std::string> args = zf::command_line_arguments(argc, argv);
   // `--demo` first points the readers at the bundled demo machine; the rest
   // of the command line then runs as usual (the window by default).
-  if (argc > 1 && std::string_view(argv[1]) == "--demo") {
+  if (!args.empty() && args.front() == "--demo") {
     if (auto failure = zf::demo::enter_demo_mode()) {
       std::fprintf(stderr, "%s\n", failure->c_str());
       return 1;
     }
-    argv[1] = argv[0];
-    ++argv;
-    --argc;
+    args.erase(args.begin());
   }
-  std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty()) {
     const std::string& first = args.front();
     if (first == "--version" || first == "-V") {
@@ -86,7 +99,9 @@ int main(int argc, char** argv) {
     }
     if (first == "serve") {
       zf::keep_large_blocks_apart();
-      return zf::run_serve(argc - 2, argv + 2);
+      std::vector<char*> rest;
+      for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(it->data());
+      return zf::run_serve_front(static_cast<int>(rest.size()), rest.data());
     }
   }
   return run_window(args);

@@ -1,19 +1,20 @@
 #include "desktop/src/lib/assets.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include "core/util/env.hpp"
 
 namespace zf {
 namespace {
 
 TEST(AssetsDir, EnvironmentVariableWinsEvenWhenMissing) {
-  setenv("ZF_ASSETS_DIR", "/nowhere/assets ", 1);
+  set_env_var("ZF_ASSETS_DIR", "/nowhere/assets ");
   EXPECT_EQ(find_assets_dir(), std::filesystem::path("/nowhere/assets "));
-  unsetenv("ZF_ASSETS_DIR");
+  set_env_var("ZF_ASSETS_DIR", std::nullopt);
 }
 
 TEST(AssetsDir, BlankVariableFallsThroughToTheExecutable) {
-  setenv("ZF_ASSETS_DIR", "  \t", 1);
+  set_env_var("ZF_ASSETS_DIR", "  \t");
   const auto exe = current_executable_path();
   ASSERT_TRUE(exe);
   const auto found = find_assets_dir();
@@ -22,7 +23,7 @@ TEST(AssetsDir, BlankVariableFallsThroughToTheExecutable) {
   if (found) {
     EXPECT_NE(found->string(), "  \t");
   }
-  unsetenv("ZF_ASSETS_DIR");
+  set_env_var("ZF_ASSETS_DIR", std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "core/steam/covers.hpp"
 #include "core/testing/temp_dir.hpp"
+#include "core/util/env.hpp"
+#include "core/util/path_text.hpp"
 
 namespace zf {
 namespace {
@@ -31,12 +33,12 @@ class CoverRouteTest : public ::testing::Test {
     zf::testing::write_file(root() / "config" / "config.vdf", "\"InstallConfigStore\" {}\n");
     zf::testing::write_file(root() / "appcache" / "librarycache" / "10_library_600x900.jpg", kJpeg);
     zf::testing::write_file(dir_ / "secret.jpg", kJpeg);
-    ::setenv("STEAM_ROOT", root().c_str(), 1);
-    ::unsetenv("STEAM_PATH");
+    zf::set_env_var("STEAM_ROOT", zf::path_to_utf8(root()));
+    zf::set_env_var("STEAM_PATH", std::nullopt);
   }
   void TearDown() override {
     steam::refresh_cover_index(root());
-    ::unsetenv("STEAM_ROOT");
+    zf::set_env_var("STEAM_ROOT", std::nullopt);
   }
   fs::path root() const { return dir_ / "Steam"; }
 
@@ -75,8 +77,8 @@ TEST_F(CoverRouteTest, EverythingElseIsNotFound) {
 }
 
 TEST_F(CoverRouteTest, WithoutASteamRootNothingIsServed) {
-  ::setenv("STEAM_ROOT", (dir_ / "nowhere").c_str(), 1);
-  ::setenv("HOME", (dir_ / "nowhere").c_str(), 1);
+  zf::set_env_var("STEAM_ROOT", zf::path_to_utf8(dir_ / "nowhere"));
+  zf::set_env_var("HOME", zf::path_to_utf8(dir_ / "nowhere"));
   EXPECT_EQ(cover_reply("/covers/10").status, 404);
 }
 

@@ -5,9 +5,11 @@
 
 namespace zf {
 
-// Hands a URL to the desktop's default handler by running "xdg-open" with the
-// URL as its one argument (no shell). Fails with a readable text when the
-// opener cannot be started or reports failure.
+// Hands a URL to the desktop's default handler: on Linux by running
+// "xdg-open" with the URL as its one argument (no shell), on Windows through
+// the shell's ShellExecute with the URL as the one item to open (no command
+// line is built from it). Fails with a readable text when the opener cannot
+// be started or reports failure.
 Expected<void, std::string> open_with_system_handler(const std::string& url);
 
 }  // namespace zf

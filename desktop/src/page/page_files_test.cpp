@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/net/hosts.hpp"
+#include "core/util/env.hpp"
 
 namespace zf {
 namespace {
@@ -137,12 +138,12 @@ TEST(DemoMarker, GoesRightAfterTheHeadOnlyOnTheDemo) {
 TEST(DemoMarker, TheEntryDocumentCarriesItWhileTheDemoRuns) {
   const auto index = find_page_file("/index.html");
   ASSERT_TRUE(index);
-  ::unsetenv(kDemoVariable);
+  zf::set_env_var(kDemoVariable, std::nullopt);
   EXPECT_FALSE(demo_mode_active());
   auto plain = page_file_body(*index, 64u << 20);
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->find(kDemoMarker), std::string::npos);
-  ::setenv(kDemoVariable, "1", 1);
+  zf::set_env_var(kDemoVariable, "1");
   EXPECT_TRUE(demo_mode_active());
   auto marked = page_file_body(*index, 64u << 20);
   ASSERT_TRUE(marked);
@@ -153,9 +154,9 @@ TEST(DemoMarker, TheEntryDocumentCarriesItWhileTheDemoRuns) {
     ASSERT_TRUE(other);
     EXPECT_EQ(other->find(kDemoMarker), std::string::npos) << file.path;
   }
-  ::setenv(kDemoVariable, "0", 1);
+  zf::set_env_var(kDemoVariable, "0");
   EXPECT_FALSE(demo_mode_active());
-  ::unsetenv(kDemoVariable);
+  zf::set_env_var(kDemoVariable, std::nullopt);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 #include <httplib.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <atomic>
 #include <charconv>
@@ -23,6 +21,7 @@
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
+#include "desktop/src/server/stop_request.hpp"
 
 namespace zf {
 namespace {
@@ -214,13 +213,8 @@ int run_serve(int argc, char** argv) {
   const AccessToken token = choose_access_token(development);
   options.token = token.value;
 
-  // SIGINT and SIGTERM are taken by one waiting thread, which stops the
-  // server; every other thread (the server's pool included) has them blocked.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // Made before the server's threads start (see StopRequestWatch).
+  StopRequestWatch stop_requests;
 
   ApiServer server(options);
   auto port = server.bind();
@@ -238,19 +232,9 @@ int run_serve(int argc, char** argv) {
   std::fprintf(stderr, "zenfold serve: open %s (the address works once)\n", server.open_url().c_str());
   std::fflush(stderr);
 
-  std::atomic<bool> finished{false};
-  std::thread waiter([&] {
-    const timespec tick{0, 200'000'000};
-    while (!finished.load()) {
-      if (sigtimedwait(&signals, nullptr, &tick) > 0) {
-        server.stop();
-        return;
-      }
-    }
-  });
+  stop_requests.start([&server] { server.stop(); });
   server.run();
-  finished.store(true);
-  waiter.join();
+  stop_requests.finish();
   return 0;
 }
 

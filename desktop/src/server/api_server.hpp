@@ -44,9 +44,10 @@ class ApiServer {
 
 // The `serve` subcommand: parses [--port N] [--dev], chooses the token
 // (choose_access_token; --dev admits the fixed development token), binds,
-// prints the address to open to standard error and serves until SIGINT or
-// SIGTERM. Returns the exit status
-// (0 after a signal, 1 when the port cannot be bound, 64 for bad arguments).
+// prints the address to open to standard error and serves until a stop
+// request (StopRequestWatch: SIGINT or SIGTERM; Ctrl+C on Windows). Returns
+// the exit status (0 after a stop request, 1 when the port cannot be bound,
+// 64 for bad arguments).
 int run_serve(int argc, char** argv);
 
 }  // namespace zf

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "core/util/env.hpp"
 #include "core/util/json.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/server/api_routes.hpp"
@@ -21,8 +22,8 @@ constexpr const char* kToken = "test-token-1";
 class ApiServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ::setenv("STEAM_ROOT", ZF_TESTDATA_DIR "/steam_root", 1);
-    ::unsetenv("STEAM_PATH");
+    zf::set_env_var("STEAM_ROOT", ZF_TESTDATA_DIR "/steam_root");
+    zf::set_env_var("STEAM_PATH", std::nullopt);
     server_ = new ApiServer(ApiServerOptions{0, kToken});
     auto port = server_->bind();
     ASSERT_TRUE(port) << port.error();

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/util/env.hpp"
 #include "core/util/json.hpp"
 
 namespace zf {
@@ -26,7 +27,7 @@ TEST(BrowserAccess, RandomSecretsAreHexAndNeverRepeat) {
 }
 
 TEST(BrowserAccess, TokenIsFreshPerStartUnlessSetOrDevelopment) {
-  ::unsetenv("ZF_CORE_TOKEN");
+  zf::set_env_var("ZF_CORE_TOKEN", std::nullopt);
   const AccessToken first = choose_access_token(false);
   const AccessToken second = choose_access_token(false);
   EXPECT_EQ(first.source, AccessTokenSource::Random);
@@ -38,15 +39,15 @@ TEST(BrowserAccess, TokenIsFreshPerStartUnlessSetOrDevelopment) {
   EXPECT_EQ(development.source, AccessTokenSource::Development);
   EXPECT_EQ(development.value, "zf-dev-token");
 
-  ::setenv("ZF_CORE_TOKEN", "   ", 1);
+  zf::set_env_var("ZF_CORE_TOKEN", "   ");
   EXPECT_EQ(choose_access_token(false).source, AccessTokenSource::Random) << "a blank variable counts as unset";
-  ::setenv("ZF_CORE_TOKEN", "another-token", 1);
+  zf::set_env_var("ZF_CORE_TOKEN", "another-token");
   for (bool dev : {false, true}) {
     const AccessToken chosen = choose_access_token(dev);
     EXPECT_EQ(chosen.source, AccessTokenSource::Environment);
     EXPECT_EQ(chosen.value, "another-token");
   }
-  ::unsetenv("ZF_CORE_TOKEN");
+  zf::set_env_var("ZF_CORE_TOKEN", std::nullopt);
 }
 
 TEST(BrowserAccess, AcceptsOnlyTheBearerToken) {

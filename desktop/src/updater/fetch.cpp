@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/net/curl_api.hpp"
 #include "core/net/curl_setup.hpp"
 #include "core/net/http_client.hpp"
 
@@ -12,10 +13,10 @@ namespace zf::updater {
 namespace {
 
 struct EasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { net::curl().easy_cleanup(handle); }
 };
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { net::curl().url_cleanup(url); }
 };
 
 struct Transfer {
@@ -31,7 +32,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   long status = 0;
-  curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+  net::curl().easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400) {
     // An error page is not the body we asked for: stop reading it.
     transfer.error_status = status;
@@ -44,7 +45,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
   transfer.body.append(data, length);
   if (transfer.on_chunk && *transfer.on_chunk) {
     curl_off_t announced = -1;
-    curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    net::curl().easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     std::optional<std::uint64_t> content_length;
     if (announced >= 0) content_length = static_cast<std::uint64_t>(announced);
     (*transfer.on_chunk)(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data), length),
@@ -57,7 +58,7 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
 // doing it once here keeps update tasks from racing the UI thread's requests.
 void global_init_once() {
   static std::once_flag flag;
-  std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(flag, [] { net::curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool is_unreachable(CURLcode code) {
@@ -75,10 +76,10 @@ bool is_unreachable(CURLcode code) {
 }  // namespace
 
 Expected<void, std::string> check_url_syntax(const std::string& url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  std::unique_ptr<CURLU, UrlDeleter> parsed(net::curl().url());
   if (!parsed) return make_unexpected(std::string("out of memory"));
-  const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
-  if (code != CURLUE_OK) return make_unexpected(std::string(curl_url_strerror(code)));
+  const CURLUcode code = net::curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+  if (code != CURLUE_OK) return make_unexpected(std::string(net::curl().url_strerror(code)));
   return {};
 }
 
@@ -87,43 +88,43 @@ Expected<std::string, FetchError> https_get(const std::string& url, std::size_t 
   global_init_once();
   // Reads ZF_NET_CA_FILE and ZF_NET_CONNECT_TO; it must outlive the transfer.
   const auto net_settings = net::CurlNetSettings::from_environment();
-  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  std::unique_ptr<CURL, EasyDeleter> handle(net::curl().easy_init());
   if (!handle) return make_unexpected(FetchError{FetchFailure::Transfer, 0, "cannot create a libcurl handle", "out of memory"});
   CURL* easy = handle.get();
   Transfer transfer{easy, body_limit, &on_chunk, {}, false, 0};
   char error_text[CURL_ERROR_SIZE] = {};
   const std::string user_agent(net::kUserAgent);
 
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, net::kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  net::curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+  net::curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  net::curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+  net::curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  net::curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  net::curl().easy_setopt(easy, CURLOPT_MAXREDIRS, net::kMaxRedirects);
+  net::curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  net::curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
+  net::curl().easy_setopt(easy, CURLOPT_USERAGENT, user_agent.c_str());
+  net::curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+  net::curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  net::curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+  net::curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
+  net::curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   if (const CURLcode code = net_settings.apply(easy); code != CURLE_OK) {
-    return make_unexpected(FetchError{FetchFailure::Transfer, 0, curl_easy_strerror(code), curl_easy_strerror(code)});
+    return make_unexpected(FetchError{FetchFailure::Transfer, 0, net::curl().easy_strerror(code), net::curl().easy_strerror(code)});
   }
 
-  const CURLcode code = curl_easy_perform(easy);
+  const CURLcode code = net::curl().easy_perform(easy);
   if (transfer.too_large) return make_unexpected(FetchError{FetchFailure::TooLarge, 0, "response too large", "response too large"});
   long status = transfer.error_status;
-  if (status == 0 && code == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status == 0 && code == CURLE_OK) net::curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400) {
     return make_unexpected(FetchError{FetchFailure::Status, status, "HTTP status " + std::to_string(status),
                                       "HTTP status " + std::to_string(status)});
   }
   if (code != CURLE_OK) {
-    const std::string text = error_text[0] ? error_text : curl_easy_strerror(code);
+    const std::string text = error_text[0] ? error_text : net::curl().easy_strerror(code);
     return make_unexpected(FetchError{is_unreachable(code) ? FetchFailure::Unreachable : FetchFailure::Transfer, 0,
-                                      text, curl_easy_strerror(code)});
+                                      text, net::curl().easy_strerror(code)});
   }
   return std::move(transfer.body);
 }

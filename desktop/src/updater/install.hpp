@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/util/process.hpp"
 #include "core/util/result.hpp"
 
 namespace zf::updater {
@@ -18,7 +19,7 @@ namespace zf::updater {
 inline constexpr std::string_view kWindowsInstallMode = "passive";
 
 // The path of the running executable, links resolved.
-Expected<std::filesystem::path, std::string> current_executable_path();
+inline Expected<std::filesystem::path, std::string> current_executable_path() { return running_executable_path(); }
 
 // Writes `contents` to a new file beside `target`, gives it the permissions
 // of `target` plus execute wherever read is allowed (0755 when `target` does

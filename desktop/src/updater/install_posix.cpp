@@ -1,4 +1,3 @@
-#ifndef _WIN32
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -55,13 +54,6 @@ Expected<void, std::string> write_all(int fd, std::span<const std::uint8_t> cont
 }
 
 }  // namespace
-
-Expected<std::filesystem::path, std::string> current_executable_path() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return make_unexpected(fmt::format("cannot find the running program: {}", error.message()));
-  return path;
-}
 
 Expected<void, std::string> replace_executable(const std::filesystem::path& target,
                                                std::span<const std::uint8_t> contents) {
@@ -138,4 +130,3 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
 }
 
 }  // namespace zf::updater
-#endif

@@ -1,4 +1,3 @@
-#ifdef _WIN32
 #include <windows.h>
 
 #include <fmt/format.h>
@@ -8,22 +7,13 @@
 #include <fstream>
 #include <random>
 
+#include "core/util/wide_text.hpp"
 #include "desktop/src/updater/install.hpp"
 
 namespace zf::updater {
 namespace {
 
-std::string last_error_text() {
-  const DWORD code = ::GetLastError();
-  char* buffer = nullptr;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-  std::string text = length ? std::string(buffer, length) : fmt::format("Windows error {}", code);
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-  return text;
-}
+std::string last_error_text() { return windows_error_text(::GetLastError()); }
 
 bool is_msi_url(std::string_view url) {
   url = url.substr(0, url.find_first_of("?#"));
@@ -35,19 +25,6 @@ bool is_msi_url(std::string_view url) {
 bool is_package_managed(const std::filesystem::path&, const std::filesystem::path&) {
   // The installer asks for the rights it needs and replaces the program itself.
   return false;
-}
-
-Expected<std::filesystem::path, std::string> current_executable_path() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return make_unexpected(fmt::format("cannot find the running program: {}", last_error_text()));
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      return std::filesystem::path(buffer);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 Expected<void, std::string> replace_executable(const std::filesystem::path& target,
@@ -76,8 +53,9 @@ Expected<void, std::string> replace_executable(const std::filesystem::path& targ
 
 // Writes the installer to a fresh folder under the temporary folder and
 // starts it in kWindowsInstallMode: an MSI package through msiexec with
-// /passive, an executable installer with its /passive switch. The installer then
-// closes and replaces the running program; this process does not wait.
+// /passive; our NSIS installer with /S, which in that mode shows only its
+// progress window. The installer waits for this program to end and then
+// replaces it; this process does not wait.
 Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package) {
   wchar_t temp[MAX_PATH + 1];
   if (::GetTempPathW(MAX_PATH + 1, temp) == 0) {
@@ -100,7 +78,7 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
 
   const std::wstring mode(kWindowsInstallMode.begin(), kWindowsInstallMode.end());
   std::wstring command_line = msi ? fmt::format(L"msiexec.exe /i \"{}\" /{}", installer.wstring(), mode)
-                                  : fmt::format(L"\"{}\" /{}", installer.wstring(), mode);
+                                  : fmt::format(L"\"{}\" /S", installer.wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -114,4 +92,3 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
 }
 
 }  // namespace zf::updater
-#endif

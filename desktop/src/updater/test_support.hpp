@@ -3,38 +3,22 @@
 // signer that drives the real minisign program. Header-only, test code only.
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
+#include "core/util/process.hpp"
 
 namespace zf::updater::testing {
 
 // A fresh folder under the system's temporary folder, removed with the object.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zf-updater-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = zf::testing::TempDir;
 
 inline void write_whole_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -56,7 +40,13 @@ inline std::string base64_of(const std::string& bytes) {
   return out;
 }
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Runs the real minisign program with `arguments` (no shell) and expects it
+// to succeed; what it prints is dropped.
+inline void run_minisign(const std::vector<std::string>& arguments) {
+  const auto run = run_and_capture("minisign", arguments);
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exit_code, 0) << "minisign " << ::testing::PrintToString(arguments);
+}
 
 enum class SignatureFormat { Prehashed, Legacy };
 
@@ -64,9 +54,7 @@ enum class SignatureFormat { Prehashed, Legacy };
 class MinisignSigner {
  public:
   MinisignSigner() {
-    const std::string command = "minisign -G -W -p " + quoted(dir_ / "key.pub") + " -s " + quoted(dir_ / "key.sec") +
-                                " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    run_minisign({"-G", "-W", "-p", path_to_utf8(dir_ / "key.pub"), "-s", path_to_utf8(dir_ / "key.sec")});
   }
 
   std::string public_key_file() const { return read_whole_file(dir_ / "key.pub"); }
@@ -75,10 +63,11 @@ class MinisignSigner {
   // The signature file over `data`, as minisign writes it.
   std::string signature_file(const std::string& data, SignatureFormat format = SignatureFormat::Prehashed) const {
     write_whole_file(dir_ / "package", data);
-    const std::string command = std::string("minisign -S") + (format == SignatureFormat::Legacy ? " -l" : "") +
-                                " -s " + quoted(dir_ / "key.sec") + " -m " + quoted(dir_ / "package") + " -x " +
-                                quoted(dir_ / "package.minisig") + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> arguments{"-S"};
+    if (format == SignatureFormat::Legacy) arguments.push_back("-l");
+    arguments.insert(arguments.end(), {"-s", path_to_utf8(dir_ / "key.sec"), "-m", path_to_utf8(dir_ / "package"), "-x",
+                                       path_to_utf8(dir_ / "package.minisig")});
+    run_minisign(arguments);
     return read_whole_file(dir_ / "package.minisig");
   }
   std::string signature_base64(const std::string& data, SignatureFormat format = SignatureFormat::Prehashed) const {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Every symbol of the program's own code that the window module leaves to be
-# found when it is loaded must be exported by the program; otherwise the
-# window fails to open only once someone opens it. (The module's other
-# symbols come from the libraries it is linked with.)
+# Every symbol of the program's own code that a module built into it (the
+# window, the API server) leaves to be found when it is loaded must be
+# exported by the program; otherwise that front fails only once someone
+# starts it. (The module's other symbols come from the libraries it is
+# linked with.)
 # Usage: check_module_symbols.sh PROGRAM MODULE
 set -euo pipefail
 program="$1"
@@ -13,8 +14,8 @@ nm -D --undefined-only "$module" | awk '$1 == "U" {print $2}' | sed 's/@.*//' | 
 nm -D --defined-only "$program" | awk 'NF >= 3 {print $3}' | sed 's/@.*//' | sort -u >"$work/offered"
 missing=$(comm -23 "$work/wanted" "$work/offered")
 if [ -n "$missing" ]; then
-  echo "the window module needs symbols that the program does not export:"
+  echo "the module $(basename "$module") needs symbols that the program does not export:"
   echo "$missing" | c++filt
   exit 1
 fi
-echo "all $(wc -l <"$work/wanted") symbols of the program that the window module needs are exported"
+echo "all $(wc -l <"$work/wanted") symbols of the program that $(basename "$module") needs are exported"

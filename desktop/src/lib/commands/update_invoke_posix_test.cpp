@@ -18,10 +18,11 @@ namespace zf {
 namespace {
 
 using updater::testing::MinisignSigner;
-using updater::testing::quoted;
 using updater::testing::read_whole_file;
 using updater::testing::ReleaseServer;
 using updater::testing::ScratchDir;
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 struct RunResult {
   int status = -1;

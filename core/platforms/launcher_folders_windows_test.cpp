@@ -1,0 +1,37 @@
+#include "core/platforms/launcher_folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/platforms/legendary_metadata.hpp"
+#include "core/platforms/test_support.hpp"
+#include "core/util/path_text.hpp"
+
+namespace zf::platforms {
+namespace {
+
+using testing::ScopedEnv;
+
+TEST(LauncherFolders, HeroicUnderAppData) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", "C:/x");
+  ScopedEnv home("HOME", "C:/h");
+  ScopedEnv app_data("APPDATA", "C:/Users/张三/AppData/Roaming");
+  EXPECT_EQ(heroic_legendary_config_dir(),
+            path_from_utf8("C:/Users/张三/AppData/Roaming/heroic/legendaryConfig/legendary"));
+  ScopedEnv blank("APPDATA", " ");
+  EXPECT_EQ(heroic_legendary_config_dir(), std::nullopt);
+}
+
+TEST(LauncherFolders, LegendaryUnderHomeElseUserProfile) {
+  ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv home("HOME", "C:/h");
+  ScopedEnv profile("USERPROFILE", "C:/Users/张三");
+  EXPECT_EQ(legendary_config_dir(), path_from_utf8("C:/h/.config/legendary"));
+  ScopedEnv no_home("HOME", std::nullopt);
+  EXPECT_EQ(legendary_config_dir(), path_from_utf8("C:/Users/张三/.config/legendary"));
+  ScopedEnv no_profile("USERPROFILE", " ");
+  EXPECT_EQ(legendary_config_dir(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zf::platforms

@@ -1,0 +1,93 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "core/util/process.hpp"
+
+extern char** environ;
+
+namespace zf {
+
+Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
+                                                     const std::vector<std::string>& arguments) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return make_unexpected(std::string(std::strerror(errno)));
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    return make_unexpected(std::string(std::strerror(error)));
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> owned;
+  owned.reserve(arguments.size() + 1);
+  owned.push_back(program);
+  owned.insert(owned.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& text : owned) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawn_error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (spawn_error != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return make_unexpected(std::string(std::strerror(spawn_error)));
+  }
+
+  // Both pipes are drained together so that a chatty standard error cannot
+  // block the child while we wait on standard output.
+  ProcessOutput result;
+  std::array<pollfd, 2> fds = {pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
+  int open_count = 2;
+  std::array<char, 4096> buffer;
+  while (open_count > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (auto& entry : fds) {
+      if (entry.fd < 0 || entry.revents == 0) continue;
+      const ssize_t count = read(entry.fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        if (entry.fd == out_pipe[0]) result.standard_output.append(buffer.data(), static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        close(entry.fd);
+        entry.fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& entry : fds) {
+    if (entry.fd >= 0) close(entry.fd);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return make_unexpected(std::string(std::strerror(errno)));
+  }
+  if (!WIFEXITED(status)) return make_unexpected(program + " did not end normally");
+  result.exit_code = WEXITSTATUS(status);
+  return result;
+}
+
+Expected<std::filesystem::path, std::string> running_executable_path() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || path.empty()) return make_unexpected("cannot find the running program: " + error.message());
+  return path;
+}
+
+}  // namespace zf

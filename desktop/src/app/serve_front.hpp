@@ -1,0 +1,10 @@
+#pragma once
+// `zenfold serve ARGS`: the local API server (desktop/src/server/api_server.hpp).
+namespace zf {
+
+// Runs the server and returns its exit status; where the server is a module
+// of the program (POSIX), 1 with a line on standard error when it cannot be
+// loaded.
+int run_serve_front(int argc, char** argv);
+
+}  // namespace zf

@@ -1,0 +1,19 @@
+// The server is the zenfold-serve module (desktop/src/server), so that
+// cpp-httplib and the libraries it links are loaded only by `serve`.
+#include "desktop/src/app/module_loader.hpp"
+#include "desktop/src/app/serve_front.hpp"
+#include "desktop/src/server/serve_module.hpp"
+
+// The module's bytes (module_data.cpp.in, configured by the build).
+extern "C" const unsigned char zf_serve_module_begin[];
+extern "C" const unsigned char zf_serve_module_end[];
+
+namespace zf {
+
+int run_serve_front(int argc, char** argv) {
+  void* entry = load_embedded_module(zf_serve_module_begin, zf_serve_module_end, "zenfold-serve", kServeEntryName);
+  if (!entry) return 1;
+  return reinterpret_cast<decltype(&zf_serve_main)>(entry)(argc, argv);
+}
+
+}  // namespace zf

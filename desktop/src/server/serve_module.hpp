@@ -1,0 +1,11 @@
+#pragma once
+// On POSIX the server is a module of its own (zenfold-serve), built into the
+// program and loaded only by `zenfold serve`; what it needs of the rest of the
+// program (dispatcher, page, core) it takes from the program's exported
+// symbols when loaded.
+
+// The module's entry: run_serve (api_server.hpp).
+extern "C" int zf_serve_main(int argc, char** argv);
+
+// The name of the entry, for looking it up in the loaded module.
+inline constexpr const char* kServeEntryName = "zf_serve_main";

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the Windows build of build-win/ under Wine, in a Wine prefix of our own,
+# and ends with "N passed, N failed":
+#   - each *_tests.exe once (one Wine start per executable), counting the test
+#     cases GoogleTest reports; ZF_WIN_TESTS (a regular expression) picks
+#     executables by name;
+#   - zenfold.exe on the demo machine of the Linux build (build/ or
+#     $ZF_LINUX_BUILD_DIR): `invoke core_info`, `invoke library` and
+#     `invoke platforms` must print the same bytes as the Linux program, each
+#     counted as one case.
+# Every Wine call has a time limit, and the prefix's server is stopped at the
+# end, so a hanging program ends in a failure, never in a hung run.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+build=${ZF_WIN_BUILD_DIR:-$root/build-win}
+linux_build=${ZF_LINUX_BUILD_DIR:-$root/build}
+limit=${ZF_WIN_TEST_TIMEOUT:-900}
+. scripts/windows/wine-env.sh
+
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"; wineserver -k >/dev/null 2>&1 || true' EXIT
+
+if ! zf_wine_prefix_ready; then
+  echo "wine: cannot make the prefix $WINEPREFIX"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+for exe in "$build"/bin/*_tests.exe; do
+  [ -f "$exe" ] || continue
+  name=$(basename "$exe" .exe)
+  if [ -n "${ZF_WIN_TESTS:-}" ] && ! grep -qE "$ZF_WIN_TESTS" <<<"$name"; then continue; fi
+  echo "== $name"
+  started=$(date +%s)
+  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 >"$log" 2>&1
+  status=$?
+  grep -E '^\[  FAILED  \]|^\[==========\]|Failure$' "$log" | head -n 40
+  ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | tail -n 1)
+  bad=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
+  ok=${ok:-0}
+  bad=${bad:-0}
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "$name did not end within $limit s"
+    bad=$((bad + 1))
+  elif [ "$status" -ne 0 ] && [ "$bad" -eq 0 ]; then
+    echo "$name ended with status $status"
+    tail -n 20 "$log"
+    bad=1
+  fi
+  echo "   $ok passed, $bad failed in $(( $(date +%s) - started )) s"
+  passed=$((passed + ok))
+  failed=$((failed + bad))
+done
+
+# The same answers as on Linux, byte for byte, from the same demo machine
+# (its paths are Linux paths, which Wine reaches through its drive Z:).
+if [ -z "${ZF_WIN_TESTS:-}" ]; then
+  demo=$linux_build/demo
+  if [ ! -x "$linux_build/bin/zenfold" ] || [ ! -f "$demo/steam/appcache/appinfo.vdf" ] || [ ! -f "$build/bin/zenfold.exe" ]; then
+    echo "== demo machine: needs $linux_build/bin/zenfold, its demo machine and $build/bin/zenfold.exe"
+    failed=$((failed + 1))
+  else
+    for command in core_info library platforms; do
+      run_env=(env STEAM_ROOT="$demo/steam" ProgramData="$demo/ProgramData" LEGENDARY_CONFIG_PATH="$demo/legendary"
+        ZF_ASSETS_DIR="$root/desktop/assets" ZF_DEMO=1 HTTPS_PROXY=http://127.0.0.1:9)
+      "${run_env[@]}" timeout 120 "$linux_build/bin/zenfold" invoke "$command" >"$log.linux" 2>/dev/null
+      linux_status=$?
+      "${run_env[@]}" timeout -k 10 300 wine "$build/bin/zenfold.exe" invoke "$command" >"$log.windows" 2>"$log.err"
+      windows_status=$?
+      if [ "$linux_status" -eq "$windows_status" ] && cmp -s "$log.linux" "$log.windows"; then
+        echo "== zenfold.exe invoke $command: same $(wc -c <"$log.windows") bytes as on Linux"
+        passed=$((passed + 1))
+      else
+        echo "== zenfold.exe invoke $command differs from Linux (status $windows_status, Linux $linux_status)"
+        cmp "$log.linux" "$log.windows" | head -n 3
+        tail -n 5 "$log.err"
+        failed=$((failed + 1))
+      fi
+    done
+    rm -f "$log.linux" "$log.windows" "$log.err"
+  fi
+fi
+
+echo "${passed} passed, ${failed} failed"
+[ "$failed" -eq 0 ]
