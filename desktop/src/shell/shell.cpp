@@ -42,22 +42,21 @@ Expected<void, std::string> launch_default_handler(const std::string& url) {
 }
 
 // A bridge call waiting for its answer. Created and answered on the UI thread.
+//
+// The envelope travels as the reply's message text, which WebKit hands to the
+// page as the message of the rejected promise; the bridge script reads it
+// from there. A reply value would have to be a JavaScript value of WebKit's
+// shared context in this process, and WebKit lets that context go after ten
+// idle seconds: a value built in it for a slow command's answer (a stalled
+// download) would then be read through the next context, which corrupts the
+// heap. The message text never touches JavaScriptCore here.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
 
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
 
-  void answer(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  }
+  void answer(const std::string& envelope) { webkit_script_message_reply_return_error_message(reply, envelope.c_str()); }
 };
 
 // Everything the window owns. Lives until the process ends: worker threads
@@ -201,7 +200,7 @@ void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingRepl
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(message));
+  auto pending = std::make_unique<PendingReply>(reply);
   const char* current = webkit_web_view_get_uri(shell->view);
   const auto origin = origin_of(current ? current : "");
   if (!origin || *origin != shell->config.page_origin) {
