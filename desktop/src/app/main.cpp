@@ -44,8 +44,8 @@ int run_window(const std::vector<std::string>& args) {
       return 64;
     }
   }
-  // The options are checked here, so that a mistyped one is reported without
-  // loading the window's libraries.
+  // The options were checked above, so that a mistyped one is reported
+  // without loading the window's libraries.
   zf::keep_large_blocks_apart();
   // The page's first request is for the library: reading it begins now, on a
   // thread of its own, while the window's libraries load and the page starts.
