@@ -8,6 +8,12 @@
 set -euo pipefail
 program="$1"
 module="$2"
+# Builds of a few test targets only (the thread sanitizer run) have neither:
+# ctest counts the check as skipped.
+if [ ! -e "$program" ] || [ ! -e "$module" ]; then
+  echo "not built: $program or $module"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 nm -D --undefined-only "$module" | awk '$1 == "U" {print $2}' | sed 's/@.*//' | grep -E '2zf|^zf_' | sort -u >"$work/wanted" || true

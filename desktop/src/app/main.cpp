@@ -4,6 +4,7 @@
 // libcurl only on the first network request.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "desktop/src/app/serve_front.hpp"
 #include "desktop/src/lib/cli.hpp"
 #include "desktop/src/lib/config.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/lib/process_start.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
@@ -41,8 +44,17 @@ int run_window(const std::vector<std::string>& args) {
       return 64;
     }
   }
-  // The options are checked here, so that a mistyped one is reported without
-  // loading the window's libraries.
+  // The options were checked above, so that a mistyped one is reported
+  // without loading the window's libraries.
+  zf::keep_large_blocks_apart();
+  // The page's first request is for the library: reading it begins now, on a
+  // thread of its own, while the window's libraries load and the page starts.
+  options.early_library = std::make_shared<zf::EarlyCommand>("library", [](zf::Responder respond) {
+    zf::DispatchEnvironment environment;
+    environment.log = [](std::string_view line) { zf::write_line_quietly(stdout, line); };
+    zf::dispatch_command("library", zf::Json::object(), std::move(respond), environment);
+    zf::release_free_memory();
+  });
   const int status = zf::run_window_module(options);
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.

@@ -44,8 +44,18 @@ constexpr std::string_view kTemplate = R"JS(
     } catch (error) {
       return Promise.reject(String(error && error.message ? error.message : error));
     }
-    return post(text).then(function (reply) {
-      var envelope = parse(reply);
+    // Every answer arrives as the message of a rejection (see BRIDGE.md);
+    // a rejection whose message is no envelope is the shell refusing the call.
+    return post(text).then(function () {
+      throw "the window gave no answer";
+    }, function (reason) {
+      var envelope;
+      try {
+        envelope = parse(reason && reason.message);
+      } catch (error) {
+        throw reason;
+      }
+      if (!envelope || typeof envelope !== "object" || typeof envelope.ok !== "boolean") throw reason;
       if (envelope.ok) return envelope.value;
       throw envelope.error;
     });

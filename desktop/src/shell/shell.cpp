@@ -18,6 +18,7 @@
 #include "core/util/memory.hpp"
 #include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/shell/bridge_protocol.hpp"
 #include "desktop/src/shell/bridge_script.hpp"
@@ -41,22 +42,21 @@ Expected<void, std::string> launch_default_handler(const std::string& url) {
 }
 
 // A bridge call waiting for its answer. Created and answered on the UI thread.
+//
+// The envelope travels as the reply's message text, which WebKit hands to the
+// page as the message of the rejected promise; the bridge script reads it
+// from there. A reply value would have to be a JavaScript value of WebKit's
+// shared context in this process, and WebKit lets that context go after ten
+// idle seconds: a value built in it for a slow command's answer (a stalled
+// download) would then be read through the next context, which corrupts the
+// heap. The message text never touches JavaScriptCore here.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
 
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
 
-  void answer(const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  }
+  void answer(const std::string& envelope) { webkit_script_message_reply_return_error_message(reply, envelope.c_str()); }
 };
 
 // Everything the window owns. Lives until the process ends: worker threads
@@ -72,6 +72,10 @@ struct Shell {
   // Reads cover pictures off the UI thread, one at a time.
   std::unique_ptr<WorkerPool> covers;
   DispatchEnvironment environment;
+  std::shared_ptr<EarlyCommand> early_library;
+  // ZF_LOG_ANSWERS set: a line for every answer handed to the page (the
+  // start-up measurement in scripts/bench/window-start.sh waits for it).
+  bool log_answers = false;
 };
 
 gboolean drain_to_ui(gpointer data) {
@@ -176,15 +180,19 @@ void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingRepl
   // The reply object stays on the UI thread; workers only carry its address
   // and hand the answer back through the ordered queue.
   PendingReply* raw = pending.release();
-  auto respond = [shell, raw](CommandReply reply) {
-    shell->to_ui->post([raw, envelope = bridge_envelope(reply)] {
+  const std::string command = request.command;
+  auto respond = [shell, raw, command](CommandReply reply) {
+    shell->to_ui->post([shell, raw, command, envelope = bridge_envelope(reply)] {
       std::unique_ptr<PendingReply> owned(raw);
       owned->answer(envelope);
+      if (shell->log_answers) write_line_quietly(stdout, "[Zenfold] answered " + command);
     });
   };
-  const std::string command = request.command;
   shell->commands->post(command, [shell, respond, request = std::move(request)] {
-    const bool handled = dispatch_command(request.command, request.args, respond, shell->environment);
+    // The first library request waits on its lane for the reading begun at
+    // start, so answers still come back in the order they were asked for.
+    const bool early = shell->early_library && shell->early_library->answer_first(request.command, request.args, respond);
+    const bool handled = early || dispatch_command(request.command, request.args, respond, shell->environment);
     if (!handled) respond(CommandReply{ReplyKind::Rejection, command_not_found_text(request.command)});
     release_free_memory();
   });
@@ -192,7 +200,7 @@ void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingRepl
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(message));
+  auto pending = std::make_unique<PendingReply>(reply);
   const char* current = webkit_web_view_get_uri(shell->view);
   const auto origin = origin_of(current ? current : "");
   if (!origin || *origin != shell->config.page_origin) {
@@ -437,6 +445,7 @@ Shell* create_shell(const ShellConfig& config) {
   shell->commands = std::make_unique<CommandLanes>();
   shell->tasks = std::make_unique<WorkerPool>(kTaskThreads);
   shell->covers = std::make_unique<WorkerPool>(1);
+  shell->log_answers = g_getenv("ZF_LOG_ANSWERS") != nullptr;
   shell->environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
   shell->environment.spawn_task = [shell](std::function<void()> task) { shell->tasks->post(std::move(task)); };
   shell->environment.emit = [shell](std::string_view event, const std::string& payload) {
@@ -450,12 +459,13 @@ Shell* create_shell(const ShellConfig& config) {
 
 }  // namespace
 
-Expected<void, std::string> run_shell(const ShellConfig& config) {
+Expected<void, std::string> run_shell(const ShellConfig& config, std::shared_ptr<EarlyCommand> early_library) {
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = g_getenv("DISPLAY");
     return make_unexpected(std::string("cannot open display ") + (display ? display : "(DISPLAY is unset)"));
   }
   Shell* shell = create_shell(config);
+  shell->early_library = std::move(early_library);
 
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(), nullptr);
@@ -542,7 +552,7 @@ int run_desktop(const ShellOptions& options) {
     write_line_quietly(stderr, "the generated shell configuration failed during creation: " + config.error());
     return 101;
   }
-  auto ran = run_shell(*config);
+  auto ran = run_shell(*config, options.early_library);
   if (!ran) {
     write_line_quietly(stderr, "Zenfold 桌面端启动失败: " + ran.error());
     return 1;

@@ -2,6 +2,7 @@
 // The desktop window: GTK 3 with WebKitGTK. The only module that touches GTK,
 // WebKit or JavaScriptCore, and only on the UI thread (the thread that calls
 // run_shell).
+#include <memory>
 #include <string>
 
 #include "core/util/result.hpp"
@@ -14,8 +15,9 @@ namespace zf {
 // time in arrival order on a command thread; check_update and install_update
 // run on a small task pool; answers and events are handed back to the UI
 // thread in the order they were produced. Fails with a description when GTK
-// or the web view cannot start (for example without a display).
-Expected<void, std::string> run_shell(const ShellConfig& config);
+// or the web view cannot start (for example without a display). With
+// `early_library`, the page's first library request takes its answer.
+Expected<void, std::string> run_shell(const ShellConfig& config, std::shared_ptr<EarlyCommand> early_library = nullptr);
 
 // The program's window entry: builds the configuration on the 8 MiB start-up
 // thread (status 101 with one line on standard error when that fails), runs

@@ -2,6 +2,7 @@
 // The window's configuration record, built once at start-up before GTK is
 // touched. Plain C++: nothing here needs a display.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,12 +10,17 @@
 
 namespace zf {
 
+class EarlyCommand;
+
 struct ShellOptions {
   // WebDriver sessions may control the window (see shell.hpp).
   bool automation = false;
   // Load the page from this development server instead of the embedded
   // files; ZF_DEV_URL supplies it when no flag does.
   std::optional<std::string> dev_url;
+  // The library, already being read since the program started; the page's
+  // first request for it takes this answer (desktop/src/lib/early_command.hpp).
+  std::shared_ptr<EarlyCommand> early_library;
 };
 
 struct ShellConfig {

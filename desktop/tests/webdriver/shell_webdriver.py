@@ -608,6 +608,16 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
+def print_log_tail(path, lines=30):
+    if not path or not os.path.exists(path):
+        return
+    with open(path, encoding="utf-8", errors="replace") as f:
+        tail = f.read().splitlines()[-lines:]
+    print("     -- last lines of the driver's and the program's output:", flush=True)
+    for line in tail:
+        print(f"     | {line}", flush=True)
+
+
 def wait_for_port(port, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -654,8 +664,12 @@ def main():
         })
         os.environ.pop("WAYLAND_DISPLAY", None)
         port = free_port()
+        # The driver's output carries the program's own (its "[Zenfold]" lines,
+        # or how it ended); a failure prints its tail.
+        env["driver_log"] = os.path.join(home, "driver.log")
+        driver_log = open(env["driver_log"], "wb")
         driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"],
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                          stdout=driver_log, stderr=subprocess.STDOUT)
         processes.append(driver_process)
         wait_for_port(port)
         env["driver"] = Driver(port)
@@ -673,6 +687,7 @@ def main():
                 failed += 1
                 print(f"FAIL {test.__name__}", flush=True)
                 traceback.print_exc()
+                print_log_tail(env.get("driver_log"))
                 if env["session"] is not None:
                     env["session"].close()
                     env["session"] = None
