@@ -56,8 +56,8 @@ Expected<std::filesystem::path, std::string> browser_instance_file() {
 PageRequestAnswer request_page(const BrowserInstance& instance) {
   httplib::Client client("127.0.0.1", instance.port);
   client.set_connection_timeout(2, 0);
-  // Opening the browser may take the running instance a while.
-  client.set_read_timeout(30, 0);
+  // Opening the browser may take the running instance a moment.
+  client.set_read_timeout(10, 0);
   const httplib::Headers headers{{"Authorization", "Bearer " + instance.secret}};
   auto answer = client.Post(std::string(kBrowserPagePath), headers, "{}", "application/json");
   if (!answer) {
