@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/testing/temp_dir.hpp"
+#include "core/testing/write_time.hpp"
 #include "core/util/file.hpp"
 
 namespace zf::steam {
@@ -239,8 +240,8 @@ class ReadCollectionsTest : public ::testing::Test {
     const auto folder = dir_ / "userdata" / name;
     const auto file = folder / "config" / "cloudstorage" / "cloud-storage-namespace-1.json";
     zf::testing::write_file(file, text);
-    std::filesystem::last_write_time(file, now_ - std::chrono::hours(age_hours));
-    std::filesystem::last_write_time(folder, now_ - std::chrono::hours(100 - age_hours));
+    zf::testing::set_write_time(file, now_ - std::chrono::hours(age_hours));
+    zf::testing::set_write_time(folder, now_ - std::chrono::hours(100 - age_hours));
   }
   static std::string file_with(const std::string& id) {
     Json value = Json::object();

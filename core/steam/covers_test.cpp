@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/testing/named_pipe.hpp"
+#include "core/testing/symlink.hpp"
 #include "core/testing/temp_dir.hpp"
 
 namespace zf::steam {
@@ -27,7 +28,7 @@ class CoverIndexTest : public ::testing::Test {
   void put(const fs::path& path, std::string_view bytes = kJpeg) { zf::testing::write_file(path, bytes); }
   void link(const fs::path& at, const fs::path& target) {
     fs::create_directories(at.parent_path());
-    fs::create_symlink(target, at);
+    zf::testing::make_symlink(target, at);
   }
   // The file the index answers, relative to the Steam root, or "" for none.
   std::string found(std::uint32_t appid, std::optional<std::uint32_t> account = 1) const {
@@ -106,6 +107,7 @@ TEST_F(CoverIndexTest, ProcessIndexUsesTheLoginAccount) {
 }
 
 TEST_F(CoverIndexTest, RefusesPathsThatLeaveTheFolders) {
+  if (!zf::testing::can_make_symlinks(dir_.path())) GTEST_SKIP() << zf::testing::kNoSymlinks;
   put(dir_ / "outside" / "secret.jpg");
   put(cache() / "shared" / "art.jpg");
   // A link whose target climbs out with "..".
@@ -130,6 +132,7 @@ TEST_F(CoverIndexTest, RefusesPathsThatLeaveTheFolders) {
 }
 
 TEST_F(CoverIndexTest, LinkedFoldersAreJudgedByTheirRealPaths) {
+  if (!zf::testing::can_make_symlinks(dir_.path())) GTEST_SKIP() << zf::testing::kNoSymlinks;
   // A library cache moved elsewhere and linked back is still the cache.
   put(dir_ / "elsewhere" / "10_library_600x900.jpg");
   fs::remove_all(cache());
@@ -139,7 +142,7 @@ TEST_F(CoverIndexTest, LinkedFoldersAreJudgedByTheirRealPaths) {
 
 TEST_F(CoverIndexTest, AnswersOnlyRegularFiles) {
   fs::create_directories(cache() / "10" / "library_600x900.jpg");
-  // Where the system has FIFOs inside folders.
+  // Where the system has FIFOs inside folders, and links.
   zf::testing::make_named_pipe(cache() / "20_library_600x900.jpg");
   link(cache() / "30_library_600x900.jpg", "missing.jpg");
   EXPECT_EQ(found(10), "");

@@ -9,6 +9,7 @@
 
 #include "core/testing/appinfo_writer.hpp"
 #include "core/testing/temp_dir.hpp"
+#include "core/testing/vdf_text.hpp"
 #include "core/util/file.hpp"
 #include "core/util/file_names.hpp"
 
@@ -134,7 +135,7 @@ TEST_F(LibraryScanTest, SteamRootIsAlwaysALibrary) {
   zf::testing::write_file(root() / "steamapps" / "libraryfolders.vdf",
                           fmt::format("\"LibraryFolders\" {{ \"TimeNextStatsReport\" \"1626\" \"ContentStatsID\" \"-45\" "
                                       "\"1\" \"{}\" }}\n",
-                                      library().string()));
+                                      zf::testing::vdf_path_text(library())));
   manifest(root(), 30, "In root");
   manifest(library(), 40, "In library");
   manifest_body(library(), 41, "\"name\" \"no appid\"\n");
@@ -144,7 +145,7 @@ TEST_F(LibraryScanTest, SteamRootIsAlwaysALibrary) {
 
 TEST_F(LibraryScanTest, EntriesWithoutAppsAreListedByTheirManifests) {
   // A transitional 2021 entry: an object with a path and no "apps".
-  config_folders(fmt::format("\"1\" {{ \"path\" \"{}\" \"label\" \"\" }}\n", library().string()) +
+  config_folders(fmt::format("\"1\" {{ \"path\" \"{}\" \"label\" \"\" }}\n", zf::testing::vdf_path_text(library())) +
                  folder("0", root(), {7}));
   manifest(root(), 7);
   manifest(root(), 8);  // not in the root's "apps": not installed there
@@ -154,7 +155,7 @@ TEST_F(LibraryScanTest, EntriesWithoutAppsAreListedByTheirManifests) {
 }
 
 TEST_F(LibraryScanTest, SteamAppsInCapitalsIsFound) {
-  config_folders(folder("0", root(), {}) + fmt::format("\"1\" \"{}\"\n", library().string()));
+  config_folders(folder("0", root(), {}) + fmt::format("\"1\" \"{}\"\n", zf::testing::vdf_path_text(library())));
   zf::testing::write_file(library() / "SteamApps" / "appmanifest_70.acf", "\"AppState\" { \"appid\" \"70\" }\n");
   EXPECT_THAT(appids(), ElementsAre(70));
 }
@@ -360,7 +361,7 @@ TEST(LibraryScanRealFiles, ReadsClientWrittenFiles) {
   zf::testing::write_file(root / "config" / "libraryfolders.vdf",
                           fmt::format("\"libraryfolders\" {{ \"0\" {{ \"path\" \"{}\" \"apps\" {{ \"1097430\" \"1\" "
                                       "\"2519830\" \"1\" }} }} }}",
-                                      (dir / "Lib").string()));
+                                      zf::testing::vdf_path_text(dir / "Lib")));
   zf::testing::write_file(dir / "Lib" / "steamapps" / "appmanifest_1097430.acf", read_testdata("appmanifest_1097430.acf"));
   zf::testing::write_file(dir / "Lib" / "steamapps" / "appmanifest_2519830.acf", read_testdata("appmanifest_2519830.acf"));
   zf::testing::write_file(root / "config" / "loginusers.vdf", read_testdata("loginusers_timestamp_capitalised.vdf"));

@@ -11,7 +11,9 @@ namespace zf::steam {
 std::vector<RootCandidate> system_root_candidates() {
   std::vector<RootCandidate> list;
   DWORD size = 0;
-  constexpr DWORD kTypes = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+  // REG_SZ, or REG_EXPAND_SZ with its variables expanded (which then counts
+  // as REG_SZ; asking for REG_EXPAND_SZ itself would need RRF_NOEXPAND).
+  constexpr DWORD kTypes = RRF_RT_REG_SZ;
   if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", kTypes, nullptr, nullptr, &size) !=
           ERROR_SUCCESS ||
       size < sizeof(wchar_t)) {

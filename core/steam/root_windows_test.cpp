@@ -44,8 +44,8 @@ class RegistryRoot : public ::testing::Test {
     }
   }
 
-  void set_steam_path(const std::wstring& value) {
-    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"SteamPath", REG_SZ, value.c_str(),
+  void set_steam_path(const std::wstring& value, DWORD type = REG_SZ) {
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"SteamPath", type, value.c_str(),
                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
   }
@@ -76,6 +76,16 @@ TEST_F(RegistryRoot, TheClientsOwnEntryIsFoundWithSourceRegistry) {
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ((*info)["source"], "registry");
   EXPECT_EQ((*info)["markers"]["score"], 5);
+}
+
+TEST_F(RegistryRoot, AnExpandableEntryIsExpanded) {
+  const fs::path root = make_root("expanded/Steam");
+  set_env_var("ZF_TEST_STEAM_PARENT", path_to_utf8(dir_ / "expanded"));
+  set_steam_path(L"%ZF_TEST_STEAM_PARENT%/Steam", REG_EXPAND_SZ);
+  const auto list = root_candidates(false);
+  set_env_var("ZF_TEST_STEAM_PARENT", std::nullopt);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], (RootCandidate{normalize_root_path(path_to_utf8(root)), RootSource::Registry}));
 }
 
 TEST_F(RegistryRoot, ComesAfterTheEnvironmentAndTheInstallFolders) {

@@ -7,6 +7,7 @@
 #include "core/testing/appinfo_writer.hpp"
 #include "core/testing/binary_kv_writer.hpp"
 #include "core/testing/temp_dir.hpp"
+#include "core/testing/vdf_text.hpp"
 #include "core/util/json.hpp"
 
 namespace zf::testing {
@@ -147,7 +148,7 @@ std::string library_folders_text(const std::vector<std::filesystem::path>& libra
   for (std::size_t i = 0; i < libraries.size(); ++i) {
     out += fmt::format("\t\"{}\"\n\t{{\n\t\t\"path\"\t\t\"{}\"\n\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"{}\"\n"
                        "\t\t\"totalsize\"\t\t\"0\"\n\t\t\"apps\"\n\t\t{{\n",
-                       i, libraries[i].string(), 7774337155006689464ull + i);
+                       i, vdf_path_text(libraries[i]), 7774337155006689464ull + i);
     for (const auto appid : apps[i]) out += fmt::format("\t\t\t\"{}\"\t\t\"{}\"\n", appid, appid * 1000);
     out += "\t\t}\n\t}\n";
   }

@@ -15,9 +15,22 @@ std::string last_error() { return windows_error_text(::GetLastError()); }
 // ReadFile takes at most a DWORD per call.
 DWORD chunk(std::size_t length) { return static_cast<DWORD>(std::min<std::size_t>(length, 1u << 30)); }
 
+// A path in the Win32 device namespace ("\\.\pipe\name", "\\.\COM1"; not
+// "\\.\C:\...", which is a file on drive C:) names a pipe or a device, never
+// a file in a folder. Windows does not answer the same for such paths (Wine
+// refuses them with ERROR_BAD_DEV_TYPE), so they are told apart by their
+// spelling, without asking the system.
+bool in_device_namespace(const std::wstring& path) {
+  const auto slash = [&](std::size_t i) { return path[i] == L'\\' || path[i] == L'/'; };
+  if (path.size() < 5 || !slash(0) || !slash(1) || path[2] != L'.' || !slash(3)) return false;
+  const bool drive = path.size() >= 6 && path[5] == L':';
+  return !drive;
+}
+
 }  // namespace
 
 Expected<FileKind, std::string> file_kind_at(const std::filesystem::path& path) {
+  if (in_device_namespace(path.native())) return FileKind::Other;
   // The attributes come from the folder entry; nothing is opened.
   WIN32_FILE_ATTRIBUTE_DATA info{};
   if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) return make_unexpected(last_error());

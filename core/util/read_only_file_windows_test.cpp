@@ -4,6 +4,8 @@
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/testing/temp_dir.hpp"
 #include "core/util/file.hpp"
@@ -56,6 +58,23 @@ TEST(ReadOnlyFileWindows, NamedPipeIsRefusedWithoutBlocking) {
   ASSERT_FALSE(read);
   EXPECT_TRUE(read.error().left_out);
   EXPECT_EQ(read.error().message, kNotRegularFile);
+}
+
+TEST(ReadOnlyFileWindows, DeviceNamespacePathsAreNotFilesButDrivePathsThereAre) {
+  zf::testing::TempDir dir;
+  const auto path = dir / "appmanifest_10.acf";
+  zf::testing::write_file(path, "x");
+  const auto through_device_namespace = path_from_utf8("\\\\.\\" + path_to_utf8(std::filesystem::absolute(path)));
+  const std::vector<std::pair<std::filesystem::path, FileKind>> cases = {
+      {path_from_utf8("\\\\.\\NUL"), FileKind::Other},
+      {path_from_utf8("//./pipe/zf-none"), FileKind::Other},
+      {through_device_namespace, FileKind::Regular},
+  };
+  for (const auto& [name, kind] : cases) {
+    const auto found = file_kind_at(name);
+    ASSERT_TRUE(found) << path_to_utf8(name) << ": " << found.error();
+    EXPECT_EQ(*found, kind) << path_to_utf8(name);
+  }
 }
 
 }  // namespace

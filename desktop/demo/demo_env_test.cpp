@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/testing/temp_dir.hpp"
+#include "core/util/path_text.hpp"
 
 namespace zf::demo {
 namespace {
@@ -43,11 +44,13 @@ TEST_F(DemoDirTest, FolderWithoutSteamRootIsNotADemo) {
 }
 
 TEST(DemoEnvironment, PointsTheReadersIntoTheDemoFolder) {
-  const auto vars = demo_environment("/opt/zf/demo");
+  const fs::path demo = "/opt/zf/demo";
+  const auto vars = demo_environment(demo);
+  // Joined with the system's own separator (a backslash on Windows).
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"STEAM_ROOT", "/opt/zf/demo/steam"},
-      {"ProgramData", "/opt/zf/demo/ProgramData"},
-      {"LEGENDARY_CONFIG_PATH", "/opt/zf/demo/legendary"},
+      {"STEAM_ROOT", path_to_utf8(demo / "steam")},
+      {"ProgramData", path_to_utf8(demo / "ProgramData")},
+      {"LEGENDARY_CONFIG_PATH", path_to_utf8(demo / "legendary")},
       {"ZF_DEMO", "1"},
   };
   EXPECT_EQ(vars, expected);

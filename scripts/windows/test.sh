@@ -33,6 +33,8 @@ if ! zf_wine_prefix_ready; then
   exit 1
 fi
 
+# Each executable's whole output stays in wine-logs/ of the build folder.
+mkdir -p "$build/wine-logs"
 for exe in "$build"/bin/*_tests.exe; do
   [ -f "$exe" ] || continue
   name=$(basename "$exe" .exe)
@@ -41,9 +43,12 @@ for exe in "$build"/bin/*_tests.exe; do
   started=$(date +%s)
   ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 >"$log" 2>&1
   status=$?
+  cp "$log" "$build/wine-logs/$name.log"
   grep -E '^\[  FAILED  \]|^\[==========\]|Failure$' "$log" | head -n 40
   ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | tail -n 1)
-  bad=$(sed -nE 's/^\[  FAILED  \] ([0-9]+) tests?, listed below.*/\1/p' "$log" | tail -n 1)
+  # In brief mode GoogleTest prints each failed case once, with its time,
+  # and no closing list.
+  bad=$(grep -cE '^\[  FAILED  \] .+ \([0-9]+ ms\)$' "$log")
   ok=${ok:-0}
   bad=${bad:-0}
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
