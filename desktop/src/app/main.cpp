@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   if (!args.empty()) {
     const std::string& first = args.front();
     if (first == "--version" || first == "-V") {
-      std::printf("%s %s\n", zf::config::kProductName.data(), zf::config::kAppVersion.data());
+      std::printf("%s %s\n", zf::config::kProductName.data(), zf::config::app_version().data());
       return 0;
     }
     if (first == "--help" || first == "-h") {
