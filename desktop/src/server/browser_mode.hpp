@@ -10,7 +10,8 @@
 // (choose_access_token), writes the file, opens its page with a one-time
 // code, and runs until
 //   - no page has been open for the idle limit (60 s; pages hold
-//     GET /v1/presence, see page_presence.hpp),
+//     GET /v1/presence, see page_presence.hpp; before the first page
+//     arrives it waits 120 s, or the idle limit when that is longer),
 //   - a page asks to quit (POST /v1/quit, the page's "退出"), or
 //   - stop() is called (a stop request: SIGINT, SIGTERM, Ctrl+C);
 // then it removes the file if it is still its own.

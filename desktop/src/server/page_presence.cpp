@@ -1,5 +1,6 @@
 #include "desktop/src/server/page_presence.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace zf {
@@ -17,6 +18,7 @@ std::optional<PagePresence::Visit> PagePresence::arrive() {
   std::lock_guard guard(lock_);
   if (closed_ || pages_ >= settings_.max_pages) return std::nullopt;
   ++pages_;
+  any_page_ = true;
   changed_.notify_all();
   return Visit(this);
 }
@@ -40,7 +42,8 @@ PagePresence::End PagePresence::wait_for_end() {
       changed_.wait(guard);
       continue;
     }
-    const auto deadline = empty_since_ + settings_.idle_limit;
+    const auto limit = any_page_ ? settings_.idle_limit : std::max(settings_.idle_limit, settings_.first_page_limit);
+    const auto deadline = empty_since_ + limit;
     if (std::chrono::steady_clock::now() >= deadline) return End::Idle;
     changed_.wait_until(guard, deadline);
   }

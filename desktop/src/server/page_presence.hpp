@@ -7,7 +7,8 @@
 // the timers of hidden tabs, so a held connection, not a periodic request,
 // is what says that a page is there. When the last visit ends (or when no
 // page ever arrived), the idle limit starts to run; a page that arrives in
-// time stops it. Thread-safe.
+// time stops it. Before the first page arrives the wait is longer: a browser
+// that starts cold may take a while to load it. Thread-safe.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +22,8 @@ class PagePresence {
   struct Settings {
     // How long the process stays without any page.
     std::chrono::milliseconds idle_limit{std::chrono::seconds(60)};
+    // How long it waits for the first page (at least the idle limit).
+    std::chrono::milliseconds first_page_limit{std::chrono::seconds(120)};
     // How often a held request sends a line: a page that went away is
     // noticed when a write to its connection fails.
     std::chrono::milliseconds heartbeat{std::chrono::seconds(2)};
@@ -57,8 +60,9 @@ class PagePresence {
   // Waits one heartbeat; false as soon as close() has been called.
   bool wait_heartbeat();
 
-  // Blocks until no page has been present for the idle limit (End::Idle) or
-  // until close() (End::Closed).
+  // Blocks until no page has been present for the idle limit (End::Idle; the
+  // first page limit while none has arrived yet) or until close()
+  // (End::Closed).
   End wait_for_end();
 
   // Ends the wait and every held request; later arrivals are refused.
@@ -74,6 +78,7 @@ class PagePresence {
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::size_t pages_ = 0;
+  bool any_page_ = false;
   bool closed_ = false;
   std::chrono::steady_clock::time_point empty_since_;
 };

@@ -13,12 +13,21 @@ namespace {
 using std::chrono::milliseconds;
 
 PagePresence::Settings quick(std::size_t max_pages = 4) {
-  return {milliseconds(200), milliseconds(20), max_pages};
+  return {milliseconds(200), milliseconds(200), milliseconds(20), max_pages};
 }
 
 TEST(PagePresence, EndsWhenNoPageEverArrives) {
   PagePresence presence(quick());
   EXPECT_EQ(presence.wait_for_end(), PagePresence::End::Idle);
+}
+
+TEST(PagePresence, WaitsLongerForTheFirstPageThanAfterTheLast) {
+  PagePresence presence({milliseconds(100), milliseconds(60'000), milliseconds(20), 4});
+  auto end = std::async(std::launch::async, [&presence] { return presence.wait_for_end(); });
+  // Many idle limits pass before the first page.
+  EXPECT_EQ(end.wait_for(milliseconds(800)), std::future_status::timeout);
+  presence.arrive().reset();
+  EXPECT_EQ(end.get(), PagePresence::End::Idle);
 }
 
 TEST(PagePresence, HeldVisitKeepsItOpenAndTheIdleLimitRunsFromTheLastDeparture) {
@@ -40,7 +49,7 @@ TEST(PagePresence, HeldVisitKeepsItOpenAndTheIdleLimitRunsFromTheLastDeparture) 
 }
 
 TEST(PagePresence, PageArrivingInTimeCancelsTheIdleEnd) {
-  PagePresence presence({milliseconds(300), milliseconds(20), 4});
+  PagePresence presence({milliseconds(300), milliseconds(300), milliseconds(20), 4});
   auto end = std::async(std::launch::async, [&presence] { return presence.wait_for_end(); });
   auto visit = presence.arrive();
   ASSERT_TRUE(visit);
@@ -50,10 +59,10 @@ TEST(PagePresence, PageArrivingInTimeCancelsTheIdleEnd) {
 }
 
 TEST(PagePresence, CloseEndsTheWaitTheHeartbeatsAndLaterArrivals) {
-  PagePresence presence({milliseconds(60'000), milliseconds(60'000), 4});
+  PagePresence presence({milliseconds(60'000), milliseconds(60'000), milliseconds(60'000), 4});
   auto visit = presence.arrive();
   ASSERT_TRUE(visit);
-  EXPECT_TRUE(PagePresence({milliseconds(60'000), milliseconds(1), 4}).wait_heartbeat());
+  EXPECT_TRUE(PagePresence({milliseconds(60'000), milliseconds(60'000), milliseconds(1), 4}).wait_heartbeat());
   auto end = std::async(std::launch::async, [&presence] { return presence.wait_for_end(); });
   auto heartbeat = std::async(std::launch::async, [&presence] { return presence.wait_heartbeat(); });
   presence.close();
