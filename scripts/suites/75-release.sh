@@ -5,6 +5,12 @@
 # and a copy of the built program updating itself from it. The Linux release
 # is built in build-release-test/ with the build's own compiler flags, so the
 # compiler cache serves all but one object.
+#
+# With ZF_RELEASE_TEST_WINDOWS=1 (by hand: it needs the Windows build of
+# scripts/windows/build.sh, and rebuilds it twice) the same is done for
+# Windows: the installer of the build's version installed silently in a fresh
+# Wine prefix updates itself from the Windows release; the installed
+# zenfold.exe must then be the one a fresh install of the release gives.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -135,6 +141,62 @@ check "the secret key is nowhere in the published folder" key_stays_out_of_the_f
 check "the folder is served over HTTPS on 127.0.0.1 as the update host" serve_publish
 check "a copy of $old_version updates itself to $new_version (file hash, --version)" copy_updates_itself
 check "a copy that trusts another key refuses the release and stays as it was" other_key_is_refused
+
+if [ "${ZF_RELEASE_TEST_WINDOWS:-0}" = 1 ]; then
+  . scripts/windows/wine-env.sh
+  win_publish="$work/win-publish"
+  win_build="${ZF_WIN_BUILD_DIR:-$root/build-win}"
+
+  # Installs INSTALLER silently into a fresh prefix $work/NAME, which stays
+  # the prefix of the following Wine calls, and sets `installed` to the
+  # installed program's path.
+  wine_install() {
+    export WINEPREFIX="$work/$2"
+    wine wineboot -i >/dev/null 2>&1 </dev/null && wine "$1" /S >/dev/null 2>&1 </dev/null && wineserver -w &&
+      installed=$(find "$WINEPREFIX/drive_c/users" -path '*Programs/Zenfold/zenfold.exe' | head -n 1) &&
+      [ -n "$installed" ]
+  }
+
+  old_installer_is_built() {
+    env -u ZF_VERSION bash scripts/windows/build.sh >/dev/null &&
+      env -u ZF_VERSION bash scripts/windows/installer.sh "$work/old" >"$work/old-installer"
+  }
+
+  windows_release() {
+    ZF_RELEASE_KEY="$(cat "$work/release.sec")" \
+      bash scripts/release.sh --version "$new_version" --platforms windows --out "$win_publish" --date 2026-12-15T03:00:00Z &&
+      python3 -c 'import json,sys; m=json.load(open(sys.argv[1])); assert list(m["platforms"]) == ["windows-x86_64"], m' \
+        "$win_publish/unstable.json"
+  }
+
+  wine_copy_updates_itself() {
+    local installer="$win_publish/$new_version/zenfold-setup-$new_version-x86_64.exe" reference app
+    wine_install "$installer" reference || return 1
+    reference=$installed
+    wine "$reference" --version | tr -d '\r' | grep -qx "Zenfold $new_version" || return 1
+    wineserver -k
+    wine_install "$(cat "$work/old-installer")" app || return 1
+    app=$installed
+    wine "$app" --version | tr -d '\r' | grep -qx "Zenfold $old_version" || return 1
+    # The HTTPS server now serves the Windows release.
+    rm "$work/www$base_path" && ln -s "$win_publish" "$work/www$base_path" || return 1
+    ZF_UPDATE_PUBKEY="$(base64 -w0 "$work/release.pub")" ZF_NET_CA_FILE="$(winepath -w "$work/ca.pem")" \
+      ZF_NET_CONNECT_TO="$host:443:127.0.0.1:$(cat "$work/port")" \
+      timeout 300 wine "$app" invoke install_update '{"channel":"unstable"}' </dev/null || return 1
+    # The installer runs on after the program has left.
+    wineserver -w
+    [ "$(sha256sum <"$app")" = "$(sha256sum <"$reference")" ] &&
+      wine "$app" --version | tr -d '\r' | grep -qx "Zenfold $new_version"
+  }
+
+  check "the Windows installer of $old_version is built" old_installer_is_built
+  check "release.sh builds, signs and publishes the Windows installer of $new_version" windows_release
+  check "a Wine-installed $old_version updates itself to $new_version (installed file hash, --version)" \
+    wine_copy_updates_itself
+  wineserver -k >/dev/null 2>&1
+  # Leave the Windows build in the checkout's own version.
+  env -u ZF_VERSION bash scripts/windows/build.sh >/dev/null 2>&1
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
