@@ -14,18 +14,7 @@ trap 'rm -rf "$work"' EXIT
 
 passed=0
 failed=0
-check() {  # check NAME COMMAND...: runs the command, counts and reports it
-  local name=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "not ok - $name"
-    sed 's/^/    /' "$work/out" | tail -n 20
-  fi
-}
+. scripts/lib/check.sh
 
 image_size() { identify-im6.q16 -format '%wx%h' "$1"; }
 

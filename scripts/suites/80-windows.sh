@@ -26,18 +26,8 @@ done
 
 passed=0
 failed=0
-check() {  # check NAME COMMAND...: runs the command, counts and reports it
-  local name=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "not ok - $name"
-    sed 's/^/    /' "$work/out" | tail -n 30
-  fi
-}
+. scripts/lib/check.sh
+check_tail_lines=30
 
 echo "== windows build"
 started=$(date +%s)
