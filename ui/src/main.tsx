@@ -1,6 +1,6 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { coreClient, prefetchStartData, queryClient } from "@/core";
+import { coreClient, prefetchStartData, queryClient, startPresenceOutsideShell } from "@/core";
 import { App } from "@/shell/App";
 import { applyTheme, followSystemTheme } from "@/shell/theme/applyTheme";
 import { useUiStore } from "@/shell/store";
@@ -14,6 +14,9 @@ followSystemTheme(() => useUiStore.getState().theme);
 // The transport is chosen once, here, and kept while the page lives. The
 // first screen's data is asked for now, while React is still starting.
 prefetchStartData(queryClient, coreClient());
+// In a browser the page tells the local server that it is open (the browser
+// mode ends once no page is).
+startPresenceOutsideShell();
 
 const root = document.getElementById("root");
 if (root) {

@@ -1,7 +1,8 @@
 // The zenfold executable: the window by default, or one of the other fronts
-// of the same dispatcher (invoke, serve). The window's libraries (GTK,
-// WebKit) and the server's (cpp-httplib) are loaded only with their modules;
-// libcurl only on the first network request.
+// of the same dispatcher (invoke, serve, browser). A build without a window
+// (Windows, until its web view exists) starts the browser mode instead. The
+// window's libraries (GTK, WebKit) and the server's (cpp-httplib) are loaded
+// only with their modules; libcurl only on the first network request.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -62,9 +63,11 @@ int run_window(const std::vector<std::string>& args) {
   std::fflush(stderr);
   std::_Exit(status);
 #else
-  (void)args;
-  std::fputs("zenfold: this build has no window; use invoke or serve\n", stderr);
-  return 64;
+  // No window here: the page opens in the default browser instead.
+  std::vector<char*> rest;
+  for (const std::string& arg : args) rest.push_back(const_cast<char*>(arg.c_str()));
+  zf::keep_large_blocks_apart();
+  return zf::run_browser_front(static_cast<int>(rest.size()), rest.data());
 #endif
 }
 
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
   if (!args.empty()) {
     const std::string& first = args.front();
     if (first == "--version" || first == "-V") {
-      std::printf("%s %s\n", zf::config::kProductName.data(), zf::config::kAppVersion.data());
+      std::printf("%s %s\n", zf::config::kProductName.data(), zf::config::app_version().data());
       return 0;
     }
     if (first == "--help" || first == "-h") {
@@ -102,6 +105,12 @@ int main(int argc, char** argv) {
       std::vector<char*> rest;
       for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(it->data());
       return zf::run_serve_front(static_cast<int>(rest.size()), rest.data());
+    }
+    if (first == "browser") {
+      zf::keep_large_blocks_apart();
+      std::vector<char*> rest;
+      for (auto it = args.begin() + 1; it != args.end(); ++it) rest.push_back(it->data());
+      return zf::run_browser_front(static_cast<int>(rest.size()), rest.data());
     }
   }
   return run_window(args);

@@ -7,4 +7,8 @@ namespace zf {
 // loaded.
 int run_serve_front(int argc, char** argv);
 
+// `zenfold browser ARGS`: the browser mode (desktop/src/server/browser_mode.hpp),
+// from the same module as the server.
+int run_browser_front(int argc, char** argv);
+
 }  // namespace zf

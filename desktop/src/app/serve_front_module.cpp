@@ -10,10 +10,19 @@ extern "C" const unsigned char zf_serve_module_end[];
 
 namespace zf {
 
-int run_serve_front(int argc, char** argv) {
-  void* entry = load_embedded_module(zf_serve_module_begin, zf_serve_module_end, "zenfold-serve", kServeEntryName);
+namespace {
+
+// Runs the module's entry `name` (both entries have the same type).
+int run_module_entry(const char* name, int argc, char** argv) {
+  void* entry = load_embedded_module(zf_serve_module_begin, zf_serve_module_end, "zenfold-serve", name);
   if (!entry) return 1;
   return reinterpret_cast<decltype(&zf_serve_main)>(entry)(argc, argv);
 }
+
+}  // namespace
+
+int run_serve_front(int argc, char** argv) { return run_module_entry(kServeEntryName, argc, argv); }
+
+int run_browser_front(int argc, char** argv) { return run_module_entry(kBrowserEntryName, argc, argv); }
 
 }  // namespace zf

@@ -8,8 +8,13 @@ namespace zf::config {
 
 inline constexpr std::string_view kProductName = "Zenfold";
 // The version the updater compares against and the page shows; not the
-// core_info version.
+// core_info version. Read it through app_version().
 inline constexpr std::string_view kAppVersion = "0.1.0-unstable.3";
+
+// The version of this build: kAppVersion, unless the build was configured
+// with another (the CMake cache variable ZF_APP_VERSION, or ZF_VERSION in
+// the environment of the configure step; the release script sets them).
+std::string_view app_version();
 inline constexpr std::string_view kIdentifier = "com.zenfold.desktop";
 inline constexpr std::string_view kPackageName = "zenfold-desktop";
 inline constexpr std::string_view kDescription = "Zenfold 桌面客户端";

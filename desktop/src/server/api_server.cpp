@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/util/memory.hpp"
@@ -21,6 +22,8 @@
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
+#include "desktop/src/server/browser_instance.hpp"
+#include "desktop/src/server/page_presence.hpp"
 #include "desktop/src/server/stop_request.hpp"
 
 namespace zf {
@@ -31,6 +34,10 @@ constexpr std::size_t kPageFileLimit = 64u << 20;
 // Only the session exchange has a body, a few dozen bytes long.
 constexpr std::size_t kRequestBodyLimit = 4096;
 constexpr const char* kSessionPath = "/v1/session";
+constexpr const char* kPresencePath = "/v1/presence";
+constexpr const char* kQuitPath = "/v1/quit";
+// Threads beside the held presence requests, for the page's own requests.
+constexpr std::size_t kRequestThreads = 8;
 
 void send_error(httplib::Response& res, int status, std::string_view code, std::string_view detail) {
   res.status = status;
@@ -50,7 +57,14 @@ struct ApiServer::Impl {
   // threads are joined before anything they use goes away.
   CommandLanes lanes;
 
-  explicit Impl(ApiServerOptions opts) : options(std::move(opts)), access(options.token) {
+  // The browser mode's second-start secret (an access object of its own, for
+  // the same constant-time bearer check).
+  std::optional<BrowserAccess> control;
+
+  std::optional<BrowserModeRoutes> browser;
+
+  Impl(ApiServerOptions opts, std::optional<BrowserModeRoutes> browser_routes)
+      : options(std::move(opts)), access(options.token), browser(std::move(browser_routes)) {
     environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
     // No event channel over HTTP; the update commands are not on a /v1/ path.
     environment.emit = [](std::string_view, const std::string&) {};
@@ -60,6 +74,14 @@ struct ApiServer::Impl {
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(kRequestBodyLimit);
+    if (browser) {
+      control.emplace(browser->control_secret);
+      // Every open page holds a thread with its presence request.
+      const std::size_t threads = browser->presence->settings().max_pages + kRequestThreads;
+      server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    }
+    // The browser mode's paths first: the routes match in the order given.
+    if (browser) install_browser_routes();
     install_routes();
   }
 
@@ -81,9 +103,25 @@ struct ApiServer::Impl {
         send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
         return httplib::Server::HandlerResponse::Handled;
       }
+      // A second start of the browser mode, with the secret of its file.
+      if (control && req.path == kBrowserPagePath) {
+        if (!control->accepts(req.get_header_value("Authorization"))) {
+          send_error(res, 401, "unauthorized", "凭据不对");
+        } else if (req.method != "POST") {
+          send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
+        } else {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (req.path.starts_with("/v1/") && !access.accepts(req.get_header_value("Authorization"))) {
         send_error(res, 401, "unauthorized",
                    "访问令牌不对或缺失：请打开 zenfold serve 启动时打印的地址（每个地址只能用一次）。");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (browser && req.path == kQuitPath) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
         return httplib::Server::HandlerResponse::Handled;
       }
       if (req.method != "GET" && req.method != "HEAD") {
@@ -102,6 +140,46 @@ struct ApiServer::Impl {
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
     server.Get(R"(/covers/.*)", [](const httplib::Request& req, httplib::Response& res) { serve_cover(req, res); });
     server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+  }
+
+  void install_browser_routes() {
+    const BrowserModeRoutes& routes = *browser;
+    server.Get(kPresencePath, [&routes](const httplib::Request&, httplib::Response& res) {
+      auto visit = routes.presence->arrive();
+      if (!visit) {
+        send_error(res, 503, "too_many_pages", "打开的页面太多了，请先关掉一些");
+        return;
+      }
+      res.set_header("Cache-Control", "no-store");
+      res.set_header("X-Content-Type-Options", "nosniff");
+      // The visit lives as long as the provider, that is, as long as the
+      // request: it ends when a write fails because the page went away, or
+      // when the presence is closed.
+      auto held = std::make_shared<PagePresence::Visit>(std::move(*visit));
+      res.set_chunked_content_provider(
+          "text/plain; charset=utf-8",
+          [&routes, held, first = true](std::size_t, httplib::DataSink& sink) mutable {
+            if (std::exchange(first, false)) {
+              constexpr std::string_view kGreeting = "{\"mode\":\"browser\"}\n";
+              return sink.write(kGreeting.data(), kGreeting.size());
+            }
+            if (!routes.presence->wait_heartbeat()) return false;
+            return sink.write("\n", 1);
+          });
+    });
+    server.Post(kQuitPath, [&routes](const httplib::Request&, httplib::Response& res) {
+      res.status = 202;
+      res.set_content(R"({"quitting":true})", kJson);
+      routes.quit();
+    });
+    server.Post(std::string(kBrowserPagePath), [this, &routes](const httplib::Request&, httplib::Response& res) {
+      auto opened = routes.open_page(browser_open_url(bound_port, access.issue_code()));
+      if (!opened) {
+        send_error(res, 502, "open_failed", opened.error());
+        return;
+      }
+      res.set_content(R"({"opened":true})", kJson);
+    });
   }
 
   void serve_api(const httplib::Request& req, httplib::Response& res) {
@@ -160,7 +238,8 @@ struct ApiServer::Impl {
   }
 };
 
-ApiServer::ApiServer(ApiServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+ApiServer::ApiServer(ApiServerOptions options, std::optional<BrowserModeRoutes> browser)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(browser))) {}
 
 ApiServer::~ApiServer() = default;
 
@@ -178,6 +257,8 @@ Expected<int, std::string> ApiServer::bind() {
 }
 
 void ApiServer::run() { impl_->server.listen_after_bind(); }
+
+bool ApiServer::running() const { return impl_->server.is_running(); }
 
 void ApiServer::stop() { impl_->server.stop(); }
 

@@ -2,12 +2,33 @@
 // `zenfold serve`: the local API server. It serves the embedded page at "/"
 // and the "/v1/" paths (api_routes.hpp) over dispatch_command, on 127.0.0.1
 // only, so that the same page runs in an ordinary browser.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/util/result.hpp"
 
 namespace zf {
+
+class PagePresence;
+
+// The paths only the browser mode serves (browser_mode.hpp):
+//   GET  /v1/presence      token; held open for as long as the page lives,
+//                          a first line {"mode":"browser"}, then an empty
+//                          line every heartbeat; 503 {"error":"too_many_pages"}
+//                          when `presence` holds no more pages
+//   POST /v1/quit          token; 202 {"quitting":true}, then `quit` runs
+//   POST /v1/browser/page  bearer `control_secret` (not the token), from a
+//                          second start: `open_page` gets a new one-time
+//                          address; 200 {"opened":true} or 502
+//                          {"error":"open_failed","detail":…}
+struct BrowserModeRoutes {
+  PagePresence* presence = nullptr;
+  std::function<void()> quit;
+  std::string control_secret;
+  std::function<Expected<void, std::string>(const std::string& url)> open_page;
+};
 
 struct ApiServerOptions {
   int port = 8787;          // 0 picks a free port
@@ -23,7 +44,8 @@ struct ApiServerOptions {
 // lines go to standard output.
 class ApiServer {
  public:
-  explicit ApiServer(ApiServerOptions options);
+  // `browser`: the routes of the browser mode; `zenfold serve` has none.
+  explicit ApiServer(ApiServerOptions options, std::optional<BrowserModeRoutes> browser = std::nullopt);
   ~ApiServer();
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;
@@ -32,6 +54,8 @@ class ApiServer {
   Expected<int, std::string> bind();
   // Serves until stop() is called (from any thread). Requires bind().
   void run();
+  // True while run() serves (a stop() before that point is lost).
+  bool running() const;
   void stop();
   // The address a browser opens: this server's page with a fresh one-time
   // code for the token. Each call issues a new code. Requires bind().

@@ -4,8 +4,11 @@
 // program (dispatcher, page, core) it takes from the program's exported
 // symbols when loaded.
 
-// The module's entry: run_serve (api_server.hpp).
+// The module's entries: run_serve (api_server.hpp) and run_browser_mode
+// (browser_mode.hpp).
 extern "C" int zf_serve_main(int argc, char** argv);
+extern "C" int zf_browser_main(int argc, char** argv);
 
-// The name of the entry, for looking it up in the loaded module.
+// The names of the entries, for looking them up in the loaded module.
 inline constexpr const char* kServeEntryName = "zf_serve_main";
+inline constexpr const char* kBrowserEntryName = "zf_browser_main";

@@ -57,7 +57,7 @@ Expected<ShellConfig, std::string> build_shell_config(const ShellOptions& option
   config.height = config::kWindowHeight;
   config.min_width = config::kWindowMinWidth;
   config.min_height = config::kWindowMinHeight;
-  config.app_version = std::string(config::kAppVersion);
+  config.app_version = std::string(config::app_version());
   config.icon_name = std::string(config::kIdentifier);
   config.content_security_policy = content_security_policy();
   config.automation = options.automation;

@@ -1,6 +1,7 @@
 import { getBridge, isDesktopShell } from "./bridge";
 import { toCommandError } from "./commandError";
 import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
+import { pagePresence, setPagePresence, startPagePresence } from "./presence";
 import { beginBrowserSession, sessionToken } from "./session";
 import type {
   AchievementOverview,
@@ -185,6 +186,16 @@ export function selectCoreClient(): CoreClient {
   const baseUrl = coreBaseUrlFor(location);
   beginBrowserSession(baseUrl);
   return createHttpClient({ baseUrl, token: sessionToken, timeoutMs: CORE_TIMEOUT_MS });
+}
+
+/**
+ * Outside the desktop window, holds this page's presence on the local server
+ * (presence.ts): the browser mode's server stays while a page is open. Once
+ * per page load; call after the client was chosen, which starts the session.
+ */
+export function startPresenceOutsideShell(): void {
+  if (isDesktopShell() || pagePresence() !== null || typeof window === "undefined") return;
+  setPagePresence(startPagePresence({ baseUrl: coreBaseUrlFor(window.location), token: sessionToken }));
 }
 
 let selected: CoreClient | null = null;

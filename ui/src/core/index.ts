@@ -8,6 +8,7 @@ export {
   createBridgeClient,
   createHttpClient,
   selectCoreClient,
+  startPresenceOutsideShell,
   coreClient,
   setCoreClientForTesting,
   platformsPath,
@@ -36,3 +37,5 @@ export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf 
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
+export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
+export type { PagePresence, PresenceState } from "./presence";

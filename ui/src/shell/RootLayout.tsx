@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { Outlet } from "react-router";
+import { EndedNotice } from "./BrowserMode";
 import { DemoBanner, isDemoMachine } from "./DemoBanner";
 import { Sidebar } from "./Sidebar";
 
@@ -16,6 +17,7 @@ export function RootLayout() {
           <Outlet />
         </main>
       </div>
+      <EndedNotice />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { Sparkles } from "lucide-react";
 import { Link, useLocation } from "react-router";
 import { errorCodeOf, errorTextOf, useCoreInfo } from "@/core";
+import { QuitButton } from "./BrowserMode";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
 import { useNarrowWindow } from "./narrowWindow";
 import { useUiStore } from "./store";
@@ -25,7 +26,7 @@ function SidebarFooter() {
   } else {
     content = <span>连接中…</span>;
   }
-  return <div className="mt-auto px-4 py-3 text-2xs text-ink-faint">{content}</div>;
+  return <div className="px-4 py-3 text-2xs text-ink-faint">{content}</div>;
 }
 
 export function Sidebar() {
@@ -70,7 +71,10 @@ export function Sidebar() {
           );
         })}
       </nav>
-      <SidebarFooter />
+      <div className="mt-auto flex flex-col">
+        <QuitButton collapsed={collapsed} />
+        <SidebarFooter />
+      </div>
     </aside>
   );
 }

@@ -9,7 +9,7 @@ namespace zf {
 
 inline updater::UpdateSettings configured_update_settings() {
   updater::UpdateSettings settings;
-  settings.current_version = std::string(config::kAppVersion);
+  settings.current_version = std::string(config::app_version());
   settings.endpoint_base = std::string(hosts::kUpdateEndpointBase);
   settings.public_key =
       env_var_nonblank(config::kUpdatePublicKeyVariable).value_or(std::string(config::kUpdatePublicKey));

@@ -1,0 +1,69 @@
+#pragma once
+// The browser mode: the page in the user's default browser, served by this
+// process, for as long as a page is open. `zenfold browser` starts it; a
+// build without a window (Windows, for now) starts it when run without
+// arguments.
+//
+// A start first looks for a running instance through the per-user file
+// (browser_instance.hpp) and, when one answers, has it open a new page and
+// ends. Otherwise it serves on a free loopback port with a fresh token
+// (choose_access_token), writes the file, opens its page with a one-time
+// code, and runs until
+//   - no page has been open for the idle limit (60 s; pages hold
+//     GET /v1/presence, see page_presence.hpp; before the first page
+//     arrives it waits 120 s, or the idle limit when that is longer),
+//   - a page asks to quit (POST /v1/quit, the page's "退出"), or
+//   - stop() is called (a stop request: SIGINT, SIGTERM, Ctrl+C);
+// then it removes the file if it is still its own.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/util/result.hpp"
+#include "desktop/src/server/page_presence.hpp"
+
+namespace zf {
+
+struct BrowserModeOptions {
+  PagePresence::Settings presence;
+  // Hands an address to the default browser (open_with_system_handler).
+  std::function<Expected<void, std::string>(const std::string& url)> open_page;
+  // The per-user file; empty when no place is known for it (the mode then
+  // neither finds nor announces an instance).
+  std::filesystem::path instance_file;
+  // Receives the mode's diagnostic lines.
+  std::function<void(std::string_view line)> log;
+};
+
+class BrowserMode {
+ public:
+  explicit BrowserMode(BrowserModeOptions options);
+  ~BrowserMode();
+  BrowserMode(const BrowserMode&) = delete;
+  BrowserMode& operator=(const BrowserMode&) = delete;
+
+  // Runs the mode as described above; returns the exit status: 0 after a
+  // page was handed to a running instance or after serving ended, 1 when
+  // the running instance could not open a page or the port cannot be bound.
+  int run();
+
+  // Ends run() as the page's "退出" does; from any thread, at any time.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The heartbeat for an idle limit: a quarter of it, between 0.1 s and 2 s,
+// so that a page that went away is noticed well within the limit.
+std::chrono::milliseconds heartbeat_for(std::chrono::milliseconds idle_limit);
+
+// The `browser` subcommand: parses [--idle-timeout SECONDS] (default 60),
+// runs BrowserMode with the system's opener and the per-user file, and stops
+// on a stop request (StopRequestWatch). 64 for bad arguments.
+int run_browser_mode(int argc, char** argv);
+
+}  // namespace zf

@@ -1,0 +1,147 @@
+// The browser mode (`zenfold browser`) with the page in Debian's Chromium,
+// driven by playwright-core. The program's opener is a stand-in "xdg-open"
+// first on the search path that writes the address down; the test opens
+// that address in Chromium, as the default browser would. Usage:
+//   node browser_mode_chromium.mjs ZENFOLD_BINARY
+// Prints one line per test and ends with "N passed, N failed".
+import { spawn } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, "../../..");
+const require = createRequire(join(repo, "ui", "package.json"));
+const { chromium } = require("playwright-core");
+
+const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const IDLE_SECONDS = 2;
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+/** A scratch home with the stand-in opener and a private runtime folder. */
+function makeHome() {
+  const home = mkdtempSync(join(tmpdir(), "zf-browser-mode-"));
+  mkdirSync(join(home, "bin"));
+  mkdirSync(join(home, "run"), { mode: 0o700 });
+  writeFileSync(join(home, "bin", "xdg-open"), `#!/bin/sh\necho "$1" >> '${join(home, "opened")}'\n`);
+  chmodSync(join(home, "bin", "xdg-open"), 0o755);
+  return home;
+}
+
+const started = [];
+
+function start(home, args) {
+  const child = spawn(binary, ["browser", ...args], {
+    env: {
+      PATH: `${join(home, "bin")}:${process.env.PATH}`,
+      LANG: "C.UTF-8",
+      HOME: home,
+      XDG_RUNTIME_DIR: join(home, "run"),
+      STEAM_ROOT: join(here, "../webdriver/testdata/steam_root"),
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let log = "";
+  child.stderr.on("data", (chunk) => (log += chunk));
+  const exited = new Promise((done) => child.once("exit", (code) => done(code)));
+  started.push(child);
+  return { child, exited, log: () => log };
+}
+
+/** The addresses opened so far, once there are `count`. */
+async function opened(home, count) {
+  for (let i = 0; i < 600; i++) {
+    const file = join(home, "opened");
+    const lines = existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
+    if (lines.length >= count) return lines;
+    await sleep(50);
+  }
+  throw new Error(`the browser was not asked to open ${count} address(es)`);
+}
+
+/** The exit code, or "running" when the process has not ended in `ms`. */
+function within(process, ms) {
+  return Promise.race([process.exited, sleep(ms).then(() => "running")]);
+}
+
+const tests = {
+  async "the page stays served while open, offers 退出, and the mode ends once its tab is closed"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", String(IDLE_SECONDS)]);
+    const [url] = await opened(home, 1);
+    check(/^http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]{32}$/.test(url), url);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    // Several idle limits pass with the tab open.
+    check((await within(mode, IDLE_SECONDS * 3000)) === "running", "ended while its page was open");
+    await context.close();
+    const code = await within(mode, 60000);
+    check(code === 0, `exit ${code}: ${mode.log()}`);
+    check(mode.log().includes("no page is open any more"), mode.log());
+    check(!existsSync(join(home, "run", "zenfold", "browser-mode.json")), "the instance file stays");
+  },
+
+  async "a second start opens a new page on the running one, and 退出 ends it for every page"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [first] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const one = await context.newPage();
+    await one.goto(first);
+    await one.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+
+    const second = start(home, []);
+    check((await within(second, 30000)) === 0, `second start: ${second.log()}`);
+    const urls = await opened(home, 2);
+    check(urls[1] !== urls[0] && urls[1].split("#")[0] === urls[0].split("#")[0], urls.join(" "));
+    const two = await context.newPage();
+    await two.goto(urls[1]);
+    await two.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+
+    await two.getByRole("button", { name: "退出" }).click();
+    const code = await within(mode, 15000);
+    check(code === 0, `exit ${code}: ${mode.log()}`);
+    await one.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
+    await two.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
+    await context.close();
+  },
+};
+
+let passed = 0;
+let failed = 0;
+let browser;
+try {
+  browser = await chromium.launch({
+    executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
+  });
+  for (const [name, test] of Object.entries(tests)) {
+    const home = makeHome();
+    try {
+      await test({ browser, home });
+      passed++;
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${name}: ${error?.stack ?? error}`);
+    } finally {
+      for (const child of started.splice(0)) if (child.exitCode === null) child.kill("SIGKILL");
+      rmSync(home, { recursive: true, force: true });
+    }
+  }
+} catch (error) {
+  failed++;
+  console.log(`FAIL setup: ${error?.stack ?? error}`);
+} finally {
+  await browser?.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
