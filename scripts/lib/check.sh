@@ -1,7 +1,9 @@
-# Sourced by the suites that count their own checks: `check NAME COMMAND...`
-# runs the command with its output in $work/out, counts it in $passed or
-# $failed and prints "ok - NAME" or "not ok - NAME" with the output's end.
-# The suite sets work (a scratch folder), passed and failed.
+# Sourced by the suites that count their own cases. `check NAME COMMAND...`
+# runs the command (a function of the suite, usually), counts it in `passed`
+# or `failed` and prints "ok - NAME", or "not ok - NAME" with the end of what
+# it printed. The suite sets `work` to a scratch folder first.
+passed=0
+failed=0
 check() {
   local name=$1
   shift
@@ -11,6 +13,6 @@ check() {
   else
     failed=$((failed + 1))
     echo "not ok - $name"
-    sed 's/^/    /' "$work/out" | tail -n "${check_tail_lines:-20}"
+    sed 's/^/    /' "$work/out" | tail -n 20
   fi
 }

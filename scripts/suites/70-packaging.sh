@@ -12,8 +12,6 @@ demo="$build/demo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0
-failed=0
 . scripts/lib/check.sh
 
 image_size() { identify-im6.q16 -format '%wx%h' "$1"; }

@@ -18,20 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: runs the command, counts and reports it
-  local name=$1
-  shift
-  if "$@" >"$work/out" 2>&1; then
-    passed=$((passed + 1))
-    echo "ok - $name"
-  else
-    failed=$((failed + 1))
-    echo "not ok - $name"
-    sed 's/^/    /' "$work/out" | tail -n 20
-  fi
-}
+. scripts/lib/check.sh
 
 exe="$build/bin/zenfold"
 old_version=$("$exe" --version | cut -d' ' -f2)

@@ -24,10 +24,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineserver makensis; do
   fi
 done
 
-passed=0
-failed=0
-. scripts/lib/check.sh
-check_tail_lines=30
+. scripts/lib/check.sh  # check NAME COMMAND..., counted in passed / failed
 
 echo "== windows build"
 started=$(date +%s)

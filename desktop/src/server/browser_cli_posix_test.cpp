@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/nettest/loopback_socket.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/json.hpp"
 #include "desktop/src/server/browser_instance.hpp"
@@ -227,15 +228,7 @@ TEST_F(BrowserCli, QuitFromThePageAndStopRequestsEndIt) {
 
 TEST_F(BrowserCli, StaleOrForeignFileIsReplaced) {
   // Left by an instance that is gone: nothing listens on its port any more.
-  int closed_port = 0;
-  {
-    httplib::Server ended;
-    closed_port = ended.bind_to_any_port("127.0.0.1");
-    std::thread serving([&ended] { ended.listen_after_bind(); });
-    while (!ended.is_running()) std::this_thread::yield();
-    ended.stop();
-    serving.join();
-  }
+  const int closed_port = nettest::free_loopback_port();
   ASSERT_TRUE(write_private_file(instance_file(), browser_instance_text({closed_port, std::string(64, 'e')})));
   const pid_t started = keep(start({"browser"}));
   const auto urls = opened(1);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/nettest/loopback_socket.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/json.hpp"
 #include "desktop/src/server/api_server.hpp"
@@ -277,15 +278,7 @@ TEST_F(BrowserModeTest, ControlPathTakesOnlyTheFileSecretAndPresenceOnlyTheToken
 TEST_F(BrowserModeTest, StaleFilesAreReplaced) {
   // A port nothing listens on any more, and a live server of this program
   // that does not know the file's secret (another instance's leftover).
-  int closed_port = 0;
-  {
-    httplib::Server ended;
-    closed_port = ended.bind_to_any_port("127.0.0.1");
-    std::thread serving([&ended] { ended.listen_after_bind(); });
-    while (!ended.is_running()) std::this_thread::yield();
-    ended.stop();
-    serving.join();
-  }
+  const int closed_port = nettest::free_loopback_port();
   ApiServer other(ApiServerOptions{0, "other-token"});
   const int other_port = other.bind().value();
   std::jthread other_thread([&other] { other.run(); });

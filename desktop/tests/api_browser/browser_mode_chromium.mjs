@@ -6,23 +6,17 @@
 // Prints one line per test and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { check, launchChromium, repo } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const repo = resolve(here, "../../..");
-const require = createRequire(join(repo, "ui", "package.json"));
-const { chromium } = require("playwright-core");
 
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const IDLE_SECONDS = 2;
 
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
 
 /** A scratch home with the stand-in opener and a private runtime folder. */
 function makeHome() {
@@ -118,11 +112,7 @@ let passed = 0;
 let failed = 0;
 let browser;
 try {
-  browser = await chromium.launch({
-    executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
-  });
+  browser = await launchChromium();
   for (const [name, test] of Object.entries(tests)) {
     const home = makeHome();
     try {

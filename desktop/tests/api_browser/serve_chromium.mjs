@@ -5,15 +5,12 @@
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { check, launchChromium, repo } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const repo = resolve(here, "../../..");
-const require = createRequire(join(repo, "ui", "package.json"));
-const { chromium } = require("playwright-core");
 
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
 const shots = process.argv[3] ? resolve(process.argv[3]) : null;
@@ -60,9 +57,6 @@ async function startPictureServer() {
   return { server, base: `http://127.0.0.1:${server.address().port}`, requests: () => requests };
 }
 
-function check(condition, message) {
-  if (!condition) throw new Error(message);
-}
 
 const tests = {
   async "page loads from the printed address and uses the HTTP transport"({ page, serve }) {
@@ -180,11 +174,7 @@ let browser;
 try {
   serve = await startServe(home);
   pictures = await startPictureServer();
-  browser = await chromium.launch({
-    executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
-  });
+  browser = await launchChromium();
   for (const [name, test] of Object.entries(tests)) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
