@@ -8,6 +8,8 @@ set(ZF_WITH_SHELL OFF CACHE BOOL "" FORCE)
 set(ZF_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(ZF_SANITIZE OFF CACHE BOOL "" FORCE)
 set(ZF_FUZZ OFF CACHE BOOL "" FORCE)
+# The program's icon and version are Windows resources (desktop/src/app).
+enable_language(RC)
 
 if(NOT ZF_WIN_DEPS)
   message(FATAL_ERROR "ZF_WIN_DEPS is not set: run scripts/windows/deps.sh and pass its folder")

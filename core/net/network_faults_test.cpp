@@ -162,7 +162,7 @@ TEST_F(NetworkFaultsTest, ProxyThatRefusesConnectFails) {
   nettest::TempDir dir;
   const int port = nettest::free_loopback_port();
   const auto config = dir.path() / "tinyproxy.conf";
-  std::ofstream(config) << "Port " << port << "\n"
+  std::ofstream(config, std::ios::binary) << "Port " << port << "\n"
                         << "Listen 127.0.0.1\n"
                         << "Timeout 30\n"
                         << "LogFile \"" << nettest::test_tool_path(dir.path() / "tinyproxy.log") << "\"\n"

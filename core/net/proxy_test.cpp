@@ -155,7 +155,8 @@ TEST_F(DiscoverProxy, VariablesAreReadInOrder) {
 }
 
 TEST_F(DiscoverProxy, NonUnicodeVariableIsSkipped) {
-  nettest::ScopedEnv https("HTTPS_PROXY", "http://\xff:1");
+  nettest::ScopedEnv https("HTTPS_PROXY", std::nullopt);
+  nettest::set_non_unicode_env("HTTPS_PROXY", "http://");
   nettest::ScopedEnv http("HTTP_PROXY", "http://127.0.0.1:4");
   EXPECT_EQ(discover_proxy(), address(ProxyKind::kHttp, "127.0.0.1", 4));
 }

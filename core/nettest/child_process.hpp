@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/util/process.hpp"
+
 namespace zf::nettest {
 
 // Starts `argv` with standard output and error appended to `log_file`;
@@ -25,7 +27,7 @@ class ChildProcess {
   // Whether the program has ended (it is then forgotten).
   bool ended();
 
-  std::intptr_t process_ = -1;  // a pid on Linux, a process HANDLE on Windows
+  std::intptr_t process_ = -1;  // the helper's Linux pid (under Wine too)
 };
 
 // The tests' helper programs (tinyproxy, microsocks, minisign) are Linux
@@ -43,6 +45,10 @@ std::string test_tool(const std::string& name);
 
 // `path` as a helper program takes it (see above).
 std::string test_tool_path(const std::filesystem::path& path);
+
+// Runs the helper program `name` with `arguments` to its end: its standard
+// output and exit code (standard error is dropped).
+Expected<ProcessOutput, std::string> run_test_tool(const std::string& name, const std::vector<std::string>& arguments);
 
 // The whole of a (log) file, empty when it cannot be read.
 std::string read_log(const std::filesystem::path& path);

@@ -8,7 +8,8 @@ namespace zf::nettest {
 
 TinyProxy::TinyProxy() : port_(free_loopback_port()), log_file_(dir_.path() / "tinyproxy.log") {
   const auto config = dir_.path() / "tinyproxy.conf";
-  std::ofstream(config) << "Port " << port_ << "\n"
+  // Binary: the helpers are Linux programs, which refuse "\r\n" line ends.
+  std::ofstream(config, std::ios::binary) << "Port " << port_ << "\n"
                         << "Listen 127.0.0.1\n"
                         << "Timeout 30\n"
                         << "LogFile \"" << test_tool_path(log_file_) << "\"\n"

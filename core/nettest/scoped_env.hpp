@@ -20,6 +20,13 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
+// Gives the variable a value with no Unicode reading: bytes that are not
+// UTF-8 on POSIX systems, a lone UTF-16 surrogate on Windows (where a value
+// made from UTF-8 text is always valid). Pair it with a ScopedEnv of the same
+// name, which restores the variable afterwards. One implementation file per
+// system (non_unicode_env_posix.cpp, non_unicode_env_windows.cpp).
+void set_non_unicode_env(const std::string& name, const std::string& ascii_prefix);
+
 // Clears every proxy variable for its lifetime, so tests are not steered by
 // the machine's own proxy settings.
 class ScopedNoProxyEnv {

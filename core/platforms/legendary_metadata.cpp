@@ -116,20 +116,22 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimi
 std::optional<fs::path> legendary_config_dir() {
   if (auto path = env_var_nonblank("LEGENDARY_CONFIG_PATH")) return path_from_utf8(*path);
   if (auto config = env_var_nonblank("XDG_CONFIG_HOME")) return path_from_utf8(*config) / "legendary";
-  if (auto home = legendary_home_dir()) return *home / ".config/legendary";
+  if (auto home = legendary_home_dir()) return *home / ".config" / "legendary";
   return std::nullopt;
 }
 
 std::optional<fs::path> heroic_legendary_config_dir() {
   auto config = heroic_config_home();
   if (!config) return std::nullopt;
-  return *config / "heroic/legendaryConfig/legendary";
+  return *config / "heroic" / "legendaryConfig" / "legendary";
 }
 
 std::optional<fs::path> flatpak_heroic_legendary_config_dir() {
   auto home = env_var_nonblank("HOME");
   if (!home) return std::nullopt;
-  return path_from_utf8(*home) / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary";
+  // Joined a part at a time, so the note shows one kind of separator.
+  return path_from_utf8(*home) / ".var" / "app" / "com.heroicgameslauncher.hgl" / "config" / "heroic" / "legendaryConfig" /
+         "legendary";
 }
 
 SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys) {

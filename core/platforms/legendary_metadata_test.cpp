@@ -16,6 +16,9 @@ using testing::TempDir;
 
 const std::filesystem::path kTestdata = ZF_TESTDATA_DIR;
 
+// A path as the notes show it: with the system's own separators.
+std::string native(std::filesystem::path path) { return path.make_preferred().string(); }
+
 struct MetadataCase {
   const char* name;
   const char* text;
@@ -188,15 +191,17 @@ TEST(LegendaryMetadata, ReadsHeroicFolderAfterLegendaryAndDropsRepeatedKeys) {
   ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
   ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
   ScopedEnv env_home("HOME", home.path().string());
+  // Where Heroic keeps its folder on Windows.
+  ScopedEnv app_data("APPDATA", (home.path() / ".config").string());
   SourceBatch batch = read_legendary_metadata();
   ASSERT_EQ(batch.games.size(), 2u);
   // The launcher's key for the same game, from the catalogue ids inside.
   EXPECT_EQ(batch.games[0].media_key, "epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1");
   EXPECT_EQ(batch.games[1].media_key, "epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51");
   EXPECT_EQ(batch.games[1].title, "HITMAN");
-  EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " + (home.path() / ".config/legendary/metadata").string() +
+  EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " + native(home.path() / ".config/legendary/metadata") +
                             "（1 条） + Legendary/Heroic 元数据 " +
-                            (home.path() / ".config/heroic/legendaryConfig/legendary/metadata").string() +
+                            native(home.path() / ".config/heroic/legendaryConfig/legendary/metadata") +
                             "（2 条）");
 }
 
@@ -211,8 +216,8 @@ TEST(LegendaryMetadata, FlatpakHeroicFolderIsRead) {
   ASSERT_EQ(batch.games.size(), 1u);
   EXPECT_EQ(batch.games[0].title, "HITMAN");
   EXPECT_EQ(batch.note, "Legendary/Heroic 元数据 " +
-                            (home.path() / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata")
-                                .string() +
+                            native(home.path() /
+                                   ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata") +
                             "（1 条）");
 }
 
@@ -221,6 +226,7 @@ TEST(LegendaryMetadata, HeroicFolderAloneIsRead) {
   config.copy_in(kTestdata / "launchers/heroic_barbet.json", "heroic/legendaryConfig/legendary/metadata/Barbet.json");
   ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
   ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+  ScopedEnv app_data("APPDATA", config.path().string());
   SourceBatch batch = read_legendary_metadata();
   ASSERT_EQ(batch.games.size(), 1u);
   EXPECT_EQ(batch.games[0].cover_url.value_or("").rfind("https://cdn1.epicgames.com/", 0), 0u);

@@ -24,6 +24,8 @@ export ZF_TEST_TOOLS_DIR=${ZF_TEST_TOOLS_DIR:-/usr/bin}
 
 passed=0
 failed=0
+own_process='ApiServerLanes.*'
+own_ok=0
 log=$(mktemp)
 trap 'rm -f "$log"; wineserver -k >/dev/null 2>&1 || true' EXIT
 
@@ -41,11 +43,23 @@ for exe in "$build"/bin/*_tests.exe; do
   if [ -n "${ZF_WIN_TESTS:-}" ] && ! grep -qE "$ZF_WIN_TESTS" <<<"$name"; then continue; fi
   echo "== $name"
   started=$(date +%s)
-  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 >"$log" 2>&1
+  # Suites that set up process-wide state on their first request (on Linux
+  # every case runs in a process of its own) run in a second Wine process.
+  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="-$own_process" >"$log" 2>&1
   status=$?
+  if [ "$status" -eq 0 ]; then
+    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="$own_process" >"$log.own" 2>&1
+    status=$?
+    # Two runs, one count: the passed cases add up, failures are listed.
+    own_ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1)
+    cat "$log.own" >>"$log"
+    rm -f "$log.own"
+  fi
   cp "$log" "$build/wine-logs/$name.log"
   grep -E '^\[  FAILED  \]|^\[==========\]|Failure$' "$log" | head -n 40
-  ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | tail -n 1)
+  ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log" | head -n 1)
+  ok=$(( ${ok:-0} + ${own_ok:-0} ))
+  own_ok=0
   # In brief mode GoogleTest prints each failed case once, with its time,
   # and no closing list.
   bad=$(grep -cE '^\[  FAILED  \] .+ \([0-9]+ ms\)$' "$log")

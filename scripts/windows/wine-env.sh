@@ -14,4 +14,9 @@ zf_wine_prefix_ready() {
   fi
   # One server for the whole run instead of one per program start.
   wineserver -p >/dev/null 2>&1 || true
+  # The prefix's own services start with the first program and live as long
+  # as the server; started here, they hold no output of ours (started by a
+  # build step or in a pipeline, they would keep its output open, and the
+  # step or pipeline would never end).
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }

@@ -41,6 +41,10 @@ inline constexpr std::string_view kDebianPackageName = "zenfold-desktop";
 // runs with the rights it needs.
 bool is_package_managed(const std::filesystem::path& executable, const std::filesystem::path& package_database);
 
+// Whether install_package puts the package in place of the executable
+// (POSIX systems) rather than starting it as an installer (Windows).
+bool package_replaces_executable();
+
 struct InstallTarget {
   std::filesystem::path executable;  // replaced on POSIX systems
   std::string package_url;           // names the installer's type on Windows

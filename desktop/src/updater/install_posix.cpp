@@ -104,6 +104,8 @@ Expected<void, std::string> replace_executable(const std::filesystem::path& targ
   return {};
 }
 
+bool package_replaces_executable() { return true; }
+
 bool is_package_managed(const std::filesystem::path& executable, const std::filesystem::path& package_database) {
   std::filesystem::path folder = executable.parent_path();
   if (folder.empty()) folder = ".";

@@ -22,6 +22,8 @@ bool is_msi_url(std::string_view url) {
 
 }  // namespace
 
+bool package_replaces_executable() { return false; }
+
 bool is_package_managed(const std::filesystem::path&, const std::filesystem::path&) {
   // The installer asks for the rights it needs and replaces the program itself.
   return false;

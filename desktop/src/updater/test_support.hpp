@@ -44,7 +44,7 @@ inline std::string base64_of(const std::string& bytes) {
 // to succeed; what it prints is dropped. Under Wine the Linux program runs
 // (nettest::test_tool).
 inline void run_minisign(const std::vector<std::string>& arguments) {
-  const auto run = run_and_capture(nettest::test_tool("minisign"), arguments);
+  const auto run = nettest::run_test_tool("minisign", arguments);
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exit_code, 0) << "minisign " << ::testing::PrintToString(arguments);
 }

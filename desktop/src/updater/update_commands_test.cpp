@@ -22,6 +22,11 @@ using testing::ReleaseServer;
 using testing::ScratchDir;
 
 constexpr char kCurrentVersion[] = "0.1.0-unstable.3";
+// Why the cases that install a package run only where it replaces the
+// executable.
+constexpr char kInstallerStarted[] =
+    "on Windows the package is an installer that is started, not put in place (and no package manager owns the "
+    "program); the installer is tested by installing it in a Wine prefix";
 
 class UpdateCommandsTest : public ::testing::Test {
  protected:
@@ -181,6 +186,7 @@ TEST_F(UpdateCommandsTest, InstallWithNothingNewerIsNoUpdate) {
 }
 
 TEST_F(UpdateCommandsTest, InstallReplacesTheExecutableAndReportsProgress) {
+  if (!package_replaces_executable()) GTEST_SKIP() << kInstallerStarted;
   const std::string package = "#!/bin/sh\necho new program\n" + std::string(1000, '#');
   publish_package(package);
   auto installed = install();
@@ -207,6 +213,7 @@ TEST_F(UpdateCommandsTest, InstallReplacesTheExecutableAndReportsProgress) {
 }
 
 TEST_F(UpdateCommandsTest, InstallWithoutAnnouncedLengthHasNoPercentUntilTheEnd) {
+  if (!package_replaces_executable()) GTEST_SKIP() << kInstallerStarted;
   const std::string package(4000, 'p');
   publish_package(package, BodyLength::Unannounced);
   auto installed = install();
@@ -300,6 +307,7 @@ TEST_F(UpdateCommandsTest, ConfigurationErrors) {
 }
 
 TEST_F(UpdateCommandsTest, SecondInstallWhileOneRunsIsRefused) {
+  if (!package_replaces_executable()) GTEST_SKIP() << kInstallerStarted;
   publish_package(std::string(1000, 'p'));
   std::promise<void> first_downloading;
   std::promise<void> release_first;
@@ -331,6 +339,7 @@ TEST_F(UpdateCommandsTest, SecondInstallWhileOneRunsIsRefused) {
 }
 
 TEST_F(UpdateCommandsTest, ProgramOwnedByThePackageManagerIsReportedButNotReplaced) {
+  if (!package_replaces_executable()) GTEST_SKIP() << kInstallerStarted;
   const std::string package(1000, 'p');
   publish_package(package);
   struct Case {

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: cross-builds zenfold.exe and the Windows test
+# executables (scripts/windows/build.sh; the libraries are cached outside the
+# checkout), runs the test executables and compares `invoke` answers on the
+# demo machine with the Linux program (scripts/windows/test.sh), then builds
+# the installer and installs, starts and uninstalls it silently in a Wine
+# prefix of its own. Without the cross compiler, Wine or NSIS it says so and
+# counts nothing.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+export ZF_WIN_BUILD_DIR=${ZF_WIN_BUILD_DIR:-$root/build-win}
+export ZF_LINUX_BUILD_DIR=${ZF_LINUX_BUILD_DIR:-${ZF_BUILD_DIR:-$root/build}}
+build=$ZF_WIN_BUILD_DIR
+work=$(mktemp -d)
+prefix="$work/prefix"
+trap 'WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver makensis; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "windows: skipped, $tool is not installed (scripts/setup-deps.sh installs it)"
+    echo "0 passed, 0 failed"
+    exit 0
+  fi
+done
+
+. scripts/lib/check.sh  # check NAME COMMAND..., counted in passed / failed
+
+echo "== windows build"
+started=$(date +%s)
+if ! nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
+  tail -n 40 "$work/build.log"
+  echo "windows: the build failed"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+echo "   built in $(($(date +%s) - started)) s"
+
+echo "== tests under Wine"
+bash scripts/windows/test.sh | tee "$work/tests.log"
+counts=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$work/tests.log" | tail -n 1)
+passed=$((passed + $(sed -E 's/^([0-9]+) passed.*/\1/' <<<"${counts:-0 passed, 1 failed}")))
+failed=$((failed + $(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"${counts:-0 passed, 1 failed}")))
+
+echo "== installer"
+# The installer, in a prefix of its own (as a fresh Windows user would have).
+installer=$(bash scripts/windows/installer.sh "$work" 2>"$work/installer.log")
+if [ -f "$installer" ]; then
+  passed=$((passed + 1))
+  echo "ok - installer built: $(basename "$installer"), $(stat -c %s "$installer") bytes"
+else
+  failed=$((failed + 1))
+  echo "not ok - installer built"
+  tail -n 20 "$work/installer.log"
+fi
+
+on_prefix() { WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" DISPLAY= "$@"; }
+install_dir() { printf '%s' "$prefix/drive_c/users/$(id -un)/AppData/Local/Programs/Zenfold"; }
+start_menu() { printf '%s' "$prefix/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Zenfold"; }
+
+# Silent install (/S): waits for every program of the prefix to end.
+installs() {
+  mkdir -p "$prefix"
+  on_prefix timeout 120 wine wineboot -i </dev/null &&
+    on_prefix timeout 120 wine "$installer" /S </dev/null &&
+    on_prefix timeout 60 wineserver -w &&
+    [ -f "$(install_dir)/zenfold.exe" ] && [ -f "$(install_dir)/uninstall.exe" ] &&
+    [ -f "$(install_dir)/assets/xbox-index.json" ] && [ -d "$(start_menu)" ] &&
+    on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
+}
+
+# The installed program answers as the built one does.
+installed_program_starts() {
+  on_prefix timeout 120 wine "$(install_dir)/zenfold.exe" invoke core_info >"$work/installed.json" </dev/null &&
+    on_prefix timeout 120 wine "$build/bin/zenfold.exe" invoke core_info >"$work/built.json" </dev/null &&
+    [ -s "$work/installed.json" ] && cmp "$work/installed.json" "$work/built.json"
+}
+
+# Silent uninstall: the files, the Start-menu folder and the registry entry go.
+uninstalls() {
+  on_prefix timeout 120 wine "$(install_dir)/uninstall.exe" /S </dev/null &&
+    on_prefix timeout 60 wineserver -w &&
+    [ ! -e "$(install_dir)" ] && [ ! -e "$(start_menu)" ] &&
+    ! on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
+}
+
+if [ -f "$installer" ]; then
+  check "installs silently into a clean Wine prefix" installs
+  check "the installed zenfold.exe answers invoke core_info" installed_program_starts
+  check "uninstalls silently, leaving no files" uninstalls
+fi
+
+echo "${passed} passed, ${failed} failed"
+[ "$failed" -eq 0 ]
