@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo } from "./chromium.mjs";
+import { check, launchChromium, repo, runCases } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -113,20 +113,16 @@ let failed = 0;
 let browser;
 try {
   browser = await launchChromium();
-  for (const [name, test] of Object.entries(tests)) {
-    const home = makeHome();
-    try {
-      await test({ browser, home });
-      passed++;
-      console.log(`ok   ${name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${name}: ${error?.stack ?? error}`);
-    } finally {
+  const counts = await runCases(
+    tests,
+    () => ({ browser, home: makeHome() }),
+    ({ home }) => {
       for (const child of started.splice(0)) if (child.exitCode === null) child.kill("SIGKILL");
       rmSync(home, { recursive: true, force: true });
-    }
-  }
+    },
+  );
+  passed += counts.passed;
+  failed += counts.failed;
 } catch (error) {
   failed++;
   console.log(`FAIL setup: ${error?.stack ?? error}`);

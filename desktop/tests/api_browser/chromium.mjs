@@ -1,6 +1,6 @@
 // What the Chromium scripts of the local server share: Debian's Chromium
-// driven by playwright-core (taken from the page's own node_modules), and the
-// check that fails a test with a message.
+// driven by playwright-core (taken from the page's own node_modules), the
+// check that fails a test with a message, and the loop that runs the cases.
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,4 +20,27 @@ export function launchChromium() {
 
 export function check(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+/**
+ * Runs every case of `tests` in turn with what `prepare()` gives it, then
+ * `tidy(given)`, printing "ok" or "FAIL" per case; gives back the counts.
+ */
+export async function runCases(tests, prepare, tidy) {
+  let passed = 0;
+  let failed = 0;
+  for (const [name, test] of Object.entries(tests)) {
+    const given = await prepare();
+    try {
+      await test(given);
+      passed++;
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed++;
+      console.log(`FAIL ${name}: ${error?.stack ?? error}`);
+    } finally {
+      await tidy(given);
+    }
+  }
+  return { passed, failed };
 }

@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo } from "./chromium.mjs";
+import { check, launchChromium, repo, runCases } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -175,20 +175,16 @@ try {
   serve = await startServe(home);
   pictures = await startPictureServer();
   browser = await launchChromium();
-  for (const [name, test] of Object.entries(tests)) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-    const page = await context.newPage();
-    try {
-      await test({ page, serve, pictures });
-      passed++;
-      console.log(`ok   ${name}`);
-    } catch (error) {
-      failed++;
-      console.log(`FAIL ${name}: ${error?.stack ?? error}`);
-    } finally {
-      await context.close();
-    }
-  }
+  const counts = await runCases(
+    tests,
+    async () => {
+      const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+      return { context, page: await context.newPage(), serve, pictures };
+    },
+    ({ context }) => context.close(),
+  );
+  passed += counts.passed;
+  failed += counts.failed;
 } catch (error) {
   failed++;
   console.log(`FAIL setup: ${error?.stack ?? error}`);
