@@ -573,6 +573,11 @@ def test_startup_failures(session, env):
 
 TESTS = [
     test_startup_failures,
+    # Before the tests that load the page again and again: every load asks
+    # for platforms, which waits out the hanging hosts on a worker of the
+    # network lane, and with the lane's eight workers taken the timed request
+    # would first wait for one to come free.
+    test_local_commands_do_not_wait_for_the_network,
     test_window_size,
     test_page_from_embedded_files,
     test_bridge_object,
@@ -580,7 +585,6 @@ TESTS = [
     test_command_error,
     test_argument_text,
     test_unknown_command,
-    test_local_commands_do_not_wait_for_the_network,
     test_commands_answer_in_order,
     test_update_task_and_listen,
     test_update_progress_events_in_order,
