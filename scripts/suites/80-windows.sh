@@ -26,9 +26,20 @@ done
 
 . scripts/lib/check.sh  # check NAME COMMAND..., counted in passed / failed
 
+. scripts/lib/step.sh
+echo "== windows libraries"
+# Built (or found in the cache outside the checkout) as a step of its own, so
+# that its time shows apart from the program's build.
+if ! timed "windows libraries" nice -n 10 bash scripts/windows/deps.sh >"$work/deps.log" 2>&1; then
+  tail -n 40 "$work/deps.log"
+  echo "windows: the libraries failed to build"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
 echo "== windows build"
 started=$(date +%s)
-if ! nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
+if ! timed "build build-win" nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   echo "windows: the build failed"
   echo "0 passed, 1 failed"
