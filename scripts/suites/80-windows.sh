@@ -28,8 +28,20 @@ done
 
 . scripts/lib/step.sh
 echo "== windows libraries"
-# Built (or found in the cache outside the checkout) as a step of its own, so
-# that its time shows apart from the program's build.
+# The test command builds them in the background from its start; wait for
+# that job and show how long it took (and how long this suite waited for it).
+if [ -n "${ZF_WIN_DEPS_STATUS:-}" ]; then
+  waited=$(date +%s)
+  while [ ! -f "$ZF_WIN_DEPS_STATUS" ] && [ $(($(date +%s) - waited)) -lt 5400 ]; do sleep 5; done
+  if [ -f "$ZF_WIN_DEPS_STATUS" ]; then
+    read -r deps_status deps_seconds <"$ZF_WIN_DEPS_STATUS"
+    echo "step: windows libraries (in the background) ${deps_seconds} s"
+    echo "step: windows libraries, waited for $(($(date +%s) - waited)) s"
+    [ "$deps_status" -eq 0 ] || tail -n 40 "$ZF_WIN_DEPS_STATUS.log"
+  fi
+fi
+# Built here when the test command did not (or found in the cache outside the
+# checkout at once).
 if ! timed "windows libraries" nice -n 10 bash scripts/windows/deps.sh >"$work/deps.log" 2>&1; then
   tail -n 40 "$work/deps.log"
   echo "windows: the libraries failed to build"
