@@ -110,6 +110,7 @@ AppRoutes::AppRoutes(AppRoutesOptions options) : options_(std::move(options)), c
     if (event == kUpdateProgressEvent) progress_.add(payload);
   };
   environment_.open_url = options_.open_url;
+  environment_.scheme_handler = options_.scheme_handler;
 }
 
 AppRoutes::~AppRoutes() = default;

@@ -61,6 +61,8 @@ struct AppRoutesOptions {
   std::string app_version;
   // Hands a URL to the default handler (open_external, "open_url").
   Opener open_url;
+  // Whether a URL scheme has a program registered; empty asks the system.
+  std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
   // Takes the page's first library request (early_command.hpp); may be null.
   std::shared_ptr<EarlyCommand> early_library;
   // A "[Zenfold] answered <command>" line for every command answered (the

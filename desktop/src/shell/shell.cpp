@@ -37,6 +37,16 @@ Expected<void, std::string> launch_default_handler(const std::string& url) {
   return make_unexpected(std::move(text));
 }
 
+// GIO's own answer to whether a scheme has a program, the one it consults
+// when launch_default_handler opens such an address.
+SchemeHandler gio_scheme_handler(std::string_view scheme) {
+  const std::string name(scheme);
+  GAppInfo* app = g_app_info_get_default_for_uri_scheme(name.c_str());
+  if (app == nullptr) return SchemeHandler::Missing;
+  g_object_unref(app);
+  return SchemeHandler::Registered;
+}
+
 // A dialog's answer, a JSON value text.
 using DialogAnswer = std::function<void(std::string json)>;
 
@@ -385,6 +395,7 @@ Shell* create_shell(const ShellConfig& config, std::shared_ptr<EarlyCommand> ear
       show_message_dialog(shell, op == "confirm", request, std::move(respond));
     }
   };
+  options.scheme_handler = gio_scheme_handler;
   shell->routes = std::make_unique<AppRoutes>(std::move(options));
   return shell;
 }
