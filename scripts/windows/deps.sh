@@ -56,6 +56,12 @@ key_text=$(
 )
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 prefix="$cache/$key"
+# One build of a folder at a time: a second run (the test command's
+# background job and a build started by hand) waits here for the first and
+# then finds its result.
+mkdir -p "$cache"
+exec 9>"$prefix.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
   log "using $prefix"
   echo "$prefix"
