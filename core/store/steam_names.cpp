@@ -1,5 +1,8 @@
 #include "core/store/steam_names.hpp"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -21,20 +24,41 @@ Expected<std::optional<std::string>, std::string> attempt_store_name(const net::
   return parse_store_name(*body, appid);
 }
 
-// One worker's share: its ids one after another. A lookup that failed twice
-// is left out; "no name" becomes the empty name.
-NamePairs fetch_chunk(const net::HttpClient& client, std::span<const std::uint32_t> ids) {
-  NamePairs found;
+// What the workers of one call share with it, and with each other after the
+// call has answered (when its budget ended first).
+struct NameWork {
+  explicit NameWork(std::vector<std::uint32_t> missing_ids, std::optional<NameDeadline> until)
+      : missing(std::move(missing_ids)), deadline(until) {}
+
+  const std::vector<std::uint32_t> missing;
+  const std::optional<NameDeadline> deadline;
+  std::mutex lock;
+  std::condition_variable finished;
+  std::vector<NamePairs> collected;  // per chunk, guarded by lock
+  std::size_t running = 0;           // guarded by lock
+
+  bool out_of_time() const { return deadline && std::chrono::steady_clock::now() >= *deadline; }
+};
+
+// One worker's share: its ids one after another, each answer kept (and
+// cached) as soon as it arrives. A lookup that failed twice is left out; "no
+// name" becomes the empty name. Stops before the next id once the budget has
+// ended.
+void fetch_chunk(NameWork& work, const net::HttpClient& client, SteamNameCache& cache, std::size_t chunk,
+                 std::span<const std::uint32_t> ids) {
   try {
     for (const auto appid : ids) {
+      if (work.out_of_time()) return;
       auto name = fetch_store_name(client, appid);
-      if (name) found.emplace_back(appid, name->value_or(std::string()));
+      if (!name) continue;
+      NamePairs found{{appid, name->value_or(std::string())}};
+      cache.store(found);
+      std::lock_guard guard(work.lock);
+      work.collected[chunk].push_back(std::move(found.front()));
     }
   } catch (...) {
-    // A worker that ends abnormally contributes nothing.
-    return {};
+    // A worker that ends abnormally contributes what it found so far.
   }
-  return found;
 }
 
 }  // namespace
@@ -98,48 +122,61 @@ SteamNameCache& steam_name_cache() {
   return *cache;
 }
 
-NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient& client, SteamNameCache& cache) {
+NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient& client, SteamNameCache& cache,
+                      std::optional<NameDeadline> deadline) {
   NamePairs result;
   std::vector<std::uint32_t> missing;
   cache.lookup(ids, result, missing);
   if (missing.empty()) return result;
 
   const auto sizes = chunk_sizes(missing.size());
-  std::vector<NamePairs> collected(sizes.size());
-  std::vector<std::thread> workers;
-  std::vector<std::size_t> not_started;
-  std::size_t start = 0;
+  auto work = std::make_shared<NameWork>(std::move(missing), deadline);
+  work->collected.resize(sizes.size());
   std::vector<std::span<const std::uint32_t>> chunks;
+  std::size_t start = 0;
   for (const auto size : sizes) {
-    chunks.emplace_back(missing.data() + start, size);
+    chunks.emplace_back(work->missing.data() + start, size);
     start += size;
   }
+  std::vector<std::size_t> not_started;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     try {
-      workers.emplace_back([&client, &collected, &chunks, i] {
-        // A worker that ends abnormally contributes nothing.
-        try {
-          collected[i] = fetch_chunk(client, chunks[i]);
-        } catch (...) {
-          collected[i].clear();
-        }
-      });
+      {
+        std::lock_guard guard(work->lock);
+        ++work->running;
+      }
+      // Detached: once the budget ends the answer goes out without waiting
+      // for a lookup that still hangs; the worker finishes it into the cache.
+      std::thread([work, &client, &cache, i, chunk = chunks[i]] {
+        fetch_chunk(*work, client, cache, i, chunk);
+        std::lock_guard guard(work->lock);
+        --work->running;
+        work->finished.notify_all();
+      }).detach();
     } catch (const std::system_error&) {
       // No thread to be had: this chunk runs on the calling thread once the
-      // started workers are joined.
+      // started workers are done.
+      std::lock_guard guard(work->lock);
+      --work->running;
       not_started.push_back(i);
     }
   }
-  for (auto& worker : workers) worker.join();
-  for (const auto i : not_started) collected[i] = fetch_chunk(client, chunks[i]);
-
-  NamePairs fetched;
-  for (auto& chunk : collected) {
-    for (auto& pair : chunk) fetched.push_back(std::move(pair));
+  {
+    std::unique_lock guard(work->lock);
+    const auto all_done = [&work] { return work->running == 0; };
+    if (deadline) {
+      work->finished.wait_until(guard, *deadline, all_done);
+    } else {
+      work->finished.wait(guard, all_done);
+    }
   }
-  cache.store(fetched);
-  for (auto& [appid, name] : fetched) {
-    if (!name.empty()) result.emplace_back(appid, std::move(name));
+  for (const auto i : not_started) fetch_chunk(*work, client, cache, i, chunks[i]);
+
+  std::lock_guard guard(work->lock);
+  for (auto& chunk : work->collected) {
+    for (auto& [appid, name] : chunk) {
+      if (!name.empty()) result.emplace_back(appid, name);
+    }
   }
   return result;
 }

@@ -56,11 +56,19 @@ class SteamNameCache {
 // request.
 SteamNameCache& steam_name_cache();
 
+using NameDeadline = std::chrono::steady_clock::time_point;
+
 // The names for `ids`: cached ones directly, the rest fetched by at most
 // eight worker threads (one per chunk of chunk_sizes, each working through
-// its ids in order) and joined in chunk order. Ids without a name, and ids
+// its ids in order), collected in chunk order. Ids without a name, and ids
 // whose lookup failed, are absent. Pairs may repeat an id; later ones win.
+// With a `deadline` the call answers by then with the names found so far
+// (ids not answered in time are absent, as failed ones are); its workers
+// start no lookup after it and cache what their running lookups still find,
+// so `client` and `cache` must outlive them (the process-wide ones do).
+// Without one it waits for every lookup.
 std::vector<std::pair<std::uint32_t, std::string>> steam_names(std::span<const std::uint32_t> ids,
-                                                              const net::HttpClient& client, SteamNameCache& cache);
+                                                              const net::HttpClient& client, SteamNameCache& cache,
+                                                              std::optional<NameDeadline> deadline = std::nullopt);
 
 }  // namespace zf::store

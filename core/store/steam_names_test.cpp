@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
+#include <thread>
 
 #include "core/store/store_test_server.hpp"
 
@@ -149,6 +151,30 @@ TEST(SteamNameCacheTest, LaterStoreReplaces) {
   cache.lookup(ids, known, missing);
   EXPECT_THAT(known, ElementsAre(Pair(1u, "Now Named")));
   EXPECT_THAT(missing, ElementsAre(2u, 2u));
+}
+
+TEST(SteamNamesBudget, AnswersWhatArrivedInTimeAndCachesTheRestLater) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  storetest::StoreTestServer store([released](const std::string& appid, int attempt, httplib::Response& response) {
+    if (appid == "900") released.wait();
+    answer(appid, attempt, response);
+  });
+  const auto client = store.client();
+  SteamNameCache cache;
+  const std::vector<std::uint32_t> ids{1, 900};
+  // 900 hangs until the call has answered.
+  const auto found = steam_names(ids, *client, cache, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  EXPECT_THAT(found, ElementsAre(Pair(1u, "Game 1")));
+  release.set_value();
+  // The lookup that was still running ends in the cache.
+  std::vector<std::pair<std::uint32_t, std::string>> known;
+  for (int i = 0; i < 1200 && known.empty(); ++i) {
+    std::vector<std::uint32_t> missing;
+    cache.lookup(std::vector<std::uint32_t>{900}, known, missing);
+    if (known.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_THAT(known, ElementsAre(Pair(900u, "Game 900")));
 }
 
 }  // namespace

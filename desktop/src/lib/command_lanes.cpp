@@ -1,6 +1,7 @@
 #include "desktop/src/lib/command_lanes.hpp"
 
 #include <array>
+#include <utility>
 
 namespace zf {
 
@@ -58,5 +59,28 @@ CommandLanes::CommandLanes(unsigned network_threads) : local_(1), network_(netwo
 void CommandLanes::post(std::string_view command, std::function<void()> job) {
   (lane_of(command) == CommandLane::Network ? network_ : local_).post(std::move(job));
 }
+
+void CommandLanes::post(std::string_view command, CommandJob job) {
+  post(command, [job = std::move(job)] {
+    if (job.abandoned && job.abandoned()) {
+      if (job.drop) job.drop();
+      return;
+    }
+    job.run();
+  });
+}
+
+namespace {
+// The deadline of the command this thread runs; set only by
+// CommandDeadlineScope, on the thread that runs the command.
+thread_local std::optional<CommandClock::time_point> current_deadline;
+}  // namespace
+
+std::optional<CommandClock::time_point> command_deadline() { return current_deadline; }
+
+CommandDeadlineScope::CommandDeadlineScope(std::optional<CommandClock::time_point> deadline)
+    : outer_(std::exchange(current_deadline, deadline)) {}
+
+CommandDeadlineScope::~CommandDeadlineScope() { current_deadline = outer_; }
 
 }  // namespace zf

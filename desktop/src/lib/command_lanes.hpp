@@ -2,10 +2,12 @@
 // Where commands run. The window and the local API server both hand every
 // command to CommandLanes, so that a command waiting on the network never
 // holds up one that only reads local files.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -54,16 +56,50 @@ CommandLane lane_of(std::string_view command);
 // never held for long.
 inline constexpr unsigned kNetworkLaneThreads = 8;
 
+using CommandClock = std::chrono::steady_clock;
+
+// The page gives up on a command after 30 s. Every command but install_update
+// answers within this budget from its arrival, so that the answer still
+// finds its caller.
+inline constexpr std::chrono::seconds kCommandBudget{28};
+
+// A command's work on its lane.
+struct CommandJob {
+  std::function<void()> run;
+  // Asked just before the job would start: true when nobody waits for its
+  // answer any more (the caller has gone or its budget has ended); the job
+  // is then dropped and `drop` runs instead of `run`. Empty: always run.
+  std::function<bool()> abandoned;
+  std::function<void()> drop;
+};
+
 class CommandLanes {
  public:
   explicit CommandLanes(unsigned network_threads = kNetworkLaneThreads);
 
   // Runs `job` on the lane of `command`. Callable from any thread.
   void post(std::string_view command, std::function<void()> job);
+  void post(std::string_view command, CommandJob job);
 
  private:
   WorkerPool local_;
   WorkerPool network_;
+};
+
+// The time by which the command running on this thread should have answered,
+// as set by the CommandDeadlineScope around it; none outside one (the command
+// line waits as long as it takes).
+std::optional<CommandClock::time_point> command_deadline();
+
+class CommandDeadlineScope {
+ public:
+  explicit CommandDeadlineScope(std::optional<CommandClock::time_point> deadline);
+  ~CommandDeadlineScope();
+  CommandDeadlineScope(const CommandDeadlineScope&) = delete;
+  CommandDeadlineScope& operator=(const CommandDeadlineScope&) = delete;
+
+ private:
+  std::optional<CommandClock::time_point> outer_;
 };
 
 }  // namespace zf

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,39 @@ TEST(CommandLanes, LocalCommandsRunInArrivalOrder) {
   }
   ASSERT_EQ(order.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(CommandLanes, DropsAJobWhoseCallerHasGoneBeforeItStarts) {
+  std::vector<std::string> seen;
+  {
+    CommandLanes lanes;
+    const auto job = [&seen](std::string name, bool gone) {
+      CommandJob job;
+      job.run = [&seen, name] { seen.push_back("ran " + name); };
+      job.drop = [&seen, name] { seen.push_back("dropped " + name); };
+      job.abandoned = [gone] { return gone; };
+      return job;
+    };
+    lanes.post("library", job("kept", false));
+    lanes.post("library", job("gone", true));
+    CommandJob plain;
+    plain.run = [&seen] { seen.push_back("ran plain"); };
+    lanes.post("library", std::move(plain));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"ran kept", "dropped gone", "ran plain"}));
+}
+
+TEST(CommandDeadline, HoldsForTheScopeOnItsThreadOnly) {
+  EXPECT_FALSE(command_deadline());
+  const auto deadline = CommandClock::now() + std::chrono::seconds(5);
+  {
+    const CommandDeadlineScope scope(deadline);
+    EXPECT_EQ(command_deadline(), deadline);
+    std::optional<CommandClock::time_point> elsewhere = deadline;
+    std::thread([&elsewhere] { elsewhere = command_deadline(); }).join();
+    EXPECT_FALSE(elsewhere);
+  }
+  EXPECT_FALSE(command_deadline());
 }
 
 }  // namespace

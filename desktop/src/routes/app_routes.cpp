@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -86,13 +87,19 @@ AppResponse command_response(const CommandReply& reply) {
       return json_response(200, reply.text);
     case ReplyKind::Failure: {
       const Json error = Json::parse(reply.text, nullptr, false);
-      const bool invalid = error.is_object() && error.value("code", Json()) == Json("invalid");
-      return json_response(invalid ? 400 : 500, reply.text);
+      const Json code = error.is_object() ? error.value("code", Json()) : Json();
+      return json_response(code == Json("invalid") ? 400 : code == Json("timeout") ? 504 : 500, reply.text);
     }
     case ReplyKind::Rejection:
       return json_response(400, json_string(reply.text));
   }
   return json_response(500, json_string("unknown reply"));
+}
+
+CommandReply timeout_reply(std::string_view command, std::chrono::milliseconds budget) {
+  const CommandError error{"timeout", fmt::format("命令 {} 没有在 {} 秒内完成", command,
+                                                  std::chrono::duration_cast<std::chrono::seconds>(budget).count())};
+  return CommandReply{ReplyKind::Failure, to_json_text(to_json(error))};
 }
 
 std::string_view header_value(const HttpHeaders& headers, std::string_view name) {
@@ -153,25 +160,100 @@ void AppRoutes::handle_command(std::string_view name, AppRequest request, AppRes
               });
 }
 
+// One caller waiting for a command's answer.
+struct AppRoutes::Waiter {
+  std::function<void(std::optional<CommandReply>)> done;
+  std::function<bool()> caller_gone;
+  CommandClock::time_point deadline;
+  std::atomic<bool> answered{false};
+
+  // Hands over the answer unless one was handed over already.
+  void answer(std::optional<CommandReply> reply) {
+    if (!answered.exchange(true)) done(std::move(reply));
+  }
+  bool gone() const { return answered || CommandClock::now() >= deadline || (caller_gone && caller_gone()); }
+};
+
+// A command queued or running, and everyone waiting for it.
+struct AppRoutes::Flight {
+  std::vector<std::shared_ptr<Waiter>> waiters;  // guarded by flights_lock_
+};
+
 void AppRoutes::run_command(std::string name, Json args, std::function<bool()> caller_gone,
                             std::function<void(std::optional<CommandReply>)> done) {
   if (!options_.updates && is_update_command(name)) return done(std::nullopt);
+  // install_update runs as long as its download takes; the page polls its
+  // progress instead of waiting on a time-out.
   const bool install = name == "install_update";
-  auto answered = [this, name, install, done = std::move(done)](std::optional<CommandReply> reply) {
-    if (install) progress_.install_ended();
-    done(std::move(reply));
-    if (options_.log_answers) write_line_quietly(stdout, "[Zenfold] answered " + name);
-  };
-  (void)caller_gone;
-  lanes_.post(name, [this, name, install, args = std::move(args), answered = std::move(answered)] {
+  auto waiter = std::make_shared<Waiter>();
+  waiter->done = std::move(done);
+  waiter->caller_gone = std::move(caller_gone);
+  waiter->deadline = install ? CommandClock::time_point::max() : CommandClock::now() + options_.command_budget;
+  if (!install) {
+    deadlines_.at(waiter->deadline, [weak = std::weak_ptr<Waiter>(waiter), name, budget = options_.command_budget] {
+      if (auto late = weak.lock()) late->answer(timeout_reply(name, budget));
+    });
+  }
+
+  // Only network commands are joined: the local lane answers in arrival
+  // order, and a joined request would overtake the ones queued before it.
+  auto flight = std::make_shared<Flight>();
+  flight->waiters.push_back(waiter);
+  std::string key;
+  if (lane_of(name) == CommandLane::Network) {
+    key = name + '\n' + to_json_text(args);
+    std::lock_guard guard(flights_lock_);
+    auto [entry, inserted] = flights_.try_emplace(key, flight);
+    if (!inserted) {
+      entry->second->waiters.push_back(waiter);
+      return;
+    }
+  }
+
+  CommandJob job;
+  job.run = [this, name, key, flight, install, args = std::move(args),
+             deadline = install ? std::optional<CommandClock::time_point>() : std::optional(waiter->deadline)] {
     if (install) progress_.install_started();
-    const Responder respond = [&answered](CommandReply reply) { answered(std::move(reply)); };
-    // The first library request waits on its lane for the reading begun at
-    // start, so answers still come back in the order they were asked for.
-    const bool early = options_.early_library && options_.early_library->answer_first(name, args, respond);
-    if (!early && !dispatch_command(name, args, respond, environment_)) answered(std::nullopt);
+    std::optional<CommandReply> reply;
+    const Responder respond = [&reply](CommandReply answer) { reply = std::move(answer); };
+    {
+      const CommandDeadlineScope scope(deadline);
+      // The first library request waits on its lane for the reading begun
+      // at start, so answers still come back in the order they were asked for.
+      const bool early = options_.early_library && options_.early_library->answer_first(name, args, respond);
+      if (!early && !dispatch_command(name, args, respond, environment_)) reply.reset();
+    }
+    if (install) progress_.install_ended();
+    finish(key, flight, std::move(reply));
+    if (options_.log_answers) write_line_quietly(stdout, "[Zenfold] answered " + name);
     release_free_memory();
-  });
+  };
+  job.abandoned = [this, key, flight] { return abandoned(key, flight); };
+  job.drop = [this, key, flight, name] { finish(key, flight, timeout_reply(name, options_.command_budget)); };
+  lanes_.post(name, std::move(job));
+}
+
+void AppRoutes::finish(const std::string& key, const std::shared_ptr<Flight>& flight,
+                       std::optional<CommandReply> reply) {
+  std::vector<std::shared_ptr<Waiter>> waiters;
+  {
+    std::lock_guard guard(flights_lock_);
+    const auto entry = key.empty() ? flights_.end() : flights_.find(key);
+    if (entry != flights_.end() && entry->second == flight) flights_.erase(entry);
+    waiters.swap(flight->waiters);
+  }
+  for (const auto& waiter : waiters) waiter->answer(reply);
+}
+
+bool AppRoutes::abandoned(const std::string& key, const std::shared_ptr<Flight>& flight) {
+  std::lock_guard guard(flights_lock_);
+  for (const auto& waiter : flight->waiters) {
+    if (!waiter->gone()) return false;
+  }
+  // Forgotten at once, so that a request arriving now runs afresh.
+  const auto entry = key.empty() ? flights_.end() : flights_.find(key);
+  if (entry != flights_.end() && entry->second == flight) flights_.erase(entry);
+  return true;
 }
 
 void AppRoutes::handle_shell(std::string_view op, const AppRequest& request, AppResponder respond) {

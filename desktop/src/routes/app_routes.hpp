@@ -6,7 +6,9 @@
 // AppResponse back. A host's own checks (the loopback server's token, Host
 // and Origin) happen before, at its edge.
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "core/util/json.hpp"
 #include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/routes/deadline_timer.hpp"
 #include "desktop/src/routes/update_progress_log.hpp"
 
 namespace zf {
@@ -65,10 +68,15 @@ struct AppRoutesOptions {
   std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
   // Takes the page's first library request (early_command.hpp); may be null.
   std::shared_ptr<EarlyCommand> early_library;
+  // How long a command may take from its arrival (tests shorten it).
+  std::chrono::milliseconds command_budget = kCommandBudget;
   // A "[Zenfold] answered <command>" line for every command answered (the
   // start-up measurement waits for it).
   bool log_answers = false;
 };
+
+// The reply of a command whose budget ended before it answered.
+CommandReply timeout_reply(std::string_view command, std::chrono::milliseconds budget);
 
 // The largest request body accepted.
 inline constexpr std::size_t kRequestBodyLimit = 1u << 20;
@@ -85,14 +93,28 @@ class AppRoutes {
   // refusals before the call returns.
   void handle(AppRequest request, AppResponder respond);
 
-  // Runs one command on its lane (for the loopback server's older GET
-  // routes); `done` gets the reply, or nothing for an unknown name.
+  // Runs one command on its lane; `done` gets the reply, or nothing for an
+  // unknown name, exactly once. Every command but install_update is answered
+  // within the command budget of its arrival: when its work has not answered by
+  // then, `done` gets the "timeout" error, and a job still queued when every
+  // caller waiting for it has gone (`caller_gone`, or past the budget) is not
+  // run. A network command identical to one queued or running (the same
+  // name and argument text) waits for that one's answer instead of running
+  // again; local commands keep their arrival order.
   void run_command(std::string name, Json args, std::function<bool()> caller_gone,
                    std::function<void(std::optional<CommandReply>)> done);
 
   UpdateProgressLog& progress() { return progress_; }
 
  private:
+  struct Waiter;
+  struct Flight;
+
+  // Hands `reply` to every waiter of the flight `key` and forgets it.
+  void finish(const std::string& key, const std::shared_ptr<Flight>& flight, std::optional<CommandReply> reply);
+  // True (and the flight forgotten) when no waiter of it is left.
+  bool abandoned(const std::string& key, const std::shared_ptr<Flight>& flight);
+
   void handle_command(std::string_view name, AppRequest request, AppResponder respond);
   void handle_shell(std::string_view op, const AppRequest& request, AppResponder respond);
   void handle_cover(AppRequest request, AppResponder respond);
@@ -101,6 +123,11 @@ class AppRoutes {
   AppRoutesOptions options_;
   UpdateProgressLog progress_;
   DispatchEnvironment environment_;
+  // The network commands queued or running, by name and argument text.
+  std::mutex flights_lock_;
+  std::map<std::string, std::shared_ptr<Flight>> flights_;
+  // Answers "timeout" to a waiter whose budget has ended.
+  DeadlineTimer deadlines_;
   // Reads cover pictures off the callers' threads.
   WorkerPool covers_;
   // Declared last: its threads are joined before anything they use goes.
@@ -108,8 +135,8 @@ class AppRoutes {
 };
 
 // The response for a command's reply: 200 with the result; the CommandError
-// object with 400 ("invalid") or 500; a rejection text as a JSON string with
-// 400.
+// object with 400 ("invalid"), 504 ("timeout") or 500; a rejection text as a
+// JSON string with 400.
 AppResponse command_response(const CommandReply& reply);
 
 // A response whose body is JSON text.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
 #include <vector>
+
+#include "desktop/src/lib/early_command.hpp"
 
 namespace zf {
 namespace {
@@ -13,6 +16,14 @@ namespace {
 // The routes of one host with small verbs: send a request, read the answer.
 class AppRoutesTest : public ::testing::Test {
  protected:
+  std::future<AppResponse> post(AppRoutes& routes, std::string path, std::string body = "{}") {
+    auto answer = std::make_shared<std::promise<AppResponse>>();
+    auto future = answer->get_future();
+    routes.handle(AppRequest{"POST", std::move(path), {}, {}, std::move(body), {}},
+                  [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    return future;
+  }
+
   AppResponse send(AppRoutes& routes, std::string method, std::string path, std::string body = {},
                    std::string query = {}) {
     auto answer = std::make_shared<std::promise<AppResponse>>();
@@ -21,6 +32,29 @@ class AppRoutesTest : public ::testing::Test {
                   [answer](AppResponse response) { answer->set_value(std::move(response)); });
     EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();
+  }
+
+  // A command begun early (early_command.hpp) that answers only once
+  // released: the first request for it without arguments waits for it on
+  // its lane.
+  struct HeldCommand {
+    explicit HeldCommand(const char* name)
+        : early(std::make_shared<EarlyCommand>(name, [this](Responder respond) {
+            ++runs;
+            opened.wait();
+            respond(CommandReply{ReplyKind::Success, R"("early")"});
+          })) {}
+    void release() { gate.set_value(); }
+
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> runs{0};
+    std::shared_ptr<EarlyCommand> early;
+  };
+
+  static AppResponse ready(std::future<AppResponse>& answer) {
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    return answer.get();
   }
 
   static AppRoutesOptions window_options() {
@@ -73,6 +107,46 @@ TEST_F(AppRoutesTest, AnswersCommandsWithTheirResultErrorOrRejection) {
     EXPECT_EQ(response.content_type, "application/json") << row.name;
     EXPECT_EQ(Json::parse(response.body, nullptr, false), Json::parse(row.answer)) << row.name << ": " << response.body;
   }
+}
+
+TEST_F(AppRoutesTest, JoinsANetworkRequestIdenticalToOneStillRunning) {
+  HeldCommand held("steam_names");
+  AppRoutesOptions options = serve_options();
+  options.early_library = held.early;
+  AppRoutes routes(options);
+  auto first = post(routes, "/v1/commands/steam_names");
+  auto joined = post(routes, "/v1/commands/steam_names", "{ }");
+  auto other = post(routes, "/v1/commands/steam_names", R"({"ids":[]})");
+  held.release();
+  // Both got the one answer of the first: the second never ran on its own.
+  for (auto* answer : {&first, &joined}) {
+    const AppResponse response = ready(*answer);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, R"("early")");
+  }
+  // Other arguments are another request.
+  const AppResponse separate = ready(other);
+  EXPECT_EQ(separate.status, 200);
+  EXPECT_EQ(separate.body, "{}");
+  EXPECT_EQ(held.runs.load(), 1);
+}
+
+TEST_F(AppRoutesTest, AnswersTimeoutWhenTheBudgetEndsFirst) {
+  HeldCommand held("library");
+  AppRoutesOptions options = serve_options();
+  options.early_library = held.early;
+  options.command_budget = std::chrono::milliseconds(200);
+  AppRoutes routes(options);
+  auto running = post(routes, "/v1/commands/library");
+  auto queued = post(routes, "/v1/commands/core_info");
+  for (auto* answer : {&running, &queued}) {
+    const AppResponse response = ready(*answer);
+    EXPECT_EQ(response.status, 504);
+    EXPECT_EQ(Json::parse(response.body)["code"], "timeout") << response.body;
+  }
+  held.release();
+  // A request after the lane came free runs as usual.
+  EXPECT_EQ(send(routes, "POST", "/v1/commands/core_info", "{}").status, 200);
 }
 
 TEST_F(AppRoutesTest, RejectsUndecodableArgumentsWithTheDispatchersText) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/util/memory.hpp"
+#include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -36,6 +37,13 @@ constexpr const char* kPresencePath = "/v1/presence";
 constexpr const char* kQuitPath = "/v1/quit";
 // Threads beside the held presence requests, for the page's own requests.
 constexpr std::size_t kRequestThreads = 8;
+// Requests of network commands wait on their thread for the answer (at most
+// the command budget). Only this many may wait at once, on threads of their
+// own beside kRequestThreads, so that a stalled store host can never take
+// the threads the page's files, the covers and the local commands need.
+constexpr int kNetworkRequestThreads = 8;
+
+constexpr std::string_view kCommandsPrefix = "/v1/commands/";
 
 void send_error(httplib::Response& res, int status, std::string_view code, std::string_view detail) {
   res.status = status;
@@ -87,6 +95,9 @@ struct ApiServer::Impl {
 
   std::optional<BrowserModeRoutes> browser;
 
+  // Requests of network commands waiting for their answer.
+  std::atomic<int> network_requests{0};
+
   // The routes every host answers, with the same command lanes as in the
   // window. Declared last, so that its threads are joined before anything
   // they use goes away.
@@ -101,12 +112,13 @@ struct ApiServer::Impl {
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
     server.set_payload_max_length(kRequestBodyLimit);
+    std::size_t threads = kRequestThreads + kNetworkRequestThreads;
     if (browser) {
       control.emplace(browser->control_secret);
       // Every open page holds a thread with its presence request.
-      const std::size_t threads = browser->presence->settings().max_pages + kRequestThreads;
-      server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+      threads += browser->presence->settings().max_pages;
     }
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     // The browser mode's paths first: the routes match in the order given.
     if (browser) install_browser_routes();
     install_routes();
@@ -220,6 +232,19 @@ struct ApiServer::Impl {
     });
   }
 
+  static constexpr const char* kBusyDetail = "同时等待网络的请求太多了，请稍后再试";
+
+  // A place among the requests of network commands, held until it goes out
+  // of scope; none when they are all taken. Other commands need none.
+  std::optional<std::shared_ptr<void>> network_slot(std::string_view command) {
+    if (lane_of(command) != CommandLane::Network) return std::shared_ptr<void>();
+    if (network_requests.fetch_add(1) >= kNetworkRequestThreads) {
+      --network_requests;
+      return std::nullopt;
+    }
+    return std::shared_ptr<void>(nullptr, [this](void*) { --network_requests; });
+  }
+
   // The older GET routes, kept for scripts: the same commands on the same
   // lanes, answered with {"error", "detail"} bodies.
   void serve_api(const httplib::Request& req, httplib::Response& res) {
@@ -230,6 +255,11 @@ struct ApiServer::Impl {
     }
     // The request's thread waits for the lane; the answer comes back through
     // the promise (shared, so the job never outlives what it uses).
+    const auto slot = network_slot(call->command);
+    if (!slot) {
+      send_error(res, 503, "busy", kBusyDetail);
+      return;
+    }
     auto reply = std::make_shared<std::promise<std::optional<CommandReply>>>();
     auto answered = reply->get_future();
     routes.run_command(call->command, call->args, {},
@@ -246,6 +276,12 @@ struct ApiServer::Impl {
 
   // Everything the page asks for: commands, the page's files, covers.
   void serve_app(const httplib::Request& req, httplib::Response& res) {
+    const std::string_view path = req.path;
+    const auto slot = network_slot(path.starts_with(kCommandsPrefix) ? path.substr(kCommandsPrefix.size()) : "");
+    if (!slot) {
+      write_response(res, json_response(503, to_json_text(to_json(CommandError{"busy", kBusyDetail}))));
+      return;
+    }
     auto answer = std::make_shared<std::promise<AppResponse>>();
     auto answered = answer->get_future();
     routes.handle(app_request_of(req), [answer](AppResponse response) { answer->set_value(std::move(response)); });

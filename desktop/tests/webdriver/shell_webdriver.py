@@ -573,11 +573,6 @@ def test_startup_failures(session, env):
 
 TESTS = [
     test_startup_failures,
-    # Before the tests that load the page again and again: every load asks
-    # for platforms, which waits out the hanging hosts on a worker of the
-    # network lane, and with the lane's eight workers taken the timed request
-    # would first wait for one to come free.
-    test_local_commands_do_not_wait_for_the_network,
     test_window_size,
     test_page_from_embedded_files,
     test_window_marks_the_page,
@@ -585,6 +580,10 @@ TESTS = [
     test_command_error,
     test_argument_text,
     test_unknown_command,
+    # After the tests that load the page again and again, each load asking
+    # for platforms against the hanging hosts: identical requests share one
+    # run and abandoned ones are dropped, so the lane has a worker free.
+    test_local_commands_do_not_wait_for_the_network,
     test_commands_answer_in_order,
     test_update_check_and_progress_route,
     test_update_progress_polled_in_order,
