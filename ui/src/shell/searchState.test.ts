@@ -1,8 +1,15 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { choiceField, flagField, idField, readSearch, textField, writeSearch } from "./searchState";
+import { choiceField, flagField, idField, readSearch, textField, writeSearch, type SearchSchema } from "./searchState";
 
-const schema = {
+interface View {
+  q: string;
+  games: boolean;
+  sort: "playtime" | "name";
+  game: number | null;
+}
+
+const schema: SearchSchema<View> = {
   q: textField(),
   games: flagField(true),
   sort: choiceField(["playtime", "name"] as const, "playtime"),
@@ -16,7 +23,7 @@ describe("view state in the address", () => {
     // Malformed values read as their defaults.
     ["?games=maybe&sort=size&game=-3", { q: "", games: true, sort: "playtime", game: null }],
     ["?game=0", { q: "", games: true, sort: "playtime", game: null }],
-  ])("reads %s", (search, state) => {
+  ] as [string, View][])("reads %s", (search, state) => {
     expect(readSearch(schema, search)).toEqual(state);
   });
 
@@ -28,7 +35,7 @@ describe("view state in the address", () => {
   });
 
   it("round-trips", () => {
-    const state = { q: "黑神话 wukong", games: false, sort: "name" as const, game: 2358720 };
+    const state: View = { q: "黑神话 wukong", games: false, sort: "name", game: 2358720 };
     expect(readSearch(schema, writeSearch(schema, state))).toEqual(state);
   });
 });
