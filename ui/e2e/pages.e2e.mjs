@@ -233,7 +233,7 @@ const tests = [
       const params = () => new URL(page.url()).searchParams;
       assert.equal(params().get("sort"), "name");
       assert.equal(params().get("installed"), "1");
-      await page.locator('[data-appid="322170"] > button').click();
+      await page.locator('[data-appid="322170"] > button[data-grid-focus]').click();
       const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
       await dialog.waitFor();
       assert.equal(params().get("game"), "322170");
@@ -250,7 +250,7 @@ const tests = [
       await dialog.waitFor({ state: "detached" });
       assert.equal(params().get("game"), null);
 
-      await page.locator('[data-appid="322170"] > button').click();
+      await page.locator('[data-appid="322170"] > button[data-grid-focus]').click();
       await dialog.waitFor();
       await page.goBack();
       await dialog.waitFor({ state: "detached" });
