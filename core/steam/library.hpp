@@ -33,6 +33,9 @@ struct SteamGame {
   std::optional<std::uint64_t> size_on_disk;
   // Null for apps without a manifest (known only from their play time).
   std::optional<InstallState> install_state;
+  // The "steamapps" folder whose manifest lists the installed game; not part
+  // of the JSON.
+  std::optional<std::filesystem::path> steamapps_folder;
   bool operator==(const SteamGame&) const = default;
 };
 

@@ -100,6 +100,7 @@ TEST_F(LibraryScanTest, InstalledAppHasManifestValues) {
   expected.install_dir = "Dir10";
   expected.size_on_disk = 1000;
   expected.install_state = InstallState::Installed;
+  expected.steamapps_folder = library() / "steamapps";
   EXPECT_EQ(game(10), expected);
 }
 
