@@ -93,6 +93,11 @@ const tests = [
           await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
           await page.keyboard.press("Escape");
           await dialog.waitFor({ state: "detached" });
+          // The top of the page, with nothing focused.
+          await page.evaluate(() => {
+            document.activeElement?.blur();
+            document.querySelector("main").scrollTo(0, 0);
+          });
           await page.waitForTimeout(300);
           const path = join(folder, `overview-demo-${theme}.png`);
           await page.screenshot({ path, fullPage: true });

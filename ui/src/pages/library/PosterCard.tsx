@@ -54,7 +54,9 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
             </span>
           ) : null}
           {stateLabel !== null ? (
-            <span className="absolute right-2 top-2">
+            // The pill's tint lies over a panel, not over the picture, so
+            // its text keeps its contrast on any cover.
+            <span className="absolute right-2 top-2 rounded-full bg-panel">
               <Badge tone={stateTone}>{stateLabel}</Badge>
             </span>
           ) : null}
