@@ -244,12 +244,11 @@ const tests = [
       assert.equal(params().get("game"), "322170");
       await dialog.getByRole("tab", { name: "详情" }).focus();
       await page.keyboard.press("ArrowRight");
-      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
-      assert.equal(params().get("tab"), "achievements");
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
+      await page.waitForURL(/tab=achievements/);
 
       await page.reload();
-      await dialog.waitFor();
-      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
       assert.equal(await search.inputValue(), "geometry");
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
