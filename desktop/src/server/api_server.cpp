@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "core/util/memory.hpp"
-#include "desktop/src/lib/command_lanes.hpp"
-#include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
+#include "desktop/src/routes/app_routes.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
+#include "desktop/src/server/loopback_edge.hpp"
 #include "desktop/src/server/page_presence.hpp"
 #include "desktop/src/server/stop_request.hpp"
 
@@ -30,9 +30,8 @@ namespace zf {
 namespace {
 
 constexpr const char* kJson = "application/json";
-constexpr std::size_t kPageFileLimit = 64u << 20;
-// Only the session exchange has a body, a few dozen bytes long.
-constexpr std::size_t kRequestBodyLimit = 4096;
+// The session exchange's body is a few dozen bytes long.
+constexpr std::size_t kSessionBodyLimit = 4096;
 constexpr const char* kSessionPath = "/v1/session";
 constexpr const char* kPresencePath = "/v1/presence";
 constexpr const char* kQuitPath = "/v1/quit";
@@ -44,6 +43,37 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
   res.set_content(api_error_body(code, detail), kJson);
 }
 
+// The paths the page posts to (app_routes.hpp).
+bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
+
+AppRoutesOptions routes_options(bool browser_mode) {
+  AppRoutesOptions options;
+  options.content_security_policy = served_page_policy();
+  // The browser mode is the program on the user's desktop and updates
+  // itself; a server started by hand with `zenfold serve` does not.
+  options.updates = browser_mode;
+  options.open_url = open_with_system_handler;
+  return options;
+}
+
+AppRequest app_request_of(const httplib::Request& req) {
+  AppRequest request;
+  request.method = req.method;
+  request.path = req.path;
+  const auto question = req.target.find('?');
+  if (question != std::string::npos) request.query = req.target.substr(question + 1);
+  for (const auto& [name, value] : req.headers) request.headers.emplace_back(name, value);
+  request.body = req.body;
+  return request;
+}
+
+void write_response(httplib::Response& res, AppResponse response) {
+  res.status = response.status;
+  for (const auto& [name, value] : response.headers) res.set_header(name, value);
+  if (response.status == 304) return;
+  res.set_content(std::move(response.body), response.content_type);
+}
+
 }  // namespace
 
 struct ApiServer::Impl {
@@ -51,11 +81,6 @@ struct ApiServer::Impl {
   BrowserAccess access;
   httplib::Server server;
   int bound_port = 0;
-  DispatchEnvironment environment;
-  // The same lanes as in the window: local commands one at a time in
-  // arrival order, network commands beside them. Declared last, so that its
-  // threads are joined before anything they use goes away.
-  CommandLanes lanes;
 
   // The browser mode's second-start secret (an access object of its own, for
   // the same constant-time bearer check).
@@ -63,16 +88,20 @@ struct ApiServer::Impl {
 
   std::optional<BrowserModeRoutes> browser;
 
+  // The routes every host answers, with the same command lanes as in the
+  // window. Declared last, so that its threads are joined before anything
+  // they use goes away.
+  AppRoutes routes;
+
   Impl(ApiServerOptions opts, std::optional<BrowserModeRoutes> browser_routes)
-      : options(std::move(opts)), access(options.token), browser(std::move(browser_routes)) {
-    environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
-    // No event channel over HTTP; the update commands are not on a /v1/ path.
-    environment.emit = [](std::string_view, const std::string&) {};
-    environment.spawn_task = [](std::function<void()> task) { task(); };
-    environment.open_url = open_with_system_handler;
+      : options(std::move(opts)),
+        access(options.token),
+        browser(std::move(browser_routes)),
+        routes(routes_options(browser.has_value())) {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
+    server.set_socket_options([](socket_t socket) { use_port_alone(static_cast<std::uintptr_t>(socket)); });
     server.set_payload_max_length(kRequestBodyLimit);
     if (browser) {
       control.emplace(browser->control_secret);
@@ -83,6 +112,18 @@ struct ApiServer::Impl {
     // The browser mode's paths first: the routes match in the order given.
     if (browser) install_browser_routes();
     install_routes();
+  }
+
+  // The edge's own rules (loopback_edge.hpp); true when `res` refuses.
+  static bool refused_at_edge(const httplib::Request& req, httplib::Response& res) {
+    res.set_header(std::string(kResourcePolicyHeader), std::string(kResourcePolicy));
+    // Another site must not learn which games the user has from which cover
+    // pictures load.
+    if (req.path.starts_with("/covers/") && made_by_another_site(req.get_header_value("Sec-Fetch-Site"))) {
+      send_error(res, 403, "forbidden_site", "只接受本机页面的请求");
+      return true;
+    }
+    return false;
   }
 
   void install_routes() {
@@ -97,6 +138,7 @@ struct ApiServer::Impl {
         send_error(res, 403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (refused_at_edge(req, res)) return httplib::Server::HandlerResponse::Handled;
       // The one path without a token: the page trades its one-time code here.
       if (req.path == kSessionPath) {
         if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
@@ -119,6 +161,11 @@ struct ApiServer::Impl {
                    "访问令牌不对或缺失：请打开 zenfold serve 启动时打印的地址（每个地址只能用一次）。");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (is_post_route(req.path)) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (browser && req.path == kQuitPath) {
         if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
         send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
@@ -131,15 +178,21 @@ struct ApiServer::Impl {
       return httplib::Server::HandlerResponse::Unhandled;
     });
     server.Post(kSessionPath, [this](const httplib::Request& req, httplib::Response& res) {
+      if (req.body.size() > kSessionBodyLimit) {
+        send_error(res, 413, "payload_too_large", "请求体太大");
+        return;
+      }
       const SessionAnswer answer = exchange_session_code(
           access, {req.get_header_value("Content-Type"), req.get_header_value("Origin"), req.body}, bound_port);
       res.status = answer.status;
       res.set_header("Cache-Control", "no-store");
       res.set_content(answer.body, kJson);
     });
+    const auto app = [this](const httplib::Request& req, httplib::Response& res) { serve_app(req, res); };
+    server.Post(R"(/v1/(commands|shell)/.*)", app);
+    server.Get("/v1/update/progress", app);
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
-    server.Get(R"(/covers/.*)", [](const httplib::Request& req, httplib::Response& res) { serve_cover(req, res); });
-    server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+    server.Get(R"(.*)", app);
   }
 
   void install_browser_routes() {
@@ -182,6 +235,8 @@ struct ApiServer::Impl {
     });
   }
 
+  // The older GET routes, kept for scripts: the same commands on the same
+  // lanes, answered with {"error", "detail"} bodies.
   void serve_api(const httplib::Request& req, httplib::Response& res) {
     auto call = api_call_for(req.path, req.params);
     if (!call) {
@@ -189,19 +244,14 @@ struct ApiServer::Impl {
       return;
     }
     // The request's thread waits for the lane; the answer comes back through
-    // the promise (both are shared, so the job never outlives what it uses).
+    // the promise (shared, so the job never outlives what it uses).
     auto reply = std::make_shared<std::promise<std::optional<CommandReply>>>();
     auto answered = reply->get_future();
-    lanes.post(call->command, [this, reply, command = call->command, args = call->args] {
-      std::optional<CommandReply> answer;
-      const bool handled =
-          dispatch_command(command, args, [&answer](CommandReply r) { answer = std::move(r); }, environment);
-      release_free_memory();
-      reply->set_value(handled ? std::move(answer) : std::nullopt);
-    });
+    routes.run_command(call->command, call->args, {},
+                       [reply](std::optional<CommandReply> answer) { reply->set_value(std::move(answer)); });
     const std::optional<CommandReply> outcome = answered.get();
     if (!outcome) {
-      send_error(res, 500, "internal", command_not_found_text(call->command));
+      send_error(res, 404, "not_found", command_not_found_text(call->command));
       return;
     }
     const ApiResponse response = api_response_of(*outcome);
@@ -209,32 +259,12 @@ struct ApiServer::Impl {
     res.set_content(response.body, kJson);
   }
 
-  // Pictures from the Steam client's cache; no token, like the page itself.
-  static void serve_cover(const httplib::Request& req, httplib::Response& res) {
-    CoverReply reply = cover_reply(req.path, req.get_header_value("If-None-Match"));
-    res.status = reply.status;
-    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    if (reply.status != 304) res.set_content(std::move(reply.body), reply.content_type);
-  }
-
-  static void serve_page(const httplib::Request& req, httplib::Response& res) {
-    const auto page = find_page_file(req.path);
-    if (!page) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain; charset=utf-8");
-      return;
-    }
-    auto body = page_file_body(*page, kPageFileLimit);
-    if (!body) {
-      res.status = 500;
-      res.set_content(body.error(), "text/plain; charset=utf-8");
-      return;
-    }
-    res.set_header("Content-Security-Policy", content_security_policy());
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", page->file->path.starts_with("/assets/") ? "public, max-age=31536000, immutable"
-                                                                               : "no-cache");
-    res.set_content(std::move(*body), std::string(page->content_type));
+  // Everything the page asks for: commands, the page's files, covers.
+  void serve_app(const httplib::Request& req, httplib::Response& res) {
+    auto answer = std::make_shared<std::promise<AppResponse>>();
+    auto answered = answer->get_future();
+    routes.handle(app_request_of(req), [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    write_response(res, answered.get());
   }
 };
 
@@ -250,6 +280,8 @@ Expected<int, std::string> ApiServer::bind() {
     port = impl_->server.bind_to_any_port("127.0.0.1");
   } else if (impl_->server.bind_to_port("127.0.0.1", requested)) {
     port = requested;
+  } else if (impl_->options.any_port_if_taken) {
+    port = impl_->server.bind_to_any_port("127.0.0.1");
   }
   if (port <= 0) return make_unexpected(fmt::format("无法监听 127.0.0.1:{}", requested));
   impl_->bound_port = port;
@@ -263,6 +295,10 @@ bool ApiServer::running() const { return impl_->server.is_running(); }
 void ApiServer::stop() { impl_->server.stop(); }
 
 std::string ApiServer::open_url() { return browser_open_url(impl_->bound_port, impl_->access.issue_code()); }
+
+void ApiServer::limit_code(std::string_view code, std::chrono::seconds lifetime) {
+  impl_->access.limit_code(code, lifetime);
+}
 
 int run_serve(int argc, char** argv) {
   ApiServerOptions options;

@@ -1,7 +1,8 @@
 // The browser mode (`zenfold browser`) with the page in Debian's Chromium,
 // driven by playwright-core. The program's opener is a stand-in "xdg-open"
-// first on the search path that writes the address down; the test opens
-// that address in Chromium, as the default browser would. Usage:
+// first on the search path that writes the address down (the file address
+// of a forwarding page); the test opens that address in Chromium, as the
+// default browser would. Usage:
 //   node browser_mode_chromium.mjs ZENFOLD_BINARY
 // Prints one line per test and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
@@ -9,13 +10,18 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo, runCases } from "./chromium.mjs";
+import { check, launchChromium, launchChromiumProfile, repo, runCases } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const IDLE_SECONDS = 2;
+// The update host as the program has it compiled in; the tests send it to a
+// closed port on loopback, so a check fails at once and nothing leaves the
+// machine.
+const UPDATE_HOST = new URL(/kUpdateEndpointBase\s*=\s*"([^"]+)"/.exec(
+  readFileSync(join(repo, "core", "net", "hosts.hpp"), "utf8"))[1]).hostname;
 
 
 /** A scratch home with the stand-in opener and a private runtime folder. */
@@ -38,6 +44,7 @@ function start(home, args) {
       HOME: home,
       XDG_RUNTIME_DIR: join(home, "run"),
       STEAM_ROOT: join(here, "../webdriver/testdata/steam_root"),
+      ZF_NET_CONNECT_TO: `${UPDATE_HOST}:443:127.0.0.1:1`,
     },
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -59,6 +66,14 @@ async function opened(home, count) {
   throw new Error(`the browser was not asked to open ${count} address(es)`);
 }
 
+/** The one-time address a forwarding page of the private folder leads to. */
+function addressIn(fileUrl) {
+  check(fileUrl.startsWith("file://"), `not a forwarding page: ${fileUrl}`);
+  const match = /<a href="([^"]+)">/.exec(readFileSync(fileURLToPath(fileUrl), "utf8"));
+  check(match, `no address in ${fileUrl}`);
+  return match[1];
+}
+
 /** The exit code, or "running" when the process has not ended in `ms`. */
 function within(process, ms) {
   return Promise.race([process.exited, sleep(ms).then(() => "running")]);
@@ -68,7 +83,7 @@ const tests = {
   async "the page stays served while open, offers 退出, and the mode ends once its tab is closed"({ browser, home }) {
     const mode = start(home, ["--idle-timeout", String(IDLE_SECONDS)]);
     const [url] = await opened(home, 1);
-    check(/^http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]{32}$/.test(url), url);
+    check(/^http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]{32}$/.test(addressIn(url)), url);
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
     await page.goto(url);
@@ -83,6 +98,34 @@ const tests = {
     check(!existsSync(join(home, "run", "zenfold", "browser-mode.json")), "the instance file stays");
   },
 
+  async "Settings checks for updates in the browser mode, with the progress route"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    const asked = [];
+    page.on("request", (request) => asked.push(`${request.method()} ${new URL(request.url()).pathname}`));
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    await page.getByRole("link", { name: "设置" }).click();
+    await page.getByRole("button", { name: "检查更新" }).waitFor({ timeout: 15000 });
+    // The automatic check reached the program and ended against the closed
+    // port: as a failure, or as the note that the channel has no release yet.
+    await page.waitForFunction(() => document.body.textContent.includes("检查失败：")
+      || !document.querySelector("[data-testid=update-version]")?.textContent.includes("未检查"), null, { timeout: 30000 });
+    check(asked.includes("POST /v1/commands/check_update"), asked.join(", "));
+    check((await page.getByText("自动更新只在桌面端壳里可用").count()) === 0, "the serve notice is shown");
+    const progress = await page.evaluate(async () => {
+      const token = sessionStorage.getItem("zf-core-token");
+      const response = await fetch("/v1/update/progress?after=0", { headers: { Authorization: `Bearer ${token}` } });
+      return [response.status, await response.json()];
+    });
+    check(progress[0] === 200 && progress[1].running === false && progress[1].next === 0, JSON.stringify(progress));
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(mode, 15000)) === 0, mode.log());
+    await context.close();
+  },
+
   async "a second start opens a new page on the running one, and 退出 ends it for every page"({ browser, home }) {
     const mode = start(home, ["--idle-timeout", "60"]);
     const [first] = await opened(home, 1);
@@ -94,7 +137,8 @@ const tests = {
     const second = start(home, []);
     check((await within(second, 30000)) === 0, `second start: ${second.log()}`);
     const urls = await opened(home, 2);
-    check(urls[1] !== urls[0] && urls[1].split("#")[0] === urls[0].split("#")[0], urls.join(" "));
+    const [before, after] = urls.map(addressIn);
+    check(after !== before && after.split("#")[0] === before.split("#")[0], `${before} ${after}`);
     const two = await context.newPage();
     await two.goto(urls[1]);
     await two.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
@@ -105,6 +149,36 @@ const tests = {
     await one.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
     await two.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
     await context.close();
+  },
+
+  async "a setting survives a restart: the page keeps its origin"({ home }) {
+    const profile = join(home, "profile");
+    const first = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    let context = await launchChromiumProfile(profile);
+    let page = await context.newPage();
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    const theme = () => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+    check((await theme()) !== "light", "light from the start");
+    await page.getByRole("link", { name: "设置" }).click();
+    await page.getByRole("button", { name: "浅色" }).click();
+    check((await theme()) === "light", "the theme did not change");
+    const origin = new URL(page.url()).origin;
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(first, 15000)) === 0, `exit: ${first.log()}`);
+    await context.close();
+
+    const second = start(home, ["--idle-timeout", "60"]);
+    const urls = await opened(home, 2);
+    context = await launchChromiumProfile(profile);
+    page = await context.newPage();
+    await page.goto(urls[1]);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    check(new URL(page.url()).origin === origin, `${page.url()} is not on ${origin}`);
+    check((await theme()) === "light", "the setting was lost");
+    await context.close();
+    second.child.kill("SIGTERM");
   },
 };
 
