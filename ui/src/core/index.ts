@@ -12,6 +12,7 @@ export {
   coreClient,
   setCoreClientForTesting,
   platformsPath,
+  launchPath,
 } from "./client";
 export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
@@ -35,6 +36,7 @@ export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
+export { launchNotice, useLaunchGame } from "./launch";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
