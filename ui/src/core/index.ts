@@ -13,7 +13,10 @@ export {
   setCoreClientForTesting,
   platformsPath,
   launchPath,
+  updaterBridge,
+  useUpdaterAvailable,
 } from "./client";
+export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
 export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";
