@@ -106,6 +106,8 @@ ApiResponse api_response_of(const CommandReply& reply) {
 }
 
 bool host_header_allowed(std::string_view host, int port) {
+  // Browsers leave out the scheme's default port.
+  if (port == 80 && (host == "127.0.0.1" || ascii_iequals(host, "localhost"))) return true;
   const std::string suffix = ":" + std::to_string(port);
   if (host.size() <= suffix.size() || !host.ends_with(suffix)) return false;
   const std::string_view name = host.substr(0, host.size() - suffix.size());

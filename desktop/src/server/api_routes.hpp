@@ -51,8 +51,9 @@ ApiResponse api_response_of(const CommandReply& reply);
 std::string api_error_body(std::string_view code, std::string_view detail);
 
 // True when the Host header names this server: "127.0.0.1:<port>" or
-// "localhost:<port>" (host compared without regard to ASCII case). Anything
-// else, including a missing port, is refused so that a foreign name resolving
+// "localhost:<port>" (host compared without regard to ASCII case), on port
+// 80 also without the port. Anything else, including a missing port, is
+// refused so that a foreign name resolving
 // to this machine cannot reach the API.
 bool host_header_allowed(std::string_view host, int port);
 

@@ -82,6 +82,14 @@ TEST(ApiRoutes, AcceptsOnlyLoopbackHostHeadersWithThePort) {
   for (const auto& [host, allowed] : cases) EXPECT_EQ(host_header_allowed(host, 8787), allowed) << host;
 }
 
+TEST(ApiRoutes, OnPort80TheHostMayLeaveOutThePort) {
+  const std::pair<const char*, bool> cases[] = {
+      {"127.0.0.1", true},  {"localhost", true},       {"LOCALHOST", true},     {"127.0.0.1:80", true},
+      {"localhost:80", true}, {"127.0.0.1:8787", false}, {"evil.example", false}, {"", false},
+  };
+  for (const auto& [host, allowed] : cases) EXPECT_EQ(host_header_allowed(host, 80), allowed) << host;
+}
+
 TEST(ApiRoutes, MatchesOnlyTheExactBearerToken) {
   EXPECT_TRUE(bearer_matches("Bearer zf-dev-token", "zf-dev-token"));
   for (const char* header : {"", "Bearer", "Bearer ", "bearer zf-dev-token", "Bearer zf-dev-tokenx", "Bearer zf-dev-toke",
