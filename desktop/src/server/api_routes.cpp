@@ -71,6 +71,12 @@ std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& pa
     put_gog(args, params);
     return ApiCall{"import_platforms", args};
   }
+  if (path == "/v1/launch") {
+    if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
+    if (const auto* key = first_param(params, "mediaKey")) args["mediaKey"] = *key;
+    if (const auto* action = first_param(params, "action")) args["action"] = *action;
+    return ApiCall{"launch_game", args};
+  }
   return std::nullopt;
 }
 

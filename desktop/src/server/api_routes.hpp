@@ -33,6 +33,7 @@ struct ApiCall {
 //   /v1/steam/names          steam_names        ids=<n>,<n>,...  (empty: no ids)
 //   /v1/platforms            platforms          gog=<name> (absent: null)
 //   /v1/platforms/import     import_platforms   paths=<p>U+001F<p>..., gog=<name>
+//   /v1/launch               launch_game        appid=<n> or mediaKey=<key>, action=<a>
 // A missing parameter leaves its argument member out.
 std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& params);
 

@@ -37,6 +37,9 @@ TEST(ApiRoutes, MapsEveryPathToItsCommand) {
       {"/v1/platforms/import", {{"paths", "a.json"}, {"gog", "u"}}, "import_platforms",
        R"({"paths":["a.json"],"gogUsername":"u"})"},
       {"/v1/platforms/import", {}, "import_platforms", R"({"gogUsername":null})"},
+      {"/v1/launch", {{"appid", "570"}, {"action", "play"}}, "launch_game", R"({"appid":570,"action":"play"})"},
+      {"/v1/launch", {{"mediaKey", "epic|ns:1"}, {"action", "store"}}, "launch_game",
+       R"({"mediaKey":"epic|ns:1","action":"store"})"},
   };
   for (const auto& row : cases) {
     const auto call = api_call_for(row.path, row.params);
