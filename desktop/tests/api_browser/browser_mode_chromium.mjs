@@ -151,6 +151,34 @@ const tests = {
     await context.close();
   },
 
+  async "ten tabs of one browser all stay usable, and 退出 reaches every one"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const pages = [];
+    for (let i = 0; i < 10; i++) {
+      // Each further tab comes from a further start, as a user opens one.
+      if (i > 0) {
+        const again = start(home, []);
+        check((await within(again, 30000)) === 0, `start ${i + 1}: ${again.log()}`);
+      }
+      const urls = await opened(home, i + 1);
+      const page = await context.newPage();
+      await page.goto(urls[i]);
+      await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+      await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+      pages.push(page);
+    }
+    for (const [i, page] of pages.entries()) {
+      const status = await page.evaluate(async () => (await fetch("/", { cache: "no-store" })).status);
+      check(status === 200, `tab ${i + 1}: ${status}`);
+    }
+    await pages[9].getByRole("button", { name: "退出" }).click();
+    const code = await within(mode, 15000);
+    check(code === 0, `exit ${code}: ${mode.log()}`);
+    for (const page of pages) await page.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
+    await context.close();
+  },
+
   async "a setting survives a restart: the page keeps its origin"({ home }) {
     const profile = join(home, "profile");
     const first = start(home, ["--idle-timeout", "60"]);
