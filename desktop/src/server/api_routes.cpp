@@ -43,6 +43,8 @@ Json split_values(std::string_view text, std::string_view separator, bool as_num
 void put_gog(Json& args, const QueryParams& params) {
   const auto* gog = first_param(params, "gog");
   args["gogUsername"] = gog ? Json(*gog) : Json(nullptr);
+  // "notes=1" asks for the answer with the sources' notes.
+  if (const auto* notes = first_param(params, "notes"); notes && *notes == "1") args["withNotes"] = true;
 }
 
 }  // namespace
@@ -70,6 +72,12 @@ std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& pa
     if (const auto* paths = first_param(params, "paths")) args["paths"] = split_values(*paths, "\x1f", false);
     put_gog(args, params);
     return ApiCall{"import_platforms", args};
+  }
+  if (path == "/v1/launch") {
+    if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
+    if (const auto* key = first_param(params, "mediaKey")) args["mediaKey"] = *key;
+    if (const auto* action = first_param(params, "action")) args["action"] = *action;
+    return ApiCall{"launch_game", args};
   }
   return std::nullopt;
 }
@@ -100,6 +108,8 @@ ApiResponse api_response_of(const CommandReply& reply) {
 }
 
 bool host_header_allowed(std::string_view host, int port) {
+  // Browsers leave out the scheme's default port.
+  if (port == 80 && (host == "127.0.0.1" || ascii_iequals(host, "localhost"))) return true;
   const std::string suffix = ":" + std::to_string(port);
   if (host.size() <= suffix.size() || !host.ends_with(suffix)) return false;
   const std::string_view name = host.substr(0, host.size() - suffix.size());

@@ -11,7 +11,10 @@ import type {
   CommandError,
   CoreInfo,
   CoreResult,
+  LaunchAnswer,
+  LaunchRequest,
   PlatformGame,
+  PlatformListing,
   PlatformsQuery,
   SteamCollection,
   SteamGame,
@@ -33,7 +36,10 @@ export interface CoreClient {
   achievementOverview(): Promise<CoreResult<AchievementOverview>>;
   badges(appid: number): Promise<CoreResult<BadgeReport>>;
   steamNames(ids: readonly number[]): Promise<SteamNameMap>;
-  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[]>>;
+  /** The records, or with `withNotes` the records and the sources' notes (older servers answer the records alone). */
+  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[] | PlatformListing>>;
+  /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
+  launchGame(request: LaunchRequest): Promise<CoreResult<LaunchAnswer>>;
 }
 
 export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -85,11 +91,13 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
     },
     platforms(query) {
       const gogUsername = query?.gogUsername ?? null;
+      const notes = query?.withNotes === true ? { withNotes: true } : {};
       if (hasImportPaths(query)) {
-        return call("import_platforms", { paths: [...query.importPaths], gogUsername });
+        return call("import_platforms", { paths: [...query.importPaths], gogUsername, ...notes });
       }
-      return call("platforms", { gogUsername });
+      return call("platforms", { gogUsername, ...notes });
     },
+    launchGame: (request) => call("launch_game", { ...request }),
   };
 }
 
@@ -98,12 +106,22 @@ export function platformsPath(query?: PlatformsQuery): string {
   const params = new URLSearchParams();
   const gogUsername = query?.gogUsername;
   if (typeof gogUsername === "string" && gogUsername !== "") params.append("gog", gogUsername);
+  if (query?.withNotes === true) params.append("notes", "1");
   if (hasImportPaths(query)) {
     params.append("paths", query.importPaths.join("\u001f"));
     return `/v1/platforms/import?${params.toString()}`;
   }
   const search = params.toString();
   return search === "" ? "/v1/platforms" : `/v1/platforms?${search}`;
+}
+
+/** The request path of launch_game over HTTP. */
+export function launchPath(request: LaunchRequest): string {
+  const params = new URLSearchParams();
+  if ("appid" in request) params.append("appid", String(request.appid));
+  else params.append("mediaKey", request.mediaKey);
+  params.append("action", request.action);
+  return `/v1/launch?${params.toString()}`;
 }
 
 function bodyField(body: unknown, key: string): string | null {
@@ -171,6 +189,7 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
       return result.ok && isNameMap(result.data) ? result.data : {};
     },
     platforms: (query) => get(platformsPath(query)),
+    launchGame: (request) => get(launchPath(request)),
   };
 }
 

@@ -31,7 +31,14 @@ export interface SteamGame {
   appType: string | null;
   installDir: string | null;
   sizeOnDisk: number | null;
+  /**
+   * What the manifest's state flags say; null for games known only from
+   * their play time. Missing from servers that predate it.
+   */
+  installState?: InstallState | null;
 }
+
+export type InstallState = "installed" | "updateRequired" | "downloading" | "paused" | "queued";
 
 export interface SteamCollection {
   id: string;
@@ -109,6 +116,18 @@ export interface PlatformGame {
   steamOwned: boolean | null;
   steamAppId: number | null;
   steamMatchName: string | null;
+  /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
+  installedBy?: string | null;
+}
+
+export type LaunchAction = "play" | "install" | "store" | "folder";
+
+/** What launch_game is asked: a Steam appid or another store's record, and the action. */
+export type LaunchRequest = { appid: number; action: LaunchAction } | { mediaKey: string; action: LaunchAction };
+
+/** launch_game's answer: who took the address over. */
+export interface LaunchAnswer {
+  handler: "steam" | "epic" | "heroic" | "browser" | "files" | string;
 }
 
 /** Steam appid (decimal text) to the store's name. */
@@ -134,4 +153,12 @@ export interface UpdateProgress {
 export interface PlatformsQuery {
   gogUsername?: string | null;
   importPaths?: readonly string[] | null;
+  /** Ask for the sources' notes beside the records. */
+  withNotes?: boolean;
+}
+
+/** The platform records with the notes of the sources that could not deliver everything. */
+export interface PlatformListing {
+  games: PlatformGame[];
+  notes: string[];
 }
