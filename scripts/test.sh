@@ -6,20 +6,60 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# Wall time of every step (setup, builds, suites), printed together before the
+# final count so that each log shows where the time went. Suites that build a
+# tree of their own print "step: NAME N s" lines, which are gathered too.
+steps=$(mktemp)
+cleanup() {
+  [ -n "$win_deps_job" ] && kill -- -"$win_deps_job" 2>/dev/null
+  rm -f "$steps" "$steps".win-deps*
+}
+trap cleanup EXIT
+win_deps_job=
+step_started=0
+step_begin() { step_started=$(date +%s); }
+step_end() { echo "step: $1 $(($(date +%s) - step_started)) s" | tee -a "$steps"; }
+print_steps() {
+  echo "== time per step (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+  sed 's/^step: /   /' "$steps"
+}
+
+step_begin
 bash scripts/setup-deps.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+step_end setup
 
 # Let the compiler cache serve a clone in any folder.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Room for every tree (release, sanitizers, fuzz, Windows) and a few clones.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-15G}"
 
 export ZF_BUILD_DIR="${ZF_BUILD_DIR:-$root/build}"
+
+# The Windows libraries do not depend on anything built here, and a cold build
+# of them is mostly single-threaded configure and archive steps: build them in
+# the background at the lowest priority while the Linux part runs, so that
+# they take the cores only when the Linux build and suites leave them idle.
+# The Windows suite waits for this job (scripts/suites/80-windows.sh).
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -z "${ZF_WIN_DEPS_STATUS:-}" ]; then
+  export ZF_WIN_DEPS_STATUS="$steps.win-deps"
+  # A session of its own, so that the whole job can be stopped if this script
+  # ends first; the file named by ZF_WIN_DEPS_STATUS appears when it is done
+  # and holds its exit status and seconds.
+  setsid bash -c 'started=$(date +%s)
+    nice -n 19 bash scripts/windows/deps.sh >"$1.log" 2>&1
+    echo "$? $(($(date +%s) - started))" >"$1.tmp" && mv "$1.tmp" "$1"' _ "$ZF_WIN_DEPS_STATUS" \
+    </dev/null >/dev/null 2>&1 &
+  win_deps_job=$!
+fi
 echo "== build"
+step_begin
 if ! { cmake -S . -B "$ZF_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build "$ZF_BUILD_DIR"; }; then
   echo "build failed"
   echo "0 passed, 1 failed"
   exit 1
 fi
+step_end build
 
 total_passed=0
 total_failed=0
@@ -28,8 +68,11 @@ for suite in scripts/suites/*.sh; do
   name=$(basename "$suite" .sh)
   echo "== suite $name"
   log=$(mktemp)
+  step_begin
   bash "$suite" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
+  grep -E '^step: ' "$log" >>"$steps"
+  step_end "suite $name"
   counts=$(grep -E '^([A-Za-z-]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1)
   rm -f "$log"
   passed=$(printf '%s' "$counts" | sed -E 's/^([A-Za-z-]+: )?([0-9]+) passed, ([0-9]+) failed.*/\2/')
@@ -45,5 +88,6 @@ for suite in scripts/suites/*.sh; do
   total_failed=$((total_failed + failed))
 done
 
+print_steps
 echo "${total_passed} passed, ${total_failed} failed"
 [ "$total_failed" -eq 0 ]

@@ -8,9 +8,10 @@ cd "$(dirname "$0")/../.."
 root=$(pwd)
 build="${ZF_FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${ZF_FUZZ_SECONDS:-5}"
-if ! { CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZF_FUZZ=ON \
-        -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCHMARKS=OFF -DZF_WITH_SHELL=OFF -DZF_WITH_UI=OFF >/dev/null &&
-      cmake --build "$build"; }; then
+. scripts/lib/step.sh
+if ! timed "build $build" eval 'CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZF_FUZZ=ON -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCHMARKS=OFF -DZF_WITH_SHELL=OFF -DZF_WITH_UI=OFF >/dev/null &&
+      cmake --build "$build"'; then
   echo "fuzz build failed"
   echo "0 passed, 1 failed"
   exit 1

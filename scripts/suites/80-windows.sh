@@ -26,9 +26,32 @@ done
 
 . scripts/lib/check.sh  # check NAME COMMAND..., counted in passed / failed
 
+. scripts/lib/step.sh
+echo "== windows libraries"
+# The test command builds them in the background from its start; wait for
+# that job and show how long it took (and how long this suite waited for it).
+if [ -n "${ZF_WIN_DEPS_STATUS:-}" ]; then
+  waited=$(date +%s)
+  while [ ! -f "$ZF_WIN_DEPS_STATUS" ] && [ $(($(date +%s) - waited)) -lt 5400 ]; do sleep 5; done
+  if [ -f "$ZF_WIN_DEPS_STATUS" ]; then
+    read -r deps_status deps_seconds <"$ZF_WIN_DEPS_STATUS"
+    echo "step: windows libraries (in the background) ${deps_seconds} s"
+    echo "step: windows libraries, waited for $(($(date +%s) - waited)) s"
+    [ "$deps_status" -eq 0 ] || tail -n 40 "$ZF_WIN_DEPS_STATUS.log"
+  fi
+fi
+# Built here when the test command did not (or found in the cache outside the
+# checkout at once).
+if ! timed "windows libraries" nice -n 10 bash scripts/windows/deps.sh >"$work/deps.log" 2>&1; then
+  tail -n 40 "$work/deps.log"
+  echo "windows: the libraries failed to build"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
 echo "== windows build"
 started=$(date +%s)
-if ! nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
+if ! timed "build build-win" nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
   tail -n 40 "$work/build.log"
   echo "windows: the build failed"
   echo "0 passed, 1 failed"
