@@ -22,6 +22,7 @@
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/window/webview2/testing/webview2_double.hpp"
+#include "desktop/src/window/webview2/webview2_loader.hpp"
 #include "desktop/src/window/webview2/webview_desktop.hpp"
 
 namespace zf {
@@ -242,9 +243,23 @@ TEST_F(WebViewWindowTest, TheMessageBoxShowsTheQuestionAndNoSkipsTheDownloadPage
           },
           reinterpret_cast<LPARAM>(&search));
       if (!search.box) continue;
-      wchar_t text[2048] = {};
-      ::GetDlgItemTextW(search.box, 0xFFFF, text, 2048);
-      shown = narrow(text);
+      // The text is in one of the box's static controls (their ids differ
+      // between Windows and Wine).
+      std::wstring texts;
+      ::EnumChildWindows(
+          search.box,
+          [](HWND child, LPARAM data) -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(child, name, 32);
+            if (_wcsicmp(name, L"Static") == 0) {
+              wchar_t text[2048] = {};
+              ::GetWindowTextW(child, text, 2048);
+              *reinterpret_cast<std::wstring*>(data) += text;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&texts));
+      shown = narrow(texts);
       ::PostMessageW(search.box, WM_COMMAND, IDNO, 0);
     }
   });
@@ -254,6 +269,21 @@ TEST_F(WebViewWindowTest, TheMessageBoxShowsTheQuestionAndNoSkipsTheDownloadPage
   EXPECT_EQ(status, 7);
   EXPECT_NE(shown.find("Microsoft Edge WebView2 运行时"), std::string::npos) << shown;
   EXPECT_TRUE(opened().empty());
+}
+
+// The real loader, as the build puts it beside the program: it loads and
+// answers the runtime question (under Wine: no runtime).
+TEST(WebView2Loader, TheShippedLoaderLoadsAndAnswersWhetherARuntimeIsInstalled) {
+  auto loader = load_webview2_loader(beside_test(L"WebView2Loader.dll"));
+  ASSERT_TRUE(loader) << loader.error();
+  auto version = installed_runtime_version(*loader);
+  if (!version) EXPECT_TRUE(version.error().starts_with("没有找到 WebView2 运行时")) << version.error();
+}
+
+TEST(WebView2Loader, AMissingLoaderIsAFailureNotACrash) {
+  auto loader = load_webview2_loader(beside_test(L"no-such-loader.dll"));
+  ASSERT_FALSE(loader);
+  EXPECT_TRUE(loader.error().starts_with("无法加载 no-such-loader.dll")) << loader.error();
 }
 
 }  // namespace
