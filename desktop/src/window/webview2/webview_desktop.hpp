@@ -28,6 +28,9 @@ struct DesktopHooks {
   std::function<void(const std::string& text)> tell;
   // Runs the browser mode in place of the window; its exit status.
   std::function<int()> run_browser_mode;
+  // Asked when no window runs: true when a running browser mode took over
+  // this start (it opened a new page), which then ends.
+  std::function<bool()> hand_to_running_instance;
   // The program's routes for the window (ResourceRouter::Routes).
   ResourceRouter::Routes routes;
   // Empty: WebView2Loader.dll beside the executable.
@@ -44,8 +47,8 @@ std::string window_failure_question(const WindowFailure& failure);
 // thread with an 8 MiB stack. Fails when no data folder can be named.
 Expected<WebViewWindowConfig, std::string> build_window_config(const DesktopHooks& hooks);
 
-// Brings a running window to the front and answers 0, or runs the window
-// until it closes (0). 101 with a message box when the configuration cannot
+// Brings a running window to the front and answers 0, or hands the start to
+// a running browser mode (0), or runs the window until it closes (0). 101 with a message box when the configuration cannot
 // be built; the browser mode's status after the message box when the window
 // cannot open.
 int run_windows_desktop(DesktopHooks hooks);

@@ -114,6 +114,7 @@ int run_windows_desktop(DesktopHooks hooks) {
     // The first start runs no window (it is showing the browser mode):
     // this one goes on by itself.
   }
+  if (hooks.hand_to_running_instance && hooks.hand_to_running_instance()) return 0;
 
   auto config = build_window_config(hooks);
   if (!config) {
