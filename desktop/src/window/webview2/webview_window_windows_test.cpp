@@ -172,6 +172,8 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
     // The editing items stay in a text field; plain text gets no menu.
     EXPECT_EQ(double_.context_menu(true, false), std::make_pair(0, std::string("cut,copy,paste,selectAll")));
     EXPECT_EQ(double_.context_menu(false, false), std::make_pair(1, std::string()));
+    // A second start brings this window to the front and ends at once.
+    EXPECT_EQ(run_windows_desktop(hooks()), 0);
     // Opened at the configured size (96 DPI under Wine).
     RECT client{};
     ::GetClientRect(window, &client);
@@ -215,6 +217,18 @@ TEST_F(WebViewWindowTest, WithoutTheRuntimeOffersTheDownloadPageAndStartsTheBrow
   EXPECT_TRUE(asked_[0].starts_with("Zenfold 的窗口需要 Microsoft Edge WebView2 运行时，但这台电脑上没有找到它。")) << asked_[0];
   EXPECT_NE(asked_[0].find("要打开 WebView2 运行时的下载页面吗？"), std::string::npos);
   EXPECT_EQ(opened(), std::vector<std::string>{std::string(kRuntimeDownloadPage)});
+}
+
+TEST_F(WebViewWindowTest, ARunningBrowserModeTakesOverTheStart) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(0);
+  DesktopHooks handed = hooks();
+  handed.hand_to_running_instance = [] { return true; };
+  const int status = run_windows_desktop(handed);
+  double_.set_runtime_installed(1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_FALSE(browser_mode_ran_);
 }
 
 // The real message box: a second thread finds it, reads its text and

@@ -207,6 +207,19 @@ HRESULT STDMETHODCALLTYPE webview_navigate(ICoreWebView2_11*, LPCWSTR uri) {
   g_changed.notify_all();
   return S_OK;
 }
+HRESULT STDMETHODCALLTYPE webview_add_script(ICoreWebView2_11*, LPCWSTR script,
+                                             ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  const std::string text = utf8(script);
+  record("WebView.AddScriptToExecuteOnDocumentCreated " + std::to_string(text.size()) + " bytes: " + text.substr(0, 60));
+  if (handler) {
+    handler->lpVtbl->AddRef(handler);
+    post_to_window_thread([handler] {
+      invoke(handler, S_OK, static_cast<LPCWSTR>(L"script-1"));
+      handler->lpVtbl->Release(handler);
+    });
+  }
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE webview_filter(ICoreWebView2_11*, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   record("WebView.AddWebResourceRequestedFilter " + utf8(uri) + " " + std::to_string(static_cast<int>(context)));
   return S_OK;
@@ -326,6 +339,8 @@ void make_webview() {
   auto* table = new_table<ICoreWebView2_11Vtbl>();
   table->get_Settings = reinterpret_cast<decltype(table->get_Settings)>(&webview_settings);
   table->Navigate = reinterpret_cast<decltype(table->Navigate)>(&webview_navigate);
+  table->AddScriptToExecuteOnDocumentCreated =
+      reinterpret_cast<decltype(table->AddScriptToExecuteOnDocumentCreated)>(&webview_add_script);
   table->AddWebResourceRequestedFilter = reinterpret_cast<decltype(table->AddWebResourceRequestedFilter)>(&webview_filter);
   table->add_WebResourceRequested = reinterpret_cast<decltype(table->add_WebResourceRequested)>(&webview_add_resource);
   table->add_NavigationStarting = reinterpret_cast<decltype(table->add_NavigationStarting)>(&webview_add_navigation);
