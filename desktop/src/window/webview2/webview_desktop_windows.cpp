@@ -108,7 +108,10 @@ int run_windows_desktop(DesktopHooks hooks) {
   if (instance && ::GetLastError() == ERROR_ALREADY_EXISTS) {
     // The first start may still be making its window.
     for (int attempt = 0; attempt < 50; ++attempt) {
-      if (activate_running_window()) return 0;
+      if (activate_running_window()) {
+        ::CloseHandle(instance);
+        return 0;
+      }
       ::Sleep(100);
     }
     // The first start runs no window (it is showing the browser mode):
