@@ -94,6 +94,7 @@ installs() {
     on_prefix timeout 60 wineserver -w &&
     [ -f "$(install_dir)/zenfold.exe" ] && [ -f "$(install_dir)/uninstall.exe" ] &&
     [ -f "$(install_dir)/assets/xbox-index.json" ] && [ -d "$(start_menu)" ] &&
+    { [ ! -f "$build/bin/WebView2Loader.dll" ] || [ -f "$(install_dir)/WebView2Loader.dll" ]; } &&
     on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
 }
 
