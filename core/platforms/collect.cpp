@@ -28,7 +28,8 @@ void drop_repeated_keys(std::vector<PlatformGame>& games) {
 
 // A game installed through both the Epic launcher and Legendary/Heroic has
 // one key in both. The launcher's record stays and takes the Legendary
-// title and cover where it has none; the Legendary record is dropped.
+// title, cover and install where it has none; the Legendary record is
+// dropped.
 void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<PlatformGame>& legendary) {
   std::unordered_map<std::string, PlatformGame*> by_key;
   for (PlatformGame& game : launcher) by_key.try_emplace(game.media_key, &game);
@@ -38,6 +39,7 @@ void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<Pl
     PlatformGame& kept = *found->second;
     if (trim_unicode_space(kept.title).empty() && !trim_unicode_space(game.title).empty()) kept.title = game.title;
     if (!kept.cover_url && game.cover_url) kept.cover_url = game.cover_url;
+    if (!kept.install && game.install) kept.install = game.install;
     return true;
   });
 }
@@ -118,6 +120,24 @@ PlatformSources PlatformSources::real() {
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
 
+SourceBatch collect_epic_games(const PlatformSources& sources) {
+  SourceBatch launcher = sources.epic_manifests();
+  std::unordered_set<std::string> launcher_keys;
+  for (const PlatformGame& game : launcher.games) launcher_keys.insert(game.media_key);
+  SourceBatch legendary = sources.legendary_metadata(launcher_keys);
+  SourceBatch epic;
+  epic.games = std::move(launcher.games);
+  complete_from_legendary(epic.games, legendary.games);
+  std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
+  drop_repeated_keys(epic.games);
+  std::vector<std::string> notes;
+  for (auto* note : {&launcher.note, &legendary.note}) {
+    if (!note->empty()) notes.push_back(std::move(*note));
+  }
+  epic.note = join_notes(notes);
+  return epic;
+}
+
 PlatformCollection collect_platform_games(const std::filesystem::path& steam_root,
                                           const std::optional<std::filesystem::path>& assets_dir,
                                           const std::optional<std::string>& gog_username,
@@ -126,23 +146,7 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   const store::SteamIndex index = store::build_steam_index(library);
   Assembly assembly;
 
-  {
-    SourceBatch launcher = sources.epic_manifests();
-    std::unordered_set<std::string> launcher_keys;
-    for (const PlatformGame& game : launcher.games) launcher_keys.insert(game.media_key);
-    SourceBatch legendary = sources.legendary_metadata(launcher_keys);
-    SourceBatch epic;
-    epic.games = std::move(launcher.games);
-    complete_from_legendary(epic.games, legendary.games);
-    std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
-    drop_repeated_keys(epic.games);
-    std::vector<std::string> notes;
-    for (auto* note : {&launcher.note, &legendary.note}) {
-      if (!note->empty()) notes.push_back(std::move(*note));
-    }
-    epic.note = join_notes(notes);
-    assembly.add(std::move(epic));
-  }
+  assembly.add(collect_epic_games(sources));
   if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
   {
     const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;

@@ -54,6 +54,11 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
                                           const std::vector<ImportedGame>& imported,
                                           const PlatformSources& sources = PlatformSources::real());
 
+// The Epic games of this computer: the Epic launcher's manifests completed
+// by Legendary's and Heroic's metadata, one record per media key. Reads only
+// local files.
+SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources::real());
+
 // The notes joined by " + ".
 std::string join_notes(const std::vector<std::string>& notes);
 

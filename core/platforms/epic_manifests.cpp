@@ -36,6 +36,11 @@ std::optional<PlatformGame> epic_game_from_manifest(std::string_view text) {
   game.source_id = std::move(source_id);
   game.title = display_name.empty() ? app_name : display_name;
   game.owned = true;
+  // A manifest in this folder is the launcher's record of an installation;
+  // its launch address needs the app name.
+  if (!app_name.empty()) {
+    game.install = LauncherInstall{Launcher::EpicLauncher, catalog_namespace, catalog_item_id, app_name};
+  }
   return game;
 }
 

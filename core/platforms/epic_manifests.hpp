@@ -14,7 +14,8 @@ inline constexpr std::size_t kEpicManifestEntryLimit = 2000;
 inline constexpr std::uint64_t kLauncherFileByteLimit = 262144;
 
 // The record one manifest gives, or none when the text is not a JSON object or
-// names neither a catalogue item nor an app. Pure.
+// names neither a catalogue item nor an app. A manifest with an `AppName`
+// marks its record installed by the Epic launcher. Pure.
 std::optional<PlatformGame> epic_game_from_manifest(std::string_view text);
 
 // Reads the manifest folder named by ProgramData (default "C:/ProgramData";

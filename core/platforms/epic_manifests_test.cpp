@@ -54,6 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"NotJson", "{\"AppName\":", nullptr, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EpicManifests, AManifestWithAnAppNameIsAnInstallOfTheLauncher) {
+  EXPECT_EQ(epic_game_from_manifest(R"({"CatalogNamespace":"ns","CatalogItemId":"item1","AppName":"App"})")->install,
+            (LauncherInstall{Launcher::EpicLauncher, "ns", "item1", "App"}));
+  EXPECT_EQ(epic_game_from_manifest(R"({"CatalogNamespace":"ns","CatalogItemId":"item1"})")->install, std::nullopt);
+}
+
 TEST(EpicManifests, ReadsRealLauncherManifest) {
   TempDir data;
   data.copy_in(kTestdata / "launchers/epic_unreal_tournament.item",
@@ -63,6 +69,8 @@ TEST(EpicManifests, ReadsRealLauncherManifest) {
   ASSERT_EQ(batch.games.size(), 1u);
   EXPECT_EQ(batch.games[0].media_key, "epic|ut:b8538c739273426aa35a98220e258d55");
   EXPECT_EQ(batch.games[0].title, "Unreal Tournament");
+  EXPECT_EQ(batch.games[0].install, (LauncherInstall{Launcher::EpicLauncher, "ut", "b8538c739273426aa35a98220e258d55",
+                                                     "UnrealTournamentDev"}));
   EXPECT_EQ(batch.note,
             "Epic 启动器清单 " + (data.path() / "Epic/EpicGamesLauncher/Data/Manifests").string() + "（1 条）");
 }

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
 #include <system_error>
 #include <vector>
 
@@ -36,7 +36,28 @@ std::optional<std::string> pick_cover(const Json& images, std::string_view prefe
 
 }  // namespace
 
-std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text) {
+std::unordered_set<std::string> legendary_installed_app_names(std::string_view text) {
+  std::unordered_set<std::string> names;
+  auto installed = parse_json(text);
+  if (!installed || !installed->is_object()) return names;
+  for (const auto& [app_name, install] : installed->items()) {
+    if (app_name.empty() || !install.is_object()) continue;
+    const Json* dlc = find_member(install, "is_dlc");
+    if (dlc != nullptr && dlc->is_boolean() && dlc->get<bool>()) continue;
+    names.insert(app_name);
+  }
+  return names;
+}
+
+LegendaryInstalls read_legendary_installs(const fs::path& metadata_folder, Launcher launcher) {
+  LegendaryInstalls installs;
+  installs.launcher = launcher;
+  auto text = read_file_limited(metadata_folder.parent_path() / "installed.json", kInstalledListByteLimit);
+  if (text && is_valid_utf8(*text)) installs.app_names = legendary_installed_app_names(*text);
+  return installs;
+}
+
+std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text, const LegendaryInstalls& installs) {
   auto file = parse_json(text);
   if (!file || !file->is_object()) return std::nullopt;
   const Json* metadata = find_member(*file, "metadata");
@@ -72,11 +93,14 @@ std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text) 
   game.title = title.empty() ? app_name : title;
   game.owned = true;
   game.cover_url = std::move(cover);
+  if (!app_name.empty() && installs.app_names.contains(app_name)) {
+    game.install = LauncherInstall{installs.launcher, catalog_namespace, catalog_item, app_name};
+  }
   return game;
 }
 
 SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimits limits,
-                                  const std::unordered_set<std::string>& listed_keys) {
+                                  const std::unordered_set<std::string>& listed_keys, const LegendaryInstalls& installs) {
   SourceBatch batch;
   std::vector<fs::path> paths;
   std::error_code error;
@@ -104,7 +128,7 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimi
     budget -= size;
     auto text = read_file_limited(path, kLauncherFileByteLimit);
     if (!text || !is_valid_utf8(*text)) continue;
-    if (auto game = legendary_game_from_metadata(*text)) {
+    if (auto game = legendary_game_from_metadata(*text, installs)) {
       if (!listed_keys.contains(game->media_key)) ++counted;
       batch.games.push_back(std::move(*game));
     }
@@ -136,27 +160,37 @@ std::optional<fs::path> flatpak_heroic_legendary_config_dir() {
 
 SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys) {
   SourceBatch result;
-  std::vector<fs::path> folders;
+  struct Folder {
+    fs::path path;
+    Launcher launcher;
+  };
+  std::vector<Folder> folders;
   if (auto config = legendary_config_dir()) {
     fs::path folder = *config / "metadata";
-    if (is_directory_at(folder)) folders.push_back(std::move(folder));
+    if (is_directory_at(folder)) folders.push_back(Folder{std::move(folder), Launcher::Legendary});
   }
   for (const auto& heroic : {heroic_legendary_config_dir(), flatpak_heroic_legendary_config_dir()}) {
     if (!heroic) continue;
     fs::path folder = *heroic / "metadata";
     if (!is_directory_at(folder)) continue;
-    const bool seen = std::any_of(folders.begin(), folders.end(), [&folder](const fs::path& earlier) {
+    const bool seen = std::any_of(folders.begin(), folders.end(), [&folder](const Folder& earlier) {
       std::error_code error;
-      return fs::equivalent(earlier, folder, error);
+      return fs::equivalent(earlier.path, folder, error);
     });
-    if (!seen) folders.push_back(std::move(folder));
+    if (!seen) folders.push_back(Folder{std::move(folder), Launcher::Heroic});
   }
 
-  std::set<std::string> seen_keys;
-  for (const fs::path& folder : folders) {
-    SourceBatch batch = read_legendary_folder(folder, LegendaryLimits{}, listed_keys);
+  std::unordered_map<std::string, std::size_t> index_of_key;
+  for (const Folder& folder : folders) {
+    SourceBatch batch = read_legendary_folder(folder.path, LegendaryLimits{}, listed_keys,
+                                              read_legendary_installs(folder.path, folder.launcher));
     for (auto& game : batch.games) {
-      if (seen_keys.insert(game.media_key).second) result.games.push_back(std::move(game));
+      const auto [slot, fresh] = index_of_key.try_emplace(game.media_key, result.games.size());
+      if (fresh) {
+        result.games.push_back(std::move(game));
+      } else if (PlatformGame& kept = result.games[slot->second]; !kept.install && game.install) {
+        kept.install = std::move(game.install);
+      }
     }
     if (!result.note.empty()) result.note += " + ";
     result.note += batch.note;

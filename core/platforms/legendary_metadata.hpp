@@ -24,6 +24,23 @@ struct LegendaryLimits {
   std::uint64_t bytes = kLegendaryByteBudget;
 };
 
+// The games a Legendary configuration folder lists as installed
+// ("installed.json", app name to install record), and the launcher that
+// keeps that folder.
+struct LegendaryInstalls {
+  Launcher launcher = Launcher::Legendary;
+  std::unordered_set<std::string> app_names;
+};
+
+// At most this many bytes of "installed.json" are read; a larger file counts
+// as listing nothing.
+inline constexpr std::uint64_t kInstalledListByteLimit = 16 * kMebibyte;
+
+// The app names of an "installed.json" text: the members of its top-level
+// object whose value is an object not marked `is_dlc` true. Empty for
+// anything else. Pure.
+std::unordered_set<std::string> legendary_installed_app_names(std::string_view text);
+
 // The record one metadata file gives, or none when the text is not a JSON
 // object or has neither an app name nor a title. The title is `title`, else
 // `app_title`, else `metadata.title`, else `app_name`; the cover comes from
@@ -31,15 +48,22 @@ struct LegendaryLimits {
 // `metadata.keyImages` (preferring "DieselGameBoxTall"). The source id is the
 // catalogue's "<namespace>:<item id>" from `metadata.namespace` and
 // `metadata.id` when both are there, the key the Epic launcher's own manifest
-// gives the same game; else the app name, else the title. Pure.
-std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text);
+// gives the same game; else the app name, else the title. A game whose app
+// name `installs` lists is marked installed by its launcher. Pure.
+std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text, const LegendaryInstalls& installs = {});
 
 // Reads one metadata folder within `limits`. Records follow the sorted path
 // order. The note names the folder and the count of records whose media key
 // is not in `listed_keys` (games the Epic launcher lists already, whose
-// records are returned all the same, to complete the launcher's).
+// records are returned all the same, to complete the launcher's). Games that
+// `installs` lists are marked installed.
 SourceBatch read_legendary_folder(const std::filesystem::path& metadata_folder, LegendaryLimits limits = {},
-                                  const std::unordered_set<std::string>& listed_keys = {});
+                                  const std::unordered_set<std::string>& listed_keys = {},
+                                  const LegendaryInstalls& installs = {});
+
+// The installs listed by "installed.json" beside `metadata_folder`, credited
+// to `launcher`; none when the file is missing, too large or not readable.
+LegendaryInstalls read_legendary_installs(const std::filesystem::path& metadata_folder, Launcher launcher);
 
 // Legendary's configuration folder: LEGENDARY_CONFIG_PATH, else
 // XDG_CONFIG_HOME/legendary, else .config/legendary in legendary_home_dir()
@@ -59,7 +83,9 @@ std::optional<std::filesystem::path> flatpak_heroic_legendary_config_dir();
 // Reads the "metadata" folder of Legendary's configuration folder, then those
 // of Heroic's own Legendary folders (native, then Flatpak) when they exist
 // and are other folders.
-// Heroic records whose media key was already read are dropped. Missing
+// Heroic records whose media key was already read are dropped (an install
+// they carry passes to the record kept). Games in Legendary's own folder
+// count as installed by Legendary, those in Heroic's by Heroic. Missing
 // folders give no records and no note; the notes of the folders read are
 // joined by " + ". Records with a key in `listed_keys` are not counted in the
 // notes (see read_legendary_folder).

@@ -205,6 +205,41 @@ TEST(LegendaryMetadata, ReadsHeroicFolderAfterLegendaryAndDropsRepeatedKeys) {
                             "（2 条）");
 }
 
+TEST(LegendaryMetadata, InstalledListNamesGamesThatAreNotDlc) {
+  EXPECT_EQ(legendary_installed_app_names(
+                R"({"Sugar":{"app_name":"Sugar","is_dlc":false},"Extra":{"is_dlc":true},"Old":{},"Bad":1,"":{}})"),
+            (std::unordered_set<std::string>{"Sugar", "Old"}));
+  for (const char* text : {"[]", "{", "1", R"({"Sugar":[]})"}) {
+    EXPECT_TRUE(legendary_installed_app_names(text).empty()) << text;
+  }
+}
+
+TEST(LegendaryMetadata, GamesInstalledHereNameTheirLauncherAndLaunchIds) {
+  TempDir home;
+  // Sugar is owned in Legendary's own folder and installed through Heroic;
+  // Barbet is installed by nothing.
+  home.copy_in(kTestdata / "launchers/legendary_sugar.json", ".config/legendary/metadata/Sugar.json");
+  home.write(".config/legendary/installed.json", "{}");
+  home.copy_in(kTestdata / "launchers/legendary_sugar.json",
+               ".config/heroic/legendaryConfig/legendary/metadata/Sugar.json");
+  home.copy_in(kTestdata / "launchers/heroic_barbet.json",
+               ".config/heroic/legendaryConfig/legendary/metadata/Barbet.json");
+  home.write(".config/heroic/legendaryConfig/legendary/installed.json",
+             R"({"Sugar":{"app_name":"Sugar","install_path":"/games/Sugar","is_dlc":false}})");
+  ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv env_home("HOME", home.path().string());
+  ScopedEnv app_data("APPDATA", (home.path() / ".config").string());
+  SourceBatch batch = read_legendary_metadata();
+  ASSERT_EQ(batch.games.size(), 2u);
+  EXPECT_EQ(batch.games[0].install, (LauncherInstall{Launcher::Heroic, "9773aa1aa54f4f7b80e44bef04986cea",
+                                                     "530145df28a24424923f5828cc9031a1", "Sugar"}));
+  EXPECT_EQ(batch.games[1].install, std::nullopt);
+
+  home.write(".config/legendary/installed.json", R"({"Sugar":{"app_name":"Sugar"}})");
+  EXPECT_EQ(read_legendary_metadata().games[0].install->launcher, Launcher::Legendary);
+}
+
 TEST(LegendaryMetadata, FlatpakHeroicFolderIsRead) {
   TempDir home;
   home.copy_in(kTestdata / "launchers/heroic_barbet.json",

@@ -8,6 +8,18 @@ std::string make_media_key(std::string_view source, std::string_view source_id) 
   return fmt::format("{}|{}", source, source_id);
 }
 
+std::string_view launcher_key(Launcher launcher) {
+  switch (launcher) {
+    case Launcher::EpicLauncher:
+      return "epic";
+    case Launcher::Legendary:
+      return "legendary";
+    case Launcher::Heroic:
+      return "heroic";
+  }
+  return "epic";
+}
+
 namespace {
 
 template <class T>
@@ -29,6 +41,7 @@ Json to_json(const PlatformGame& game) {
   out["steamOwned"] = or_null(game.steam_owned);
   out["steamAppId"] = or_null(game.steam_app_id);
   out["steamMatchName"] = or_null(game.steam_match_name);
+  out["installedBy"] = game.install ? Json(launcher_key(game.install->launcher)) : Json(nullptr);
   return out;
 }
 

@@ -11,6 +11,20 @@
 
 namespace zf::platforms {
 
+// The launcher that installed a game on this computer, and what its launch
+// address needs: the catalogue namespace and item id and the launcher's app
+// name, all as the launcher's own files give them.
+enum class Launcher { EpicLauncher, Legendary, Heroic };
+
+struct LauncherInstall {
+  Launcher launcher = Launcher::EpicLauncher;
+  std::string catalog_namespace;  // may be empty
+  std::string catalog_item;       // may be empty
+  std::string app_name;           // never empty
+
+  bool operator==(const LauncherInstall&) const = default;
+};
+
 struct PlatformGame {
   std::string media_key;  // source key, "|", source id
   std::string source;
@@ -22,6 +36,8 @@ struct PlatformGame {
   std::optional<bool> steam_owned;
   std::optional<std::uint32_t> steam_app_id;
   std::optional<std::string> steam_match_name;
+  // Set only by the local launcher readers, for a game installed here.
+  std::optional<LauncherInstall> install;
 
   bool operator==(const PlatformGame&) const = default;
 };
@@ -46,12 +62,15 @@ struct SourceBatch {
   std::string note;
 };
 
+// "epic", "legendary" or "heroic".
+std::string_view launcher_key(Launcher launcher);
+
 // "<source>|<sourceId>".
 std::string make_media_key(std::string_view source, std::string_view source_id);
 
-// The ten-key JSON object (mediaKey, source, sourceId, title, owned,
-// playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName), absent
-// values as null.
+// The JSON object of mediaKey, source, sourceId, title, owned,
+// playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName and
+// installedBy (launcher_key of the install), absent values as null.
 Json to_json(const PlatformGame& game);
 Json to_json(const std::vector<PlatformGame>& games);
 

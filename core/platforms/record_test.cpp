@@ -5,7 +5,7 @@
 namespace zf::platforms {
 namespace {
 
-TEST(PlatformGameJson, PsPlusRecordWritesAllTenKeysInOrder) {
+TEST(PlatformGameJson, PsPlusRecordWritesAllKeysInOrder) {
   PlatformGame game;
   game.media_key = "psplus|730";
   game.source = "psplus";
@@ -13,7 +13,8 @@ TEST(PlatformGameJson, PsPlusRecordWritesAllTenKeysInOrder) {
   game.steam_app_id = 730;
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"psplus|730","source":"psplus","sourceId":"730","title":"","owned":null,)"
-            R"("playtimeMinutes":null,"coverUrl":null,"steamOwned":null,"steamAppId":730,"steamMatchName":null})");
+            R"("playtimeMinutes":null,"coverUrl":null,"steamOwned":null,"steamAppId":730,"steamMatchName":null,)"
+            R"("installedBy":null})");
 }
 
 TEST(PlatformGameJson, FilledRecordWritesValues) {
@@ -22,7 +23,21 @@ TEST(PlatformGameJson, FilledRecordWritesValues) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"gog|1","source":"gog","sourceId":"1","title":"Game","owned":true,)"
             R"("playtimeMinutes":18446744073709551615,"coverUrl":"https://x/y.jpg","steamOwned":false,)"
-            R"("steamAppId":4294967295,"steamMatchName":"Steam Name"})");
+            R"("steamAppId":4294967295,"steamMatchName":"Steam Name","installedBy":null})");
+}
+
+TEST(PlatformGameJson, InstalledRecordNamesItsLauncherLast) {
+  PlatformGame game;
+  game.media_key = "epic|ns:item";
+  game.source = "epic";
+  game.source_id = "ns:item";
+  for (const auto& [launcher, key] : {std::pair{Launcher::EpicLauncher, "epic"}, std::pair{Launcher::Legendary, "legendary"},
+                                      std::pair{Launcher::Heroic, "heroic"}}) {
+    game.install = LauncherInstall{launcher, "ns", "item", "App"};
+    const Json json = to_json(game);
+    EXPECT_EQ(json.back(), key);
+    EXPECT_EQ(std::prev(json.end()).key(), "installedBy");
+  }
 }
 
 TEST(MemberText, FollowsTheOneRuleForStringsNumbersAndOthers) {

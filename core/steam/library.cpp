@@ -186,6 +186,7 @@ struct InstalledApp {
   std::optional<std::string> install_dir;
   std::uint64_t size_on_disk = 0;
   std::optional<std::uint64_t> last_played;
+  std::filesystem::path steamapps;  // the folder of its manifest
 };
 
 std::optional<InstalledApp> read_manifest(const std::filesystem::path& path) {
@@ -447,7 +448,10 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
   std::vector<InstalledApp> installed;
   std::unordered_set<std::uint32_t> installed_ids;
   for (auto& slot : manifests) {
-    if (slot.app && installed_ids.insert(slot.app->appid).second) installed.push_back(std::move(*slot.app));
+    if (slot.app && installed_ids.insert(slot.app->appid).second) {
+      slot.app->steamapps = slot.path.parent_path();
+      installed.push_back(std::move(*slot.app));
+    }
   }
 
   const SharedAppInfoMap app_info = load_app_info(steam_root);
@@ -498,6 +502,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
       game.steam_owned = true;
       game.install_dir = std::move(app.install_dir);
       game.size_on_disk = app.size_on_disk;
+      game.steamapps_folder = std::move(app.steamapps);
     } else {
       if (info) game.name = text_of(info->name);
       game.playtime_minutes = entry.playtime->playtime_minutes;

@@ -27,6 +27,9 @@ struct SteamGame {
   std::optional<std::string> app_type;
   std::optional<std::string> install_dir;
   std::optional<std::uint64_t> size_on_disk;
+  // The "steamapps" folder whose manifest lists the installed game; not part
+  // of the JSON.
+  std::optional<std::filesystem::path> steamapps_folder;
   bool operator==(const SteamGame&) const = default;
 };
 

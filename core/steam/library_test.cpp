@@ -99,6 +99,7 @@ TEST_F(LibraryScanTest, InstalledAppHasManifestValues) {
   expected.steam_owned = true;
   expected.install_dir = "Dir10";
   expected.size_on_disk = 1000;
+  expected.steamapps_folder = library() / "steamapps";
   EXPECT_EQ(game(10), expected);
 }
 

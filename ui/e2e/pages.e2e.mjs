@@ -177,7 +177,7 @@ const tests = [
       await page.keyboard.press("Escape");
 
       await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("no such game at all");
-      await page.getByText("没有匹配的游戏").waitFor();
+      await page.getByText("没有找到与「no such game at all」匹配的游戏").waitFor();
       assert.equal(await page.getByText("本机没有读到已安装的游戏", { exact: false }).count(), 0);
       await page.getByRole("button", { name: "清除筛选" }).click();
       assert.ok((await wallCount(page)) > 0);
@@ -213,6 +213,80 @@ const tests = [
       await menu.waitFor();
       await page.mouse.click(5, 5);
       await menu.waitFor({ state: "detached" });
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the wall's view lives in the address: reload keeps it, Back closes the dialog, the sidebar brings it back",
+    async () => {
+      const page = await visit("/library");
+      const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
+      await search.fill("geometry");
+      await page.getByRole("button", { name: "按名称" }).click();
+      await page.getByRole("checkbox", { name: "只看已安装" }).check();
+      await page.waitForURL(/q=geometry/);
+      const params = () => new URL(page.url()).searchParams;
+      assert.equal(params().get("sort"), "name");
+      assert.equal(params().get("installed"), "1");
+      await page.locator('[data-appid="322170"] > button').click();
+      const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
+      await dialog.waitFor();
+      assert.equal(params().get("game"), "322170");
+      await dialog.getByRole("tab", { name: "详情" }).focus();
+      await page.keyboard.press("ArrowRight");
+      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
+      assert.equal(params().get("tab"), "achievements");
+
+      await page.reload();
+      await dialog.waitFor();
+      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
+      assert.equal(await search.inputValue(), "geometry");
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(params().get("game"), null);
+
+      await page.locator('[data-appid="322170"] > button').click();
+      await dialog.waitFor();
+      await page.goBack();
+      await dialog.waitFor({ state: "detached" });
+      assert.equal(params().get("q"), "geometry");
+
+      await page.getByRole("link", { name: "概览" }).click();
+      await page.getByText("Steam 根探测").waitFor();
+      await page.getByRole("link", { name: "游戏库" }).click();
+      await page.waitForURL(/\/library\?/);
+      assert.equal(await search.inputValue(), "geometry");
+      assert.equal(await page.getByRole("button", { name: "按名称" }).getAttribute("aria-pressed"), "true");
+      assert.equal(params().get("game"), null);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "keyboard: / focuses the search, arrows walk the posters, the menu closes when focus leaves",
+    async () => {
+      const page = await visit("/library");
+      await page.getByTestId("wall-count").waitFor();
+      await page.locator("[data-appid] > button").first().waitFor();
+      await page.keyboard.press("/");
+      const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
+      assert.ok(await search.evaluate((node) => node === document.activeElement), "/ did not focus the search");
+      const posters = page.locator("[data-grid-index] [data-grid-focus]");
+      await posters.nth(0).focus();
+      await page.keyboard.press("ArrowRight");
+      assert.ok(await posters.nth(1).evaluate((node) => node === document.activeElement), "ArrowRight");
+      await page.keyboard.press("ArrowLeft");
+      assert.ok(await posters.nth(0).evaluate((node) => node === document.activeElement), "ArrowLeft");
+      // One stop per poster: Tab goes from a poster to the next poster.
+      await page.keyboard.press("Tab");
+      assert.ok(await posters.nth(1).evaluate((node) => node === document.activeElement), "Tab");
+      await page.keyboard.press("Shift+F10");
+      const menu = page.getByRole("menu");
+      await menu.waitFor();
+      await page.keyboard.press("Tab");
+      await menu.waitFor({ state: "detached" });
+      assert.equal(await page.getByRole("dialog").count(), 0);
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -11,6 +11,7 @@
 #include "core/util/json.hpp"
 #include "core/util/result.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/launch_game.hpp"
 
 namespace zf {
 
@@ -37,6 +38,7 @@ CommandOutcome run_platforms(const std::optional<std::string>& gog_username);
 CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
                                     const std::optional<std::string>& gog_username);
 CommandOutcome run_open_external(const std::string& url, const Opener& opener);
+CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system);
 // The update commands run on a task; `emit` carries progress events.
 CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink& emit);
 CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit);

@@ -126,6 +126,13 @@ bool dispatch_command(std::string_view name, const Json& args, Responder respond
     auto url = decode_text(args, name, "url");
     if (!url) return reject(respond, url.error()), true;
     run_and_answer(respond, [&] { return run_open_external(*url, env.open_url); }, env);
+  } else if (name == "launch_game") {
+    auto decoded = decode_launch_request(args);
+    if (const auto* text = std::get_if<std::string>(&decoded)) return reject(respond, *text), true;
+    run_and_answer(respond, [&]() -> CommandOutcome {
+      if (const auto* error = std::get_if<CommandError>(&decoded)) return make_unexpected(*error);
+      return run_launch_game(std::get<LaunchRequest>(decoded), LaunchSystem{env.open_url, env.scheme_handler});
+    }, env);
   } else if (name == "check_update" || name == "install_update") {
     auto channel = decode_optional_text(args, name, "channel");
     if (!channel) return reject(respond, channel.error()), true;

@@ -8,6 +8,7 @@
 #include "core/util/command_error.hpp"
 #include "core/util/json.hpp"
 #include "core/util/result.hpp"
+#include "desktop/src/lib/scheme_handler.hpp"
 
 namespace zf {
 
@@ -41,6 +42,9 @@ struct DispatchEnvironment {
   std::function<void(std::function<void()>)> spawn_task;
   EventSink emit;
   Opener open_url;
+  // Whether a URL scheme has a program registered; empty means ask the
+  // system (scheme_handler_state).
+  std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
 };
 
 // Matches `name` byte for byte against the command names, decodes

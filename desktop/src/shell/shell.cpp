@@ -41,6 +41,16 @@ Expected<void, std::string> launch_default_handler(const std::string& url) {
   return make_unexpected(std::move(text));
 }
 
+// GIO's own answer to whether a scheme has a program, the one it consults
+// when launch_default_handler opens such an address.
+SchemeHandler gio_scheme_handler(std::string_view scheme) {
+  const std::string name(scheme);
+  GAppInfo* app = g_app_info_get_default_for_uri_scheme(name.c_str());
+  if (app == nullptr) return SchemeHandler::Missing;
+  g_object_unref(app);
+  return SchemeHandler::Registered;
+}
+
 // A bridge call waiting for its answer. Created and answered on the UI thread.
 //
 // The envelope travels as the reply's message text, which WebKit hands to the
@@ -454,6 +464,7 @@ Shell* create_shell(const ShellConfig& config) {
     });
   };
   shell->environment.open_url = launch_default_handler;
+  shell->environment.scheme_handler = gio_scheme_handler;
   return shell;
 }
 

@@ -3,7 +3,7 @@
 import type { ReactElement } from "react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render } from "@testing-library/react";
-import { MemoryRouter } from "react-router";
+import { MemoryRouter, useLocation } from "react-router";
 import { CoreClientProvider, createBridgeClient } from "@/core";
 
 export type Answer = unknown | ((args: Record<string, unknown>) => unknown);
@@ -37,7 +37,17 @@ export function fakeBridge(answers: Record<string, Answer>): FakeBridge {
   };
 }
 
-export function renderPage(page: ReactElement, bridge: FakeBridge) {
+/** The address the page is at, for tests that check the view state kept there. */
+export const currentLocation = { pathname: "", search: "" };
+
+function LocationProbe() {
+  const location = useLocation();
+  currentLocation.pathname = location.pathname;
+  currentLocation.search = location.search;
+  return null;
+}
+
+export function renderPage(page: ReactElement, bridge: FakeBridge, initialPath = "/") {
   const queryClient = new QueryClient({
     defaultOptions: { queries: { retry: false, refetchOnWindowFocus: false, staleTime: 30_000 } },
   });
@@ -45,7 +55,10 @@ export function renderPage(page: ReactElement, bridge: FakeBridge) {
   const wrap = (element: ReactElement) => (
     <QueryClientProvider client={queryClient}>
       <CoreClientProvider client={client}>
-        <MemoryRouter>{element}</MemoryRouter>
+        <MemoryRouter initialEntries={[initialPath]}>
+          {element}
+          <LocationProbe />
+        </MemoryRouter>
       </CoreClientProvider>
     </QueryClientProvider>
   );

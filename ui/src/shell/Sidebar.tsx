@@ -4,6 +4,7 @@ import { errorCodeOf, errorTextOf, useCoreInfo } from "@/core";
 import { QuitButton } from "./BrowserMode";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
 import { useNarrowWindow } from "./narrowWindow";
+import { rememberedSearch } from "./searchState";
 import { useUiStore } from "./store";
 import { cx } from "./widgets/cx";
 
@@ -55,7 +56,7 @@ export function Sidebar() {
           return (
             <Link
               key={item.path}
-              to={item.path}
+              to={item.path + rememberedSearch(item.path)}
               aria-current={active ? "page" : undefined}
               aria-label={collapsed ? item.label : undefined}
               title={collapsed ? item.label : undefined}

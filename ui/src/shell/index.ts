@@ -5,3 +5,15 @@ export type { UiStore, UiSettings, Density } from "./store";
 export { applyTheme } from "./theme/applyTheme";
 export type { Theme } from "./theme/applyTheme";
 export { NAV_ITEMS, isLinkActive } from "./navigation";
+export {
+  choiceField,
+  flagField,
+  idField,
+  readSearch,
+  rememberedSearch,
+  textField,
+  transient,
+  useSearchState,
+  writeSearch,
+} from "./searchState";
+export type { SearchField, SearchSchema, SearchUpdateOptions } from "./searchState";

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { X } from "lucide-react";
 import { CoverImage, type SteamGame } from "@/core";
 import { Button, useUiStore } from "@/shell";
@@ -19,12 +19,16 @@ const TABS: { id: DialogTab; label: string }[] = [
 export interface GameDialogProps {
   game: SteamGame;
   tab: DialogTab;
+  /** Given, the tab is the caller's (kept in the address); else the dialog keeps it. */
+  onTabChange?: (tab: DialogTab) => void;
   onClose: () => void;
 }
 
 /** Modal detail of one library game with its three tabs. */
-export function GameDialog({ game, tab, onClose }: GameDialogProps) {
-  const [current, setCurrent] = useState<DialogTab>(tab);
+export function GameDialog({ game, tab, onTabChange, onClose }: GameDialogProps) {
+  const [ownTab, setOwnTab] = useState<DialogTab>(tab);
+  const current = onTabChange ? tab : ownTab;
+  const setCurrent = onTabChange ?? setOwnTab;
   const dialogRef = useRef<HTMLDivElement>(null);
   const tabIdBase = useId();
   useFocusTrap(dialogRef);
@@ -33,7 +37,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
   const [requested, setRequested] = useState({ tab, appid: game.appid });
   if (requested.tab !== tab || requested.appid !== game.appid) {
     setRequested({ tab, appid: game.appid });
-    setCurrent(tab);
+    setOwnTab(tab);
   }
 
   const onCloseRef = useRef(onClose);
@@ -55,9 +59,24 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
   }, []);
 
   const chineseNames = useUiStore((state) => state.chineseNames);
-  // With Chinese names on the Chinese name leads; otherwise the name, else the
-  // Chinese name.
-  const title = chineseNames ? fallbackLabel(game, true) : (game.name ?? game.nameZh ?? `#${game.appid}`);
+  const title = fallbackLabel(game, chineseNames);
+  const tabRefs = useRef(new Map<DialogTab, HTMLButtonElement>());
+
+  // Arrow keys walk the tabs (wrapping), Home and End jump to the ends; the
+  // chosen tab is shown and takes the focus.
+  function onTabKeyDown(event: ReactKeyboardEvent<HTMLDivElement>) {
+    const index = TABS.findIndex(({ id }) => id === current);
+    let next: number;
+    if (event.key === "ArrowRight") next = (index + 1) % TABS.length;
+    else if (event.key === "ArrowLeft") next = (index + TABS.length - 1) % TABS.length;
+    else if (event.key === "Home") next = 0;
+    else if (event.key === "End") next = TABS.length - 1;
+    else return;
+    event.preventDefault();
+    const id = TABS[next].id;
+    setCurrent(id);
+    tabRefs.current.get(id)?.focus();
+  }
 
   return (
     <div
@@ -70,7 +89,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
         ref={dialogRef}
         role="dialog"
         aria-modal="true"
-        aria-label={`${fallbackLabel(game, chineseNames)} 的信息`}
+        aria-label={`${title} 的信息`}
         tabIndex={-1}
         className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-none"
       >
@@ -89,7 +108,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
             <X size={16} aria-hidden="true" />
           </Button>
         </div>
-        <div className="flex gap-1 border-b border-line px-5 py-2" role="tablist">
+        <div className="flex gap-1 border-b border-line px-5 py-2" role="tablist" aria-label="信息分页" onKeyDown={onTabKeyDown}>
           {TABS.map(({ id, label }) => (
             <button
               key={id}
@@ -97,6 +116,12 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
               role="tab"
               id={`${tabIdBase}-${id}`}
               aria-selected={current === id}
+              aria-controls={`${tabIdBase}-panel`}
+              tabIndex={current === id ? 0 : -1}
+              ref={(element) => {
+                if (element) tabRefs.current.set(id, element);
+                else tabRefs.current.delete(id);
+              }}
               onClick={() => setCurrent(id)}
               className={`rounded-md px-3 py-1 text-sm ${
                 current === id ? "bg-acc-soft text-acc" : "text-ink-faint hover:bg-panel-2"
@@ -106,7 +131,7 @@ export function GameDialog({ game, tab, onClose }: GameDialogProps) {
             </button>
           ))}
         </div>
-        <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4" role="tabpanel" aria-labelledby={`${tabIdBase}-${current}`}>
+        <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4" role="tabpanel" id={`${tabIdBase}-panel`} aria-labelledby={`${tabIdBase}-${current}`}>
           {current === "detail" ? <DetailTab game={game} /> : null}
           {current === "achievements" ? <AchievementsTab appid={game.appid} /> : null}
           {current === "badges" ? <BadgesTab appid={game.appid} /> : null}

@@ -48,15 +48,9 @@ afterEach(() => {
 });
 
 describe("the 中文名 setting", { timeout: 20_000 }, () => {
-  it("is off at first, and the search stays as it was", async () => {
+  it("is off at first", async () => {
     await showLibrary();
     expect(screen.getByRole("checkbox", { name: "中文名" })).not.toBeChecked();
-    search("艾尔登");
-    expect(screen.getByText("0 款")).toBeInTheDocument();
-    search("aierdeng");
-    expect(screen.getByText("0 款")).toBeInTheDocument();
-    search("ring");
-    expect(screen.getByText("1 款")).toBeInTheDocument();
   });
 
   it("is remembered with the page's settings", async () => {
@@ -76,11 +70,10 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
     ["ring", 1],
     ["570", 1],
     ["zzz", 0],
-  ])("searches %s in the Chinese names and their pinyin", async (text, count) => {
+  ])("searches %s in the Chinese names and their pinyin, with the setting off", async (text, count) => {
     await showLibrary();
-    fireEvent.click(screen.getByRole("checkbox", { name: "中文名" }));
     search(text);
-    expect(screen.getByText(`${count} 款`)).toBeInTheDocument();
+    expect(await screen.findByText(`${count} 款`)).toBeInTheDocument();
   });
 
   it("names the card by its Chinese name, else its name", () => {

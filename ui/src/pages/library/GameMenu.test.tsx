@@ -56,12 +56,12 @@ describe("GameMenu", { timeout: 20_000 }, () => {
     expect(screen.getByRole("menu", { name: "#620 的操作菜单" })).toBeInTheDocument();
     expect(screen.getByRole("menuitem", { name: "复制游戏名" })).toBeDisabled();
     expect(highlighted()).toBe("游戏详情#620");
-    fireEvent.keyDown(window, { key: "ArrowUp" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowUp" });
     expect(highlighted()).toBe("复制 appid620");
-    fireEvent.keyDown(window, { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
     expect(highlighted()).toBe("游戏详情#620");
-    fireEvent.keyDown(window, { key: "ArrowDown" });
-    fireEvent.keyDown(window, { key: "Enter" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "Enter" });
     expect(onClose).toHaveBeenCalledTimes(1);
     expect(onAction).toHaveBeenCalledWith("achievements", expect.objectContaining({ appid: 620 }));
   });
@@ -77,13 +77,22 @@ describe("GameMenu", { timeout: 20_000 }, () => {
   });
 
   it.each([
-    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+    ["Escape", () => fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" })],
     ["a press outside", () => fireEvent.mouseDown(screen.getByText("outside"))],
     ["the wheel", () => fireEvent.wheel(window)],
     ["a resize", () => fireEvent(window, new Event("resize"))],
   ])("closes on %s", (_label, act) => {
     const { onClose, onAction } = open();
     act();
+    expect(onClose).toHaveBeenCalled();
+    expect(onAction).not.toHaveBeenCalled();
+  });
+
+  it("closes when the focus leaves it, and keys outside it do nothing", () => {
+    const { onClose, onAction } = open();
+    fireEvent.keyDown(screen.getByText("outside"), { key: "Enter" });
+    expect(onAction).not.toHaveBeenCalled();
+    fireEvent.blur(screen.getByRole("menu"), { relatedTarget: screen.getByText("outside") });
     expect(onClose).toHaveBeenCalled();
     expect(onAction).not.toHaveBeenCalled();
   });

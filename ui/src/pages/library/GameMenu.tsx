@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { Award, Copy, ExternalLink, Info, Layers, Trophy, type LucideProps } from "lucide-react";
 import type { SteamGame } from "@/core";
 import { useUiStore } from "@/shell";
@@ -27,12 +27,12 @@ export interface GameMenuProps {
 
 /**
  * The card's context menu. It is drawn at the requested point first, measured,
- * and then moved so that it stays inside the viewport. While it is open the
- * keyboard drives it from anywhere on the page.
+ * and then moved so that it stays inside the viewport. It holds the focus
+ * while open; the keys drive it only there, and the focus leaving closes it.
  */
 export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
-  const items = useMemo(() => menuItems(game), [game]);
   const chineseNames = useUiStore((state) => state.chineseNames);
+  const items = useMemo(() => menuItems(game, chineseNames), [game, chineseNames]);
   const [active, setActive] = useState(0);
   const [position, setPosition] = useState({ left: x, top: y });
   const menuRef = useRef<HTMLDivElement>(null);
@@ -53,40 +53,14 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
     };
   }, []);
 
-  // The handlers read the latest highlight and callbacks through a ref so that
-  // the listeners are attached once for the menu's whole life.
-  const latest = useRef({ items, active, onClose, onAction, game });
-  latest.current = { items, active, onClose, onAction, game };
+  // The window listeners read the latest callback through a ref so that they
+  // are attached once for the menu's whole life.
+  const latest = useRef({ onClose });
+  latest.current = { onClose };
 
+  // Pointer, wheel and resize close the menu wherever they happen; the keys
+  // act only while the focus is inside it (see onKeyDown below).
   useEffect(() => {
-    function run(index: number) {
-      const { items: current, onClose: close, onAction: act, game: target } = latest.current;
-      const item = current[index];
-      if (!item || item.disabled) return;
-      close();
-      act(item.id, target);
-    }
-    function onKeyDown(event: KeyboardEvent) {
-      const { items: current, active: highlighted, onClose: close } = latest.current;
-      switch (event.key) {
-        case "Escape":
-          event.preventDefault();
-          close();
-          break;
-        case "ArrowDown":
-          event.preventDefault();
-          setActive(nextEnabled(current, highlighted, 1));
-          break;
-        case "ArrowUp":
-          event.preventDefault();
-          setActive(nextEnabled(current, highlighted, -1));
-          break;
-        case "Enter":
-          event.preventDefault();
-          run(highlighted);
-          break;
-      }
-    }
     function onPointerDown(event: MouseEvent) {
       if (menuRef.current && event.target instanceof Node && menuRef.current.contains(event.target)) return;
       latest.current.onClose();
@@ -97,17 +71,49 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
     function onResize() {
       latest.current.onClose();
     }
-    window.addEventListener("keydown", onKeyDown);
     document.addEventListener("mousedown", onPointerDown, true);
     window.addEventListener("wheel", onWheel, { capture: true, passive: true });
     window.addEventListener("resize", onResize);
     return () => {
-      window.removeEventListener("keydown", onKeyDown);
       document.removeEventListener("mousedown", onPointerDown, true);
       window.removeEventListener("wheel", onWheel, { capture: true });
       window.removeEventListener("resize", onResize);
     };
   }, []);
+
+  function onKeyDown(event: ReactKeyboardEvent<HTMLDivElement>) {
+    switch (event.key) {
+      case "Escape":
+        event.preventDefault();
+        event.stopPropagation();
+        onClose();
+        break;
+      case "ArrowDown":
+        event.preventDefault();
+        setActive(nextEnabled(items, active, 1));
+        break;
+      case "ArrowUp":
+        event.preventDefault();
+        setActive(nextEnabled(items, active, -1));
+        break;
+      case "Enter":
+        event.preventDefault();
+        runItem(active);
+        break;
+      case "Tab":
+        // The menu is one stop: leaving it closes it.
+        onClose();
+        break;
+    }
+  }
+
+  // Focus that moves out of the menu (a click elsewhere, the window losing
+  // it to another element) closes the menu.
+  function onBlur(event: FocusEvent<HTMLDivElement>) {
+    const next = event.relatedTarget;
+    if (next instanceof Node && menuRef.current?.contains(next)) return;
+    onClose();
+  }
 
   function runItem(index: number) {
     const item = items[index];
@@ -123,6 +129,11 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
       tabIndex={-1}
       aria-label={`${fallbackLabel(game, chineseNames)} 的操作菜单`}
       onContextMenu={(event) => event.preventDefault()}
+      onKeyDown={onKeyDown}
+      onBlur={onBlur}
+      // A press on an item keeps the focus on the menu, so it is not taken
+      // for the focus leaving.
+      onMouseDown={(event) => event.preventDefault()}
       className="fixed z-50 min-w-[212px] rounded-lg border border-line bg-panel p-1 shadow-2 outline-none"
       style={{ left: position.left, top: position.top }}
     >

@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { SteamGame } from "@/core";
-import { fakeBridge, Rejection, renderPage } from "../pageHarness";
+import { currentLocation, fakeBridge, Rejection, renderPage } from "../pageHarness";
 import LibraryPage from "./LibraryPage";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
@@ -65,7 +65,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   it("says 没有匹配的游戏 when the filters exclude every game, and clears them", async () => {
     renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
     fireEvent.change(await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: "zzz" } });
-    expect(screen.getByText("没有匹配的游戏")).toBeInTheDocument();
+    expect(screen.getByText("没有找到与「zzz」匹配的游戏")).toBeInTheDocument();
     expect(screen.queryByText(HINT)).not.toBeInTheDocument();
     expect(screen.getByText("0 款")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("checkbox", { name: "只看已安装" }));
@@ -113,6 +113,47 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     fireEvent.keyDown(window, { key: "ArrowDown" });
     fireEvent.keyDown(window, { key: "Enter" });
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+  });
+
+  it("keeps search, filters, sort and the open dialog in the address", async () => {
+    const library = [game(1, { name: "Alpha" }), game(2, { name: "Beta", installed: false }), game(3, { name: "Alpine", appType: "Tool" })];
+    renderPage(<LibraryPage />, fakeBridge({ library }), "/library?q=al&games=0&sort=name");
+    const box = await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" });
+    expect(box).toHaveValue("al");
+    expect(screen.getByRole("checkbox", { name: "只看游戏" })).not.toBeChecked();
+    expect(screen.getByRole("button", { name: "按名称" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByText("2 款")).toBeInTheDocument();
+
+    fireEvent.click(screen.getByRole("checkbox", { name: "只看已安装" }));
+    fireEvent.click(screen.getByRole("button", { name: "按时长" }));
+    expect(new URLSearchParams(currentLocation.search).get("installed")).toBe("1");
+    expect(new URLSearchParams(currentLocation.search).get("sort")).toBeNull();
+
+    await userEvent.click(poster("Alpha"));
+    expect(new URLSearchParams(currentLocation.search).get("game")).toBe("1");
+    await userEvent.click(screen.getByRole("tab", { name: "成就" }));
+    expect(new URLSearchParams(currentLocation.search).get("tab")).toBe("achievements");
+  });
+
+  it("opens the dialog the address names, and closing it leaves the rest", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }), "/library?q=Game&game=2&tab=badges");
+    const dialog = await screen.findByRole("dialog", { name: "Game 2 的信息" });
+    expect(within(dialog).getByRole("tab", { name: "卡牌与徽章" })).toHaveAttribute("aria-selected", "true");
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
+    expect(currentLocation.search).toBe("?q=Game");
+  });
+
+  it("does not filter while an input method composes", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }));
+    const box = await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" });
+    fireEvent.compositionStart(box);
+    fireEvent.change(box, { target: { value: "zzz" } });
+    expect(box).toHaveValue("zzz");
+    expect(screen.getByText("2 款")).toBeInTheDocument();
+    fireEvent.compositionEnd(box);
+    expect(await screen.findByText("0 款")).toBeInTheDocument();
+    expect(new URLSearchParams(currentLocation.search).get("q")).toBe("zzz");
   });
 
   it("switches the sort buttons", async () => {

@@ -1,4 +1,4 @@
-import { memo, type MouseEvent } from "react";
+import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import { Ellipsis } from "lucide-react";
 import { CoverImage, formatWholeHours, type SteamGame } from "@/core";
 import { Badge, useUiStore } from "@/shell";
@@ -22,6 +22,14 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
     onMenu(game, { x: rect.right, y: rect.bottom });
   }
 
+  // The keyboard's menu key and Shift+F10 open the menu at the poster.
+  function openFromKeyboard(event: KeyboardEvent<HTMLButtonElement>) {
+    if (event.key !== "ContextMenu" && !(event.key === "F10" && event.shiftKey)) return;
+    event.preventDefault();
+    const rect = event.currentTarget.getBoundingClientRect();
+    onMenu(game, { x: rect.left + rect.width / 2, y: rect.top + layout.coverHeight / 2 });
+  }
+
   function openFromContextMenu(event: MouseEvent<HTMLDivElement>) {
     event.preventDefault();
     onMenu(game, { x: event.clientX, y: event.clientY });
@@ -31,7 +39,9 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
     <div className="group relative" style={{ width: layout.cardWidth }} onContextMenu={openFromContextMenu} data-appid={game.appid}>
       <button
         type="button"
+        data-grid-focus
         onClick={() => onSelect?.(game)}
+        onKeyDown={openFromKeyboard}
         className="block w-full overflow-hidden rounded-lg border border-line bg-panel text-left transition duration-(--zf-dur-fast) hover:-translate-y-0.5 hover:border-acc-line"
       >
         <div className="relative w-full bg-bg-2" style={{ height: layout.coverHeight }}>
@@ -66,8 +76,9 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
       <button
         type="button"
         aria-label={`${label} 的更多操作`}
+        tabIndex={-1}
         onClick={openFromButton}
-        className="absolute right-2 flex h-[26px] w-[26px] items-center justify-center rounded-md border border-line bg-bg-2/85 text-ink-dim opacity-0 transition-opacity duration-(--zf-dur-fast) hover:text-ink focus-visible:opacity-100 focus-visible:backdrop-blur [@media(hover:hover)]:group-hover:opacity-100 [@media(hover:hover)]:group-hover:backdrop-blur"
+        className="absolute right-2 flex h-[26px] w-[26px] items-center justify-center rounded-md border border-line bg-bg-2/85 text-ink-dim opacity-0 transition-opacity duration-(--zf-dur-fast) hover:text-ink focus-visible:opacity-100 group-focus-within:opacity-100 focus-visible:backdrop-blur [@media(hover:hover)]:group-hover:opacity-100 [@media(hover:hover)]:group-hover:backdrop-blur"
         style={{ top: layout.coverHeight - 33 }}
       >
         <Ellipsis size={16} aria-hidden="true" />

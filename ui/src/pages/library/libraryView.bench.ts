@@ -1,7 +1,7 @@
-// One keystroke of the wall's search over 20,000 games with Chinese names on:
-// filter and sort, as the wall recomputes them. Run: npx vitest bench --run
+// One keystroke of the wall's search over 20,000 games: the filter over the
+// list sorted once, as the wall recomputes it. Run: npx vitest bench --run
 import { bench, describe } from "vitest";
-import { filterGames, pinyinIndex, sortGames, type WallGame } from "./libraryView";
+import { filterGames, searchEntry, sortGames, type WallGame } from "./libraryView";
 
 const NAMES = ["艾尔登法环", "巫师 3：狂猎", "赛博朋克 2077", "只狼：影逝二度", "银行大劫案", "长安十二时辰", "星露谷物语", "黑神话：悟空"];
 const games: WallGame[] = Array.from({ length: 20_000 }, (_, i) => ({
@@ -12,18 +12,16 @@ const games: WallGame[] = Array.from({ length: 20_000 }, (_, i) => ({
   installed: true,
   appType: "game",
 }));
-const pinyin = pinyinIndex(games);
+const sorted = sortGames(games, "playtime");
+for (const game of games) searchEntry(game);
 
-describe("search over 20,000 games, Chinese names on", () => {
+describe("search over 20,000 games", () => {
   for (const search of ["a", "aierdeng", "aedfh", "changan", "艾尔登", "zzzz"]) {
     bench(`"${search}"`, () => {
-      sortGames(filterGames(games, { search, installedOnly: false, gamesOnly: true, chineseNames: true, pinyin }), "playtime", true);
+      filterGames(sorted, { search, installedOnly: false, gamesOnly: true });
     });
   }
-  bench('"aierdeng" with Chinese names off (today\'s search)', () => {
-    sortGames(filterGames(games, { search: "aierdeng", installedOnly: false, gamesOnly: true }), "playtime");
-  });
-  bench("building the pinyin index", () => {
-    pinyinIndex(games);
+  bench("sorting by play time", () => {
+    sortGames(games, "playtime");
   });
 });

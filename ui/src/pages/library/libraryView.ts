@@ -19,19 +19,14 @@ export interface WallFilter {
   search: string;
   installedOnly: boolean;
   gamesOnly: boolean;
-  /**
-   * The "中文名" setting: the search also finds the Chinese name, by its
-   * characters or by its pinyin (through `pinyin`, made by pinyinIndex).
-   */
-  chineseNames?: boolean;
-  pinyin?: ReadonlyMap<WallGame, SearchEntry>;
 }
 
 /**
- * What the search with Chinese names on compares, worked out once per game:
- * the lower-cased name, appid and Chinese name in one text, and the pinyin
- * texts (every full spelling and every initials spelling) in another, each
- * piece closed by a separator no query holds, so one search covers them all.
+ * What the search compares, worked out once per game: the lower-cased name,
+ * appid and Chinese name in one text, and the pinyin texts of the Chinese name
+ * (every full spelling and every initials spelling) in another, each piece
+ * closed by a separator no query holds, so one search covers them all. The
+ * Chinese name is searched whether or not the cards show it.
  */
 export interface SearchEntry {
   plain: string;
@@ -42,22 +37,46 @@ export interface SearchEntry {
 
 const SEPARATOR = "\u0001";
 
-/**
- * The search texts of every game of a library, made once per library, so
- * that a keystroke only compares strings.
- */
-export function pinyinIndex<G extends WallGame>(games: readonly G[]): Map<WallGame, SearchEntry> {
-  const index = new Map<WallGame, SearchEntry>();
-  for (const game of games) {
-    const nameZh = game.nameZh ?? "";
-    const key = nameZh === "" ? null : pinyinKey(nameZh);
-    index.set(game, {
-      plain: [game.name ?? "", String(game.appid), nameZh].join(SEPARATOR).toLowerCase(),
-      spelled: key === null ? "" : [...key.full, ...key.initials].join(SEPARATOR),
-      key: key !== null && (key.fullParts !== null || key.initialParts !== null) ? key : null,
-    });
+// Entries live as long as the library record they describe: a new library
+// list brings new records and the old entries go with the old records.
+const entries = new WeakMap<WallGame, SearchEntry>();
+
+function makeEntry(game: WallGame): SearchEntry {
+  const nameZh = game.nameZh ?? "";
+  const key = nameZh === "" ? null : pinyinKey(nameZh);
+  return {
+    plain: [game.name ?? "", String(game.appid), nameZh].join(SEPARATOR).toLowerCase(),
+    spelled: key === null ? "" : [...key.full, ...key.initials].join(SEPARATOR),
+    key: key !== null && (key.fullParts !== null || key.initialParts !== null) ? key : null,
+  };
+}
+
+/** The search texts of one game, made on first use. */
+export function searchEntry(game: WallGame): SearchEntry {
+  let entry = entries.get(game);
+  if (entry === undefined) {
+    entry = makeEntry(game);
+    entries.set(game, entry);
   }
-  return index;
+  return entry;
+}
+
+/**
+ * Makes the search texts of every game ahead of the first keystroke, a slice
+ * at a time so that the page stays responsive; returns a function that stops.
+ */
+export function prepareSearch(games: readonly WallGame[], slice = 2000): () => void {
+  let next = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const step = () => {
+    const end = Math.min(games.length, next + slice);
+    for (; next < end; next++) searchEntry(games[next]);
+    timer = next < games.length ? setTimeout(step, 0) : null;
+  };
+  timer = setTimeout(step, 0);
+  return () => {
+    if (timer !== null) clearTimeout(timer);
+  };
 }
 
 export type Density = "comfortable" | "compact";
@@ -90,20 +109,16 @@ export function isGameType(appType: string | null | undefined): boolean {
   return appType == null || appType === "" || appType.toLowerCase() === "game";
 }
 
+/** The games the filter lets through, in their given order (sort first, then filter). */
 export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
   const query = filter.search.trim().toLowerCase();
-  const index = filter.chineseNames === true ? filter.pinyin : undefined;
   const pinyinQuery = query.replace(/\s+/g, "");
   const byPinyin = isPinyinQuery(pinyinQuery);
   return games.filter((game) => {
     if (filter.installedOnly && game.installed !== true) return false;
     if (filter.gamesOnly && !isGameType(game.appType)) return false;
     if (query === "") return true;
-    const entry = index?.get(game);
-    if (entry === undefined) {
-      // Chinese names off (or a game the index does not know): today's search.
-      return (game.name ?? "").toLowerCase().includes(query) || String(game.appid).includes(query);
-    }
+    const entry = searchEntry(game);
     if (entry.plain.includes(query)) return true;
     if (!byPinyin) return false;
     return entry.spelled.includes(pinyinQuery) || (entry.key !== null && pinyinMatches(entry.key, pinyinQuery));

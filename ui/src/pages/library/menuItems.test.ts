@@ -21,6 +21,12 @@ describe("menuItems", () => {
     expect(copyableName(game)).toBe(copied);
   });
 
+  it("copies the name the poster shows", () => {
+    const game = { appid: 1, name: "Portal", nameZh: "传送门" };
+    expect(copyableName(game, true)).toBe("传送门");
+    expect(menuHeading(game, true)).toBe("传送门");
+  });
+
   it("heads the menu with the name, else the Chinese name, else the appid", () => {
     expect(menuHeading({ appid: 1, name: "A", nameZh: "B" })).toBe("A");
     expect(menuHeading({ appid: 1, name: null, nameZh: "B" })).toBe("B");

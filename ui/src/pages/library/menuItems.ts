@@ -1,4 +1,5 @@
 // The game menu's items and its keyboard walk, kept apart from the component.
+import { fallbackLabel, shownName } from "@/features/gameDialog";
 
 export type MenuItemId = "detail" | "achievements" | "badges" | "store" | "copyAppid" | "copyName";
 export type MenuIconName = "info" | "trophy" | "award" | "external" | "copy" | "layers";
@@ -18,12 +19,12 @@ interface MenuGame {
   nameZh: string | null;
 }
 
-/** The text "复制游戏名" copies: the name, else the Chinese name; empty when neither is usable. */
-export function copyableName(game: MenuGame): string {
-  return (game.name ?? game.nameZh) ?? "";
+/** The text "复制游戏名" copies: the shown name; empty when the game has no name at all. */
+export function copyableName(game: MenuGame, chineseNames = false): string {
+  return shownName(game, chineseNames) ?? "";
 }
 
-export function menuItems(game: MenuGame): MenuItem[] {
+export function menuItems(game: MenuGame, chineseNames = false): MenuItem[] {
   const appid = String(game.appid);
   return [
     { id: "detail", label: "游戏详情", icon: "info", hint: `#${appid}`, separatorAbove: false, disabled: false },
@@ -31,17 +32,13 @@ export function menuItems(game: MenuGame): MenuItem[] {
     { id: "badges", label: "卡牌与徽章", icon: "award", hint: "公开元数据", separatorAbove: false, disabled: false },
     { id: "store", label: "打开 Steam 商店页", icon: "external", hint: null, separatorAbove: true, disabled: false },
     { id: "copyAppid", label: "复制 appid", icon: "copy", hint: appid, separatorAbove: true, disabled: false },
-    { id: "copyName", label: "复制游戏名", icon: "layers", hint: null, separatorAbove: false, disabled: copyableName(game) === "" },
+    { id: "copyName", label: "复制游戏名", icon: "layers", hint: null, separatorAbove: false, disabled: copyableName(game, chineseNames) === "" },
   ];
 }
 
-/**
- * The menu's heading: the name, else the Chinese name, else "#" and the
- * appid; with Chinese names on, a non-empty Chinese name comes first.
- */
+/** The menu's heading: the game's shown name, else "#" and the appid. */
 export function menuHeading(game: MenuGame, chineseNames = false): string {
-  if (chineseNames && game.nameZh != null && game.nameZh !== "") return game.nameZh;
-  return game.name ?? game.nameZh ?? `#${game.appid}`;
+  return fallbackLabel(game, chineseNames);
 }
 
 /**

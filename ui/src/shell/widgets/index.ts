@@ -13,3 +13,5 @@ export type { ErrorStateProps } from "./ErrorState";
 export { Badge } from "./Badge";
 export type { BadgeProps, BadgeTone } from "./Badge";
 export { cx } from "./cx";
+export { VirtualGrid, gridColumns, gridStep } from "./VirtualGrid";
+export type { GridLayout, VirtualGridProps } from "./VirtualGrid";

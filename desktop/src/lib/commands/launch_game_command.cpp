@@ -1,0 +1,170 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "core/platforms/collect.hpp"
+#include "core/platforms/xbox_catalog.hpp"
+#include "core/steam/library.hpp"
+#include "core/steam/root.hpp"
+#include "core/util/file.hpp"
+#include "core/util/path_text.hpp"
+#include "desktop/src/lib/args.hpp"
+#include "desktop/src/lib/assets.hpp"
+#include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/launch_address.hpp"
+#include "desktop/src/lib/launch_game.hpp"
+
+namespace zf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCommand = "launch_game";
+
+CommandError invalid_launch(std::string detail) { return CommandError{"invalid_launch", std::move(detail)}; }
+
+// One address and who receives it.
+struct Handoff {
+  std::string address;
+  std::string_view handler;  // the answer's "handler"
+  std::string_view scheme;   // checked for a registered program; empty: none
+  std::string_view missing;  // the detail when that program is missing
+};
+
+Expected<Json, CommandError> hand_over(const Handoff& handoff, const LaunchSystem& system) {
+  if (!handoff.scheme.empty()) {
+    const SchemeHandler state =
+        system.scheme_handler ? system.scheme_handler(handoff.scheme) : scheme_handler_state(handoff.scheme);
+    if (state == SchemeHandler::Missing) {
+      return make_unexpected(CommandError{"launcher_missing", std::string(handoff.missing)});
+    }
+  }
+  if (!system.open) return make_unexpected(CommandError{"open_failed", "打开失败：没有可用的打开方式"});
+  if (auto opened = system.open(handoff.address); !opened) {
+    return make_unexpected(CommandError{"open_failed", fmt::format("打开失败：{}", opened.error())});
+  }
+  Json answer = Json::object();
+  answer["handler"] = handoff.handler;
+  return answer;
+}
+
+// The installed library game of `appid`, or the error play and folder give.
+Expected<steam::SteamGame, CommandError> installed_steam_game(std::uint32_t appid) {
+  auto root = steam::discover_steam_root();
+  if (!root) return make_unexpected(root.error());
+  steam::LibraryScan scan = steam::scan_library(*root);
+  const auto found = std::find_if(scan.games.begin(), scan.games.end(),
+                                  [appid](const steam::SteamGame& game) { return game.appid == appid; });
+  if (found == scan.games.end() || found->installed != true) {
+    return make_unexpected(invalid_launch(fmt::format("这款游戏没有安装在本机（appid {}）", appid)));
+  }
+  return std::move(*found);
+}
+
+// The install folder of a library game: "common/<installdir>" beside its
+// manifest. The manifest's folder name must be one plain name, so that no
+// file can point the opener elsewhere.
+Expected<fs::path, CommandError> steam_install_folder(const steam::SteamGame& game) {
+  const CommandError no_folder = invalid_launch("读不到这款游戏的安装目录");
+  if (!game.steamapps_folder || !game.install_dir) return make_unexpected(no_folder);
+  const fs::path name = path_from_utf8(*game.install_dir);
+  if (name.empty() || name.has_root_path() || name.has_parent_path() || name == "." || name == "..") {
+    return make_unexpected(no_folder);
+  }
+  std::error_code error;
+  const fs::path folder = fs::absolute(*game.steamapps_folder / "common" / name, error);
+  if (error || !is_directory_at(folder)) {
+    return make_unexpected(invalid_launch(fmt::format("安装目录不存在：{}", folder.string())));
+  }
+  return folder;
+}
+
+Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view action, const LaunchSystem& system) {
+  if (appid == 0) return make_unexpected(invalid_launch("appid 无效"));
+  if (action == "install") {
+    return hand_over({steam_install_address(appid), "steam", "steam", "未安装 Steam 客户端"}, system);
+  }
+  if (action == "store") return hand_over({steam_store_address(appid), "browser", "", ""}, system);
+  auto game = installed_steam_game(appid);
+  if (!game) return make_unexpected(game.error());
+  if (action == "play") return hand_over({steam_play_address(appid), "steam", "steam", "未安装 Steam 客户端"}, system);
+  auto folder = steam_install_folder(*game);
+  if (!folder) return make_unexpected(folder.error());
+  return hand_over({file_uri(*folder), "files", "", ""}, system);
+}
+
+// The record of `media_key` among the local launcher and catalogue sources;
+// the network sources and imported files are not asked.
+std::optional<platforms::PlatformGame> local_platform_record(std::string_view media_key) {
+  std::vector<platforms::PlatformGame> games = platforms::collect_epic_games().games;
+  if (media_key.starts_with("xbox|")) {
+    if (const auto assets = find_assets_dir()) {
+      auto xbox = platforms::read_xbox_catalog(*assets).games;
+      games.insert(games.end(), std::make_move_iterator(xbox.begin()), std::make_move_iterator(xbox.end()));
+    }
+  }
+  for (auto& game : games) {
+    if (game.media_key == media_key) return std::move(game);
+  }
+  return std::nullopt;
+}
+
+Expected<Json, CommandError> launch_record(const std::string& media_key, std::string_view action,
+                                           const LaunchSystem& system) {
+  const auto record = local_platform_record(media_key);
+  if (!record) return make_unexpected(invalid_launch(fmt::format("本机没有这个条目：{}", media_key)));
+  if (action == "play") {
+    if (!record->install) return make_unexpected(invalid_launch("这款游戏没有由本机的启动器安装"));
+    const bool epic = record->install->launcher == platforms::Launcher::EpicLauncher;
+    return hand_over({launcher_play_address(*record->install), epic ? "epic" : "heroic",
+                      launcher_scheme(record->install->launcher), epic ? "未安装 Epic 启动器" : "未安装 Heroic 启动器"},
+                     system);
+  }
+  if (action == "store") {
+    if (record->source == "xbox") return hand_over({xbox_store_address(record->source_id), "browser", "", ""}, system);
+    if (record->title.empty()) return make_unexpected(invalid_launch("这个条目没有标题，找不到商店页"));
+    return hand_over({epic_store_address(record->title), "browser", "", ""}, system);
+  }
+  if (action == "install") return make_unexpected(invalid_launch("这个条目不能从这里安装"));
+  return make_unexpected(invalid_launch("这个条目不能打开安装目录"));
+}
+
+}  // namespace
+
+LaunchDecoding decode_launch_request(const Json& args) {
+  LaunchRequest request;
+  const bool has_key = args.is_object() && args.contains("mediaKey");
+  if (has_key && args.contains("appid")) return invalid_launch("appid 与 mediaKey 只能给一个");
+  if (has_key) {
+    auto key = decode_text(args, kCommand, "mediaKey");
+    if (!key) return key.error();
+    request.target = std::move(*key);
+  } else {
+    auto appid = decode_u32(args, kCommand, "appid");
+    if (!appid) return appid.error();
+    request.target = *appid;
+  }
+  auto action = decode_text(args, kCommand, "action");
+  if (!action) return action.error();
+  request.action = std::move(*action);
+  return request;
+}
+
+Expected<Json, CommandError> launch_game(const LaunchRequest& request, const LaunchSystem& system) {
+  const std::string_view action = request.action;
+  if (action != "play" && action != "install" && action != "store" && action != "folder") {
+    return make_unexpected(invalid_launch(fmt::format("未知操作：{}", action)));
+  }
+  if (const auto* appid = std::get_if<std::uint32_t>(&request.target)) return launch_steam(*appid, action, system);
+  return launch_record(std::get<std::string>(request.target), action, system);
+}
+
+CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system) {
+  auto answer = launch_game(request, system);
+  if (!answer) return make_unexpected(answer.error());
+  return success_of(*answer);
+}
+
+}  // namespace zf

@@ -1,0 +1,262 @@
+// launch_game through the dispatcher on a fixture machine: a Steam library,
+// an Epic launcher manifest, a Legendary folder with one installed game and
+// one that is only owned, and an Xbox catalogue. The opener and the scheme
+// question are stand-ins that write down what they were asked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/nettest/scoped_env.hpp"
+#include "core/testing/temp_dir.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/launch_address.hpp"
+
+namespace zf {
+namespace {
+
+namespace fs = std::filesystem;
+using nettest::ScopedEnv;
+
+constexpr const char* kFortniteKey = "epic|fn:4fe75bbc5a674f4f9b356b5c90567da5";
+constexpr const char* kSugarKey = "epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1";
+constexpr const char* kBarbetKey = "epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51";
+
+const fs::path kLaunchers = fs::path(ZF_SOURCE_DIR) / "core/platforms/testdata/launchers";
+
+class LaunchGame : public ::testing::Test {
+ protected:
+  LaunchGame()
+      : steam_root_("STEAM_ROOT", (dir_.path() / "Steam").string()),
+        steam_path_("STEAM_PATH", std::nullopt),
+        home_("HOME", (dir_.path() / "home").string()),
+        profile_("USERPROFILE", (dir_.path() / "home").string()),
+        program_data_("ProgramData", (dir_.path() / "ProgramData").string()),
+        legendary_("LEGENDARY_CONFIG_PATH", (dir_.path() / "legendary").string()),
+        xdg_config_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
+        app_data_("APPDATA", (dir_.path() / "config").string()),
+        assets_("ZF_ASSETS_DIR", (dir_.path() / "assets").string()) {}
+
+  void SetUp() override {
+    const fs::path steam = dir_.path() / "Steam";
+    write("Steam/config/loginusers.vdf", "\"users\" {}\n");
+    write("Steam/steamapps/appmanifest_570.acf", "\"AppState\" { \"appid\" \"570\" \"name\" \"Dota 2\" \"installdir\" \"dota\" }\n");
+    fs::create_directories(steam / "steamapps/common/dota");
+    // A manifest whose folder name climbs out of the library.
+    write("Steam/steamapps/appmanifest_620.acf", "\"AppState\" { \"appid\" \"620\" \"installdir\" \"../../x\" }\n");
+    // A manifest whose folder is gone.
+    write("Steam/steamapps/appmanifest_730.acf", "\"AppState\" { \"appid\" \"730\" \"installdir\" \"cs\" }\n");
+    write("ProgramData/Epic/EpicGamesLauncher/Data/Manifests/A1.item",
+          R"({"AppName":"Fortnite","CatalogNamespace":"fn","CatalogItemId":"4fe75bbc5a674f4f9b356b5c90567da5","DisplayName":"Fortnite"})");
+    copy(kLaunchers / "legendary_sugar.json", "legendary/metadata/Sugar.json");
+    copy(kLaunchers / "heroic_barbet.json", "legendary/metadata/Barbet.json");
+    write("legendary/installed.json", R"({"Sugar":{"app_name":"Sugar","is_dlc":false}})");
+    write("assets/xbox-index.json", R"({"items":[{"id":"9NBLGGH4R315","t":"Halo"}]})");
+    fs::create_directories(dir_.path() / "home");
+    fs::create_directories(dir_.path() / "config");
+  }
+
+  void write(const fs::path& relative, std::string_view text) { zf::testing::write_file(dir_.path() / relative, text); }
+  void copy(const fs::path& from, const fs::path& relative) {
+    fs::create_directories((dir_.path() / relative).parent_path());
+    fs::copy_file(from, dir_.path() / relative);
+  }
+
+  struct Result {
+    std::optional<CommandReply> reply;
+    std::vector<std::string> opened;
+    std::vector<std::string> schemes_asked;
+  };
+
+  // Dispatches launch_game; the schemes in `missing` have no program, and
+  // the opener fails with `open_error` when one is given.
+  Result launch(const std::string& args_json, const std::set<std::string>& missing = {},
+                const std::optional<std::string>& open_error = std::nullopt) {
+    Result result;
+    DispatchEnvironment env;
+    env.open_url = [&](const std::string& address) -> Expected<void, std::string> {
+      result.opened.push_back(address);
+      if (open_error) return make_unexpected(*open_error);
+      return {};
+    };
+    env.scheme_handler = [&](std::string_view scheme) {
+      result.schemes_asked.emplace_back(scheme);
+      return missing.contains(std::string(scheme)) ? SchemeHandler::Missing : SchemeHandler::Registered;
+    };
+    const bool handled =
+        dispatch_command("launch_game", Json::parse(args_json), [&](CommandReply reply) { result.reply = std::move(reply); }, env);
+    EXPECT_TRUE(handled);
+    return result;
+  }
+
+  zf::testing::TempDir dir_;
+  ScopedEnv steam_root_, steam_path_, home_, profile_, program_data_, legendary_, xdg_config_, app_data_, assets_;
+};
+
+std::string envelope(const char* code, const std::string& detail) {
+  return to_json_text(Json{{"code", code}, {"detail", detail}});
+}
+
+TEST_F(LaunchGame, AcceptedRequestsHandTheirAddressToTheOpener) {
+  struct Case {
+    const char* args;
+    const char* address;
+    const char* handler;
+  };
+  const Case cases[] = {
+      {R"({"appid":570,"action":"play"})", "steam://rungameid/570", "steam"},
+      {R"({"appid":570,"action":"install"})", "steam://install/570", "steam"},
+      {R"({"appid":440,"action":"install"})", "steam://install/440", "steam"},
+      {R"({"appid":4294967295,"action":"install"})", "steam://install/4294967295", "steam"},
+      {R"({"appid":440,"action":"store"})", "https://store.steampowered.com/app/440/", "browser"},
+      {R"({"mediaKey":"epic|fn:4fe75bbc5a674f4f9b356b5c90567da5","action":"play"})",
+       "com.epicgames.launcher://apps/fn:4fe75bbc5a674f4f9b356b5c90567da5:Fortnite?action=launch&silent=true", "epic"},
+      {R"({"mediaKey":"epic|fn:4fe75bbc5a674f4f9b356b5c90567da5","action":"store"})",
+       "https://store.epicgames.com/browse?q=Fortnite", "browser"},
+      {R"({"mediaKey":"epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1","action":"play"})",
+       "heroic://launch?appName=Sugar&runner=legendary", "heroic"},
+      {R"({"mediaKey":"epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1","action":"store"})",
+       "https://store.epicgames.com/browse?q=Rocket%20League%C2%AE", "browser"},
+      {R"({"mediaKey":"epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51","action":"store"})",
+       "https://store.epicgames.com/browse?q=HITMAN", "browser"},
+      {R"({"mediaKey":"xbox|9NBLGGH4R315","action":"store"})", "https://www.xbox.com/games/store/_/9NBLGGH4R315",
+       "browser"},
+  };
+  for (const auto& c : cases) {
+    const Result result = launch(c.args);
+    ASSERT_TRUE(result.reply) << c.args;
+    EXPECT_EQ(result.reply->kind, ReplyKind::Success) << c.args << " " << result.reply->text;
+    EXPECT_EQ(result.reply->text, to_json_text(Json{{"handler", c.handler}})) << c.args;
+    EXPECT_EQ(result.opened, std::vector<std::string>{c.address}) << c.args;
+  }
+}
+
+TEST_F(LaunchGame, FolderOpensTheInstallFolderOfTheLibraryGame) {
+  const Result result = launch(R"({"appid":570,"action":"folder"})");
+  ASSERT_TRUE(result.reply);
+  EXPECT_EQ(result.reply->text, R"({"handler":"files"})");
+  EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::absolute(dir_.path() / "Steam/steamapps/common/dota"))});
+  EXPECT_TRUE(result.schemes_asked.empty());
+}
+
+TEST_F(LaunchGame, RefusedRequestsOpenNothing) {
+  struct Case {
+    const char* args;
+    ReplyKind kind;
+    std::string text;  // the envelope or rejection text; empty: only the code is checked
+    const char* code;
+  };
+  const std::string installed_nowhere = "这款游戏没有安装在本机（appid 440）";
+  const Case cases[] = {
+      {R"({"appid":0,"action":"install"})", ReplyKind::Failure, envelope("invalid_launch", "appid 无效"), ""},
+      {R"({"appid":0,"action":"play"})", ReplyKind::Failure, envelope("invalid_launch", "appid 无效"), ""},
+      {R"({"appid":440,"action":"play"})", ReplyKind::Failure, envelope("invalid_launch", installed_nowhere), ""},
+      {R"({"appid":440,"action":"folder"})", ReplyKind::Failure, envelope("invalid_launch", installed_nowhere), ""},
+      {R"({"appid":620,"action":"folder"})", ReplyKind::Failure, envelope("invalid_launch", "读不到这款游戏的安装目录"), ""},
+      {R"({"appid":730,"action":"folder"})", ReplyKind::Failure, "", "invalid_launch"},
+      {R"({"appid":570,"action":"uninstall"})", ReplyKind::Failure, envelope("invalid_launch", "未知操作：uninstall"), ""},
+      {R"({"appid":570,"action":"PLAY"})", ReplyKind::Failure, envelope("invalid_launch", "未知操作：PLAY"), ""},
+      {R"({"appid":570,"mediaKey":"xbox|9NBLGGH4R315","action":"store"})", ReplyKind::Failure,
+       envelope("invalid_launch", "appid 与 mediaKey 只能给一个"), ""},
+      {R"({"mediaKey":"epic|nope","action":"play"})", ReplyKind::Failure,
+       envelope("invalid_launch", "本机没有这个条目：epic|nope"), ""},
+      {R"({"mediaKey":"gog|1207658924","action":"store"})", ReplyKind::Failure,
+       envelope("invalid_launch", "本机没有这个条目：gog|1207658924"), ""},
+      {R"({"mediaKey":"epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51","action":"play"})",
+       ReplyKind::Failure, envelope("invalid_launch", "这款游戏没有由本机的启动器安装"), ""},
+      {R"({"mediaKey":"xbox|9NBLGGH4R315","action":"play"})", ReplyKind::Failure,
+       envelope("invalid_launch", "这款游戏没有由本机的启动器安装"), ""},
+      {R"({"mediaKey":"epic|fn:4fe75bbc5a674f4f9b356b5c90567da5","action":"install"})", ReplyKind::Failure,
+       envelope("invalid_launch", "这个条目不能从这里安装"), ""},
+      {R"({"mediaKey":"epic|fn:4fe75bbc5a674f4f9b356b5c90567da5","action":"folder"})", ReplyKind::Failure,
+       envelope("invalid_launch", "这个条目不能打开安装目录"), ""},
+      {R"({"appid":-1,"action":"play"})", ReplyKind::Rejection,
+       "invalid args `appid` for command `launch_game`: invalid value: integer `-1`, expected u32", ""},
+      {R"({"appid":4294967296,"action":"install"})", ReplyKind::Rejection,
+       "invalid args `appid` for command `launch_game`: invalid value: integer `4294967296`, expected u32", ""},
+      {R"({"appid":1.5,"action":"play"})", ReplyKind::Rejection,
+       "invalid args `appid` for command `launch_game`: invalid type: floating point `1.5`, expected u32", ""},
+      {R"({"appid":"570","action":"play"})", ReplyKind::Rejection,
+       "invalid args `appid` for command `launch_game`: invalid type: string \"570\", expected u32", ""},
+      {R"({"action":"play"})", ReplyKind::Rejection,
+       "invalid args `appid` for command `launch_game`: command launch_game missing required key appid", ""},
+      {R"({"appid":570})", ReplyKind::Rejection,
+       "invalid args `action` for command `launch_game`: command launch_game missing required key action", ""},
+      {R"({"appid":570,"action":1})", ReplyKind::Rejection,
+       "invalid args `action` for command `launch_game`: invalid type: integer `1`, expected a string", ""},
+      {R"({"mediaKey":null,"action":"store"})", ReplyKind::Rejection,
+       "invalid args `mediaKey` for command `launch_game`: invalid type: null, expected a string", ""},
+      {R"({"mediaKey":["epic|x"],"action":"store"})", ReplyKind::Rejection,
+       "invalid args `mediaKey` for command `launch_game`: invalid type: sequence, expected a string", ""},
+  };
+  for (const auto& c : cases) {
+    const Result result = launch(c.args);
+    ASSERT_TRUE(result.reply) << c.args;
+    EXPECT_EQ(result.reply->kind, c.kind) << c.args << " " << result.reply->text;
+    if (!c.text.empty()) {
+      EXPECT_EQ(result.reply->text, c.text) << c.args;
+    } else {
+      EXPECT_EQ(Json::parse(result.reply->text)["code"], c.code) << c.args;
+    }
+    EXPECT_TRUE(result.opened.empty()) << c.args;
+  }
+}
+
+TEST_F(LaunchGame, AMissingLauncherIsNamedAndNothingOpens) {
+  struct Case {
+    std::string args;
+    const char* scheme;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {R"({"appid":570,"action":"play"})", "steam", "未安装 Steam 客户端"},
+      {R"({"appid":440,"action":"install"})", "steam", "未安装 Steam 客户端"},
+      {std::string(R"({"action":"play","mediaKey":")") + kFortniteKey + "\"}", "com.epicgames.launcher",
+       "未安装 Epic 启动器"},
+      {std::string(R"({"action":"play","mediaKey":")") + kSugarKey + "\"}", "heroic", "未安装 Heroic 启动器"},
+  };
+  for (const auto& c : cases) {
+    const Result result = launch(c.args, {c.scheme});
+    ASSERT_TRUE(result.reply) << c.args;
+    EXPECT_EQ(result.reply->text, envelope("launcher_missing", c.detail)) << c.args;
+    EXPECT_EQ(result.schemes_asked, std::vector<std::string>{c.scheme}) << c.args;
+    EXPECT_TRUE(result.opened.empty()) << c.args;
+  }
+  // A store page needs only a browser.
+  const Result store = launch(R"({"appid":570,"action":"store"})", {"steam", "https"});
+  EXPECT_EQ(store.reply->kind, ReplyKind::Success);
+  EXPECT_TRUE(store.schemes_asked.empty());
+}
+
+TEST_F(LaunchGame, AnOpenerThatFailsIsNeverReportedAsStarted) {
+  const Result result = launch(R"({"appid":570,"action":"play"})", {}, "no handler for this link");
+  ASSERT_TRUE(result.reply);
+  EXPECT_EQ(result.reply->kind, ReplyKind::Failure);
+  EXPECT_EQ(result.reply->text, envelope("open_failed", "打开失败：no handler for this link"));
+  const Result barbet = launch(std::string(R"({"action":"store","mediaKey":")") + kBarbetKey + "\"}", {}, "x");
+  EXPECT_EQ(barbet.reply->text, envelope("open_failed", "打开失败：x"));
+}
+
+TEST(LaunchAddress, LauncherTextsCannotAddParametersOrSteps) {
+  using platforms::Launcher;
+  using platforms::LauncherInstall;
+  EXPECT_EQ(launcher_play_address(LauncherInstall{Launcher::EpicLauncher, "", "", "a&b?c/../d"}),
+            "com.epicgames.launcher://apps/a%26b%3Fc%2F..%2Fd?action=launch&silent=true");
+  EXPECT_EQ(launcher_play_address(LauncherInstall{Launcher::EpicLauncher, "n s", "i#", "App"}),
+            "com.epicgames.launcher://apps/n%20s:i%23:App?action=launch&silent=true");
+  EXPECT_EQ(launcher_play_address(LauncherInstall{Launcher::Legendary, "ns", "item", "x&runner=gog"}),
+            "heroic://launch?appName=x%26runner%3Dgog&runner=legendary");
+  EXPECT_EQ(epic_store_address("黑神话 悟空"), "https://store.epicgames.com/browse?q=%E9%BB%91%E7%A5%9E%E8%AF%9D%20%E6%82%9F%E7%A9%BA");
+  EXPECT_EQ(xbox_store_address("9N/../x"), "https://www.xbox.com/games/store/_/9N%2F..%2Fx");
+}
+
+TEST(LaunchAddress, FileUriOfPosixAndDrivePaths) {
+  EXPECT_EQ(file_uri(fs::path("/home/u/Steam/steamapps/common/Dota 2")), "file:///home/u/Steam/steamapps/common/Dota%202");
+  EXPECT_EQ(file_uri(fs::path(u8"C:/Games/游戏#1")), "file:///C:/Games/%E6%B8%B8%E6%88%8F%231");
+}
+
+}  // namespace
+}  // namespace zf

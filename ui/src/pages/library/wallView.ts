@@ -1,0 +1,92 @@
+// The wall's view state: search, filters, sort and the open game dialog, kept
+// in the address (see shell/searchState). Views built on the wall (a
+// collection, favourites) spread `wallSearchFields` into their own schema.
+import { useMemo } from "react";
+import { useNavigate } from "react-router";
+import type { DialogTab } from "@/features/gameDialog";
+import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchSchema } from "@/shell";
+import type { WallSort } from "./libraryView";
+
+export interface WallView {
+  /** The committed search text ("q"). */
+  q: string;
+  /** "只看已安装". */
+  installed: boolean;
+  /** "只看游戏", on by default. */
+  games: boolean;
+  sort: WallSort;
+  /** The appid whose dialog is open, or null. */
+  game: number | null;
+  tab: DialogTab;
+}
+
+export const WALL_SORTS: readonly WallSort[] = ["playtime", "name"];
+export const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges"];
+
+export const wallSearchFields: SearchSchema<WallView> = {
+  q: textField(),
+  installed: flagField(false),
+  games: flagField(true),
+  sort: choiceField(WALL_SORTS, "playtime"),
+  game: transient(idField()),
+  tab: transient(choiceField(DIALOG_TABS, "detail")),
+};
+
+/** Marks the history entry a dialog was opened on, so that closing it can go Back. */
+interface DialogEntry {
+  zfDialog: true;
+}
+
+function isDialogEntry(value: unknown): value is DialogEntry {
+  return typeof value === "object" && value !== null && (value as Partial<DialogEntry>).zfDialog === true;
+}
+
+export interface WallViewControls<S extends WallView = WallView> {
+  view: S;
+  /** Changes any fields of the view, the extending schema's included. */
+  update(patch: Partial<S>): void;
+  setSearch(q: string): void;
+  setInstalledOnly(on: boolean): void;
+  setGamesOnly(on: boolean): void;
+  setSort(sort: WallSort): void;
+  clearFilters(): void;
+  openDialog(appid: number, tab: DialogTab): void;
+  setDialogTab(tab: DialogTab): void;
+  closeDialog(): void;
+}
+
+/**
+ * The wall's view state and its changes. Opening a dialog adds a history
+ * entry, so Back closes it; everything else replaces the current entry, so
+ * typing does not fill the history. `schema` may extend `wallSearchFields`.
+ */
+export function useWallView<S extends WallView = WallView>(
+  schema: SearchSchema<S> = wallSearchFields as SearchSchema<S>,
+): WallViewControls<S> {
+  const { state, update, entryState } = useSearchState(schema);
+  const dialogEntry = isDialogEntry(entryState);
+  const navigate = useNavigate();
+  return useMemo(
+    () => ({
+      view: state,
+      update: (patch: Partial<S>) => update(patch),
+      setSearch: (q) => update({ q } as Partial<S>),
+      setInstalledOnly: (installed) => update({ installed } as Partial<S>),
+      setGamesOnly: (games) => update({ games } as Partial<S>),
+      setSort: (sort) => update({ sort } as Partial<S>),
+      clearFilters: () => update({ q: "", installed: false, games: false } as Partial<S>),
+      openDialog: (game, tab) => {
+        // A dialog opened over another one (from the menu) takes its place in
+        // the history instead of stacking up.
+        if (state.game !== null) update({ game, tab } as Partial<S>, { state: entryState });
+        else update({ game, tab } as Partial<S>, { push: true, state: { zfDialog: true } satisfies DialogEntry });
+      },
+      setDialogTab: (tab) => update({ tab } as Partial<S>, { state: entryState }),
+      closeDialog: () => {
+        if (dialogEntry) void navigate(-1);
+        else update({ game: null, tab: "detail" } as Partial<S>);
+      },
+    }),
+    [state, update, entryState, dialogEntry, navigate],
+  );
+}
