@@ -51,6 +51,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -z "${ZF_WIN_DEP
     echo "$? $(($(date +%s) - started))" >"$1.tmp" && mv "$1.tmp" "$1"' _ "$ZF_WIN_DEPS_STATUS" \
     </dev/null >/dev/null 2>&1 &
   win_deps_job=$!
+  export ZF_WIN_DEPS_PID=$win_deps_job
 fi
 echo "== build"
 step_begin

@@ -37,7 +37,7 @@ echo "== windows libraries"
 # that job and show how long it took (and how long this suite waited for it).
 if [ -n "${ZF_WIN_DEPS_STATUS:-}" ]; then
   waited=$(date +%s)
-  while [ ! -f "$ZF_WIN_DEPS_STATUS" ] && [ $(($(date +%s) - waited)) -lt 5400 ]; do sleep 5; done
+  while [ ! -f "$ZF_WIN_DEPS_STATUS" ] && kill -0 "${ZF_WIN_DEPS_PID:-0}" 2>/dev/null; do sleep 5; done
   if [ -f "$ZF_WIN_DEPS_STATUS" ]; then
     read -r deps_status deps_seconds <"$ZF_WIN_DEPS_STATUS"
     echo "step: windows libraries (in the background) ${deps_seconds} s"

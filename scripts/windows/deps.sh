@@ -42,10 +42,13 @@ for package in "${source_packages[@]}"; do
   fi
 done
 installed() { dpkg-query -W -f='${Version}' "$1"; }
+# The upstream version of Debian's ICU tools for this machine (72.1 for
+# 72.1-3+deb12u1), empty when they are not installed.
+icu_devtools_version() { dpkg-query -W -f='${Version}' icu-devtools 2>/dev/null | sed -E 's/^[0-9]+://; s/-[^-]*$//'; }
 
 key_text=$(
   for package in "${source_packages[@]}"; do echo "$package:" ${candidates[$package]}; done
-  for package in libz-mingw-w64-dev libgtest-dev nlohmann-json3-dev libexpected-dev libfmt-dev ca-certificates; do
+  for package in libz-mingw-w64-dev libgtest-dev nlohmann-json3-dev libexpected-dev libfmt-dev ca-certificates icu-devtools; do
     echo "$package=$(installed "$package")"
   done
   "$cxx" --version | head -n 1
@@ -53,6 +56,12 @@ key_text=$(
 )
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 prefix="$cache/$key"
+# One build of a folder at a time: a second run (the test command's
+# background job and a build started by hand) waits here for the first and
+# then finds its result.
+mkdir -p "$cache"
+exec 9>"$prefix.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
   log "using $prefix"
   echo "$prefix"
@@ -158,7 +167,8 @@ fi
 # --- ICU: IDNA (UTS #46) for URL hosts, case mapping and character
 # properties for title matching, all in ICU's common library. Windows has its
 # own ICU only from Windows 10 1903 on and Wine has none, so it is linked in.
-# Cross-building ICU needs its packaging tools built for this machine first.
+# Cross-building ICU needs its packaging tools for this machine: Debian's
+# icu-devtools when they are of the same version, else built here first.
 # Case mapping and the properties are compiled into the common library; of
 # ICU's data only the UTS #46 normaliser is used, so the prebuilt data
 # package is cut down to that one item before it is linked in (the whole
@@ -175,9 +185,17 @@ if ! finished icu; then
     # output folders the top-level make would create.
     make config/icucross.mk config/icucross.inc >>"$work/icu-native.log" 2>&1 &&
     mkdir -p lib bin &&
-    for dir in stubdata common i18n tools/toolutil tools/icupkg tools/pkgdata; do
-      make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1
-    done
+    if [ "$(icu_devtools_version)" = "${version[icu]%%-*}" ]; then
+      # Debian's icu-devtools are these tools, built from the same ICU
+      # version: use them instead of compiling ICU a second time for this
+      # machine. The cross build finds them in bin/.
+      for tool in $(dpkg-query -L icu-devtools | grep -E '^/usr/s?bin/.'); do ln -sf "$tool" bin/ || exit 1; done
+      echo "tools: Debian's icu-devtools $(icu_devtools_version)" >>"$work/icu-native.log"
+    else
+      for dir in stubdata common i18n tools/toolutil tools/icupkg tools/pkgdata; do
+        make -j"$jobs" -C "$dir" >>"$work/icu-native.log" 2>&1 || exit 1
+      done
+    fi
   ) || { tail -n 30 "$work/icu-native.log" >&2; exit 1; }
   icu_data_items=(uts46.nrm)
   (

@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "core/util/memory.hpp"
-#include "desktop/src/lib/command_lanes.hpp"
-#include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
+#include "desktop/src/routes/app_routes.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
@@ -30,9 +29,8 @@ namespace zf {
 namespace {
 
 constexpr const char* kJson = "application/json";
-constexpr std::size_t kPageFileLimit = 64u << 20;
-// Only the session exchange has a body, a few dozen bytes long.
-constexpr std::size_t kRequestBodyLimit = 4096;
+// The session exchange's body is a few dozen bytes long.
+constexpr std::size_t kSessionBodyLimit = 4096;
 constexpr const char* kSessionPath = "/v1/session";
 constexpr const char* kPresencePath = "/v1/presence";
 constexpr const char* kQuitPath = "/v1/quit";
@@ -44,6 +42,37 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
   res.set_content(api_error_body(code, detail), kJson);
 }
 
+// The paths the page posts to (app_routes.hpp).
+bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
+
+AppRoutesOptions routes_options(bool browser_mode) {
+  AppRoutesOptions options;
+  options.content_security_policy = content_security_policy();
+  // The browser mode is the program on the user's desktop and updates
+  // itself; a server started by hand with `zenfold serve` does not.
+  options.updates = browser_mode;
+  options.open_url = open_with_system_handler;
+  return options;
+}
+
+AppRequest app_request_of(const httplib::Request& req) {
+  AppRequest request;
+  request.method = req.method;
+  request.path = req.path;
+  const auto question = req.target.find('?');
+  if (question != std::string::npos) request.query = req.target.substr(question + 1);
+  for (const auto& [name, value] : req.headers) request.headers.emplace_back(name, value);
+  request.body = req.body;
+  return request;
+}
+
+void write_response(httplib::Response& res, AppResponse response) {
+  res.status = response.status;
+  for (const auto& [name, value] : response.headers) res.set_header(name, value);
+  if (response.status == 304) return;
+  res.set_content(std::move(response.body), response.content_type);
+}
+
 }  // namespace
 
 struct ApiServer::Impl {
@@ -51,11 +80,6 @@ struct ApiServer::Impl {
   BrowserAccess access;
   httplib::Server server;
   int bound_port = 0;
-  DispatchEnvironment environment;
-  // The same lanes as in the window: local commands one at a time in
-  // arrival order, network commands beside them. Declared last, so that its
-  // threads are joined before anything they use goes away.
-  CommandLanes lanes;
 
   // The browser mode's second-start secret (an access object of its own, for
   // the same constant-time bearer check).
@@ -63,13 +87,16 @@ struct ApiServer::Impl {
 
   std::optional<BrowserModeRoutes> browser;
 
+  // The routes every host answers, with the same command lanes as in the
+  // window. Declared last, so that its threads are joined before anything
+  // they use goes away.
+  AppRoutes routes;
+
   Impl(ApiServerOptions opts, std::optional<BrowserModeRoutes> browser_routes)
-      : options(std::move(opts)), access(options.token), browser(std::move(browser_routes)) {
-    environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
-    // No event channel over HTTP; the update commands are not on a /v1/ path.
-    environment.emit = [](std::string_view, const std::string&) {};
-    environment.spawn_task = [](std::function<void()> task) { task(); };
-    environment.open_url = open_with_system_handler;
+      : options(std::move(opts)),
+        access(options.token),
+        browser(std::move(browser_routes)),
+        routes(routes_options(browser.has_value())) {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
@@ -119,6 +146,11 @@ struct ApiServer::Impl {
                    "访问令牌不对或缺失：请打开 zenfold serve 启动时打印的地址（每个地址只能用一次）。");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (is_post_route(req.path)) {
+        if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       if (browser && req.path == kQuitPath) {
         if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
         send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
@@ -131,15 +163,21 @@ struct ApiServer::Impl {
       return httplib::Server::HandlerResponse::Unhandled;
     });
     server.Post(kSessionPath, [this](const httplib::Request& req, httplib::Response& res) {
+      if (req.body.size() > kSessionBodyLimit) {
+        send_error(res, 413, "payload_too_large", "请求体太大");
+        return;
+      }
       const SessionAnswer answer = exchange_session_code(
           access, {req.get_header_value("Content-Type"), req.get_header_value("Origin"), req.body}, bound_port);
       res.status = answer.status;
       res.set_header("Cache-Control", "no-store");
       res.set_content(answer.body, kJson);
     });
+    const auto app = [this](const httplib::Request& req, httplib::Response& res) { serve_app(req, res); };
+    server.Post(R"(/v1/(commands|shell)/.*)", app);
+    server.Get("/v1/update/progress", app);
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
-    server.Get(R"(/covers/.*)", [](const httplib::Request& req, httplib::Response& res) { serve_cover(req, res); });
-    server.Get(R"(.*)", [](const httplib::Request& req, httplib::Response& res) { serve_page(req, res); });
+    server.Get(R"(.*)", app);
   }
 
   void install_browser_routes() {
@@ -182,6 +220,8 @@ struct ApiServer::Impl {
     });
   }
 
+  // The older GET routes, kept for scripts: the same commands on the same
+  // lanes, answered with {"error", "detail"} bodies.
   void serve_api(const httplib::Request& req, httplib::Response& res) {
     auto call = api_call_for(req.path, req.params);
     if (!call) {
@@ -189,19 +229,14 @@ struct ApiServer::Impl {
       return;
     }
     // The request's thread waits for the lane; the answer comes back through
-    // the promise (both are shared, so the job never outlives what it uses).
+    // the promise (shared, so the job never outlives what it uses).
     auto reply = std::make_shared<std::promise<std::optional<CommandReply>>>();
     auto answered = reply->get_future();
-    lanes.post(call->command, [this, reply, command = call->command, args = call->args] {
-      std::optional<CommandReply> answer;
-      const bool handled =
-          dispatch_command(command, args, [&answer](CommandReply r) { answer = std::move(r); }, environment);
-      release_free_memory();
-      reply->set_value(handled ? std::move(answer) : std::nullopt);
-    });
+    routes.run_command(call->command, call->args, {},
+                       [reply](std::optional<CommandReply> answer) { reply->set_value(std::move(answer)); });
     const std::optional<CommandReply> outcome = answered.get();
     if (!outcome) {
-      send_error(res, 500, "internal", command_not_found_text(call->command));
+      send_error(res, 404, "not_found", command_not_found_text(call->command));
       return;
     }
     const ApiResponse response = api_response_of(*outcome);
@@ -209,32 +244,12 @@ struct ApiServer::Impl {
     res.set_content(response.body, kJson);
   }
 
-  // Pictures from the Steam client's cache; no token, like the page itself.
-  static void serve_cover(const httplib::Request& req, httplib::Response& res) {
-    CoverReply reply = cover_reply(req.path, req.get_header_value("If-None-Match"));
-    res.status = reply.status;
-    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-    if (reply.status != 304) res.set_content(std::move(reply.body), reply.content_type);
-  }
-
-  static void serve_page(const httplib::Request& req, httplib::Response& res) {
-    const auto page = find_page_file(req.path);
-    if (!page) {
-      res.status = 404;
-      res.set_content("Not Found", "text/plain; charset=utf-8");
-      return;
-    }
-    auto body = page_file_body(*page, kPageFileLimit);
-    if (!body) {
-      res.status = 500;
-      res.set_content(body.error(), "text/plain; charset=utf-8");
-      return;
-    }
-    res.set_header("Content-Security-Policy", content_security_policy());
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", page->file->path.starts_with("/assets/") ? "public, max-age=31536000, immutable"
-                                                                               : "no-cache");
-    res.set_content(std::move(*body), std::string(page->content_type));
+  // Everything the page asks for: commands, the page's files, covers.
+  void serve_app(const httplib::Request& req, httplib::Response& res) {
+    auto answer = std::make_shared<std::promise<AppResponse>>();
+    auto answered = answer->get_future();
+    routes.handle(app_request_of(req), [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    write_response(res, answered.get());
   }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// `zenfold serve`: the local API server. It serves the embedded page at "/"
-// and the "/v1/" paths (api_routes.hpp) over dispatch_command, on 127.0.0.1
-// only, so that the same page runs in an ordinary browser.
+// `zenfold serve`: the local API server. It answers the routes every host of
+// the page shares (desktop/src/routes/app_routes.hpp: the page, its posted
+// commands, covers, update progress) and the older GET paths for scripts
+// (api_routes.hpp), on 127.0.0.1 only, so that the same page runs in an
+// ordinary browser.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -222,6 +222,41 @@ TEST_F(ApiServerTest, OpenUrlCodeBuysTheTokenOnce) {
   EXPECT_EQ(oversized->status, 413);
 }
 
+TEST_F(ApiServerTest, AnswersThePagesPostedCommandsBehindItsChecks) {
+  const httplib::Headers bearer{{"Authorization", std::string("Bearer ") + kToken}};
+  struct Case {
+    const char* name;
+    const char* path;
+    httplib::Headers headers;
+    int status;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"command", "/v1/commands/core_info", bearer, 200, R"({"version":"0.1.0","stage":"S1"})"},
+      {"without token", "/v1/commands/core_info", {}, 401, nullptr},
+      {"foreign host", "/v1/commands/core_info", {{"Host", "example.org"}, {"Authorization", std::string("Bearer ") + kToken}}, 403, nullptr},
+      {"unknown command", "/v1/commands/nope", bearer, 404, R"("Command nope not found")"},
+      {"no updates under serve", "/v1/commands/install_update", bearer, 404, R"("Command install_update not found")"},
+      {"no shell under serve", "/v1/shell/version", bearer, 404, nullptr},
+  };
+  for (const auto& row : cases) {
+    auto response = client().Post(row.path, row.headers, "{}", "application/json");
+    ASSERT_TRUE(response) << row.name;
+    EXPECT_EQ(response->status, row.status) << row.name << ": " << response->body;
+    if (row.answer) EXPECT_EQ(Json::parse(response->body), Json::parse(row.answer)) << row.name;
+  }
+  auto library = client().Post("/v1/commands/library", bearer, "", "application/json");
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->status, 200);
+  EXPECT_EQ(library->body, get("/v1/steam/library")->body);
+  auto progress = get("/v1/update/progress?after=0");
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->status, 404);
+  auto read = get("/v1/commands/core_info");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->status, 405);
+}
+
 TEST_F(ApiServerTest, AnswersUncompressedWhateverTheClientAccepts) {
   httplib::Headers headers{{"Authorization", std::string("Bearer ") + kToken},
                            {"Accept-Encoding", "gzip, deflate, br"}};

@@ -8,28 +8,24 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/util/json.hpp"
 #include "desktop/icons/app_icon.hpp"
-#include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/config.hpp"
-#include "core/util/memory.hpp"
-#include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/early_command.hpp"
-#include "desktop/src/page/page_files.hpp"
-#include "desktop/src/shell/bridge_protocol.hpp"
-#include "desktop/src/shell/bridge_script.hpp"
+#include "desktop/src/routes/app_routes.hpp"
+#include "desktop/src/routes/navigation.hpp"
+#include "desktop/src/routes/window_script.hpp"
 #include "desktop/src/shell/context_menu.hpp"
 #include "desktop/src/shell/work_queues.hpp"
 
 namespace zf {
 namespace {
 
-constexpr std::size_t kPageFileLimit = 64u << 20;
-constexpr unsigned kTaskThreads = 2;
 
 // Hands a URL to the default handler through GIO, whose launch call reports
 // a real error when nothing can open the link.
@@ -51,23 +47,8 @@ SchemeHandler gio_scheme_handler(std::string_view scheme) {
   return SchemeHandler::Registered;
 }
 
-// A bridge call waiting for its answer. Created and answered on the UI thread.
-//
-// The envelope travels as the reply's message text, which WebKit hands to the
-// page as the message of the rejected promise; the bridge script reads it
-// from there. A reply value would have to be a JavaScript value of WebKit's
-// shared context in this process, and WebKit lets that context go after ten
-// idle seconds: a value built in it for a slow command's answer (a stalled
-// download) would then be read through the next context, which corrupts the
-// heap. The message text never touches JavaScriptCore here.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;
-
-  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
-
-  void answer(const std::string& envelope) { webkit_script_message_reply_return_error_message(reply, envelope.c_str()); }
-};
+// A dialog's answer, a JSON value text.
+using DialogAnswer = std::function<void(std::string json)>;
 
 // Everything the window owns. Lives until the process ends: worker threads
 // may still hold it while a long command finishes after the window closed.
@@ -77,15 +58,10 @@ struct Shell {
   WebKitWebView* view = nullptr;
   WebKitWebContext* context = nullptr;
   std::unique_ptr<OrderedHandOff> to_ui;
-  std::unique_ptr<CommandLanes> commands;
-  std::unique_ptr<WorkerPool> tasks;
-  // Reads cover pictures off the UI thread, one at a time.
-  std::unique_ptr<WorkerPool> covers;
-  DispatchEnvironment environment;
-  std::shared_ptr<EarlyCommand> early_library;
-  // ZF_LOG_ANSWERS set: a line for every answer handed to the page (the
-  // start-up measurement in scripts/bench/window-start.sh waits for it).
-  bool log_answers = false;
+  std::thread::id ui_thread;
+  // The page's requests (commands, covers, files, dialogs) through the routes
+  // every host shares; answers from workers come back through to_ui.
+  std::unique_ptr<AppRoutes> routes;
 };
 
 gboolean drain_to_ui(gpointer data) {
@@ -126,35 +102,35 @@ std::string case_free_pattern(const std::string& extension) {
   return pattern;
 }
 
-void show_message_dialog(Shell* shell, const BridgeRequest& request, std::unique_ptr<PendingReply> pending) {
-  const bool confirm = request.op == BridgeOp::Confirm;
+void show_message_dialog(Shell* shell, bool confirm, const Json& options, DialogAnswer answer) {
+  const std::string text = json_member_text(options, "text");
   GtkWidget* dialog = gtk_message_dialog_new(
       GTK_WINDOW(shell->window), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      message_type(request.options, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO),
-      confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", request.text.c_str());
-  const std::string title = json_member_text(request.options, "title");
+      message_type(options, confirm ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO),
+      confirm ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s", text.c_str());
+  const std::string title = json_member_text(options, "title");
   gtk_window_set_title(GTK_WINDOW(dialog), title.empty() ? shell->config.title.c_str() : title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   g_object_set_data(G_OBJECT(dialog), "zf-confirm", GINT_TO_POINTER(confirm ? 1 : 0));
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-                     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+                     std::unique_ptr<DialogAnswer> answer(static_cast<DialogAnswer*>(data));
                      const bool confirm = g_object_get_data(G_OBJECT(dialog), "zf-confirm") != nullptr;
-                     pending->answer(bridge_success(confirm ? (response == GTK_RESPONSE_OK ? "true" : "false") : "null"));
+                     (*answer)(confirm ? (response == GTK_RESPONSE_OK ? "true" : "false") : "null");
                      gtk_widget_destroy(GTK_WIDGET(dialog));
                    }),
-                   pending.release());
+                   new DialogAnswer(std::move(answer)));
   gtk_widget_show(dialog);
 }
 
-void show_file_dialog(Shell* shell, const BridgeRequest& request, std::unique_ptr<PendingReply> pending) {
-  const std::string title = json_member_text(request.options, "title");
+void show_file_dialog(Shell* shell, const Json& options, DialogAnswer answer) {
+  const std::string title = json_member_text(options, "title");
   GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? "选择文件" : title.c_str(), GTK_WINDOW(shell->window),
                                                   GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL, "打开",
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  const Json multiple = request.options.value("multiple", Json(false));
+  const Json multiple = options.value("multiple", Json(false));
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple.is_boolean() && multiple.get<bool>());
-  const Json filters = request.options.value("filters", Json::array());
+  const Json filters = options.value("filters", Json::array());
   if (filters.is_array()) {
     for (const auto& filter : filters) {
       if (!filter.is_object()) continue;
@@ -170,109 +146,32 @@ void show_file_dialog(Shell* shell, const BridgeRequest& request, std::unique_pt
     }
   }
   g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-                     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+                     std::unique_ptr<DialogAnswer> answer(static_cast<DialogAnswer*>(data));
                      if (response != GTK_RESPONSE_ACCEPT) {
-                       pending->answer(bridge_success("null"));
+                       (*answer)("null");
                      } else {
                        Json paths = Json::array();
                        GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
                        for (GSList* item = names; item; item = item->next) paths.push_back(static_cast<char*>(item->data));
                        g_slist_free_full(names, g_free);
-                       pending->answer(bridge_success(to_json_text(paths)));
+                       (*answer)(to_json_text(paths));
                      }
                      gtk_widget_destroy(GTK_WIDGET(dialog));
                    }),
-                   pending.release());
+                   new DialogAnswer(std::move(answer)));
   gtk_widget_show(dialog);
 }
 
-void run_invoke(Shell* shell, BridgeRequest request, std::unique_ptr<PendingReply> pending) {
-  // The reply object stays on the UI thread; workers only carry its address
-  // and hand the answer back through the ordered queue.
-  PendingReply* raw = pending.release();
-  const std::string command = request.command;
-  auto respond = [shell, raw, command](CommandReply reply) {
-    shell->to_ui->post([shell, raw, command, envelope = bridge_envelope(reply)] {
-      std::unique_ptr<PendingReply> owned(raw);
-      owned->answer(envelope);
-      if (shell->log_answers) write_line_quietly(stdout, "[Zenfold] answered " + command);
-    });
-  };
-  shell->commands->post(command, [shell, respond, request = std::move(request)] {
-    // The first library request waits on its lane for the reading begun at
-    // start, so answers still come back in the order they were asked for.
-    const bool early = shell->early_library && shell->early_library->answer_first(request.command, request.args, respond);
-    const bool handled = early || dispatch_command(request.command, request.args, respond, shell->environment);
-    if (!handled) respond(CommandReply{ReplyKind::Rejection, command_not_found_text(request.command)});
-    release_free_memory();
-  });
-}
-
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  auto pending = std::make_unique<PendingReply>(reply);
-  const char* current = webkit_web_view_get_uri(shell->view);
-  const auto origin = origin_of(current ? current : "");
-  if (!origin || *origin != shell->config.page_origin) {
-    webkit_script_message_reply_return_error_message(reply, "refused: the bridge serves only the application's page");
-    return TRUE;
-  }
-  if (!jsc_value_is_string(message)) {
-    pending->answer(bridge_rejection("bridge message is not a JSON text"));
-    return TRUE;
-  }
-  gchar* text = jsc_value_to_string(message);
-  auto request = parse_bridge_message(text ? text : "");
-  g_free(text);
-  if (!request) {
-    pending->answer(bridge_rejection(request.error()));
-    return TRUE;
-  }
-  switch (request->op) {
-    case BridgeOp::Invoke:
-      run_invoke(shell, std::move(*request), std::move(pending));
-      break;
-    case BridgeOp::Version:
-      pending->answer(bridge_success(to_json_text(Json(shell->config.app_version))));
-      break;
-    case BridgeOp::Message:
-    case BridgeOp::Confirm:
-      show_message_dialog(shell, *request, std::move(pending));
-      break;
-    case BridgeOp::OpenFileDialog:
-      show_file_dialog(shell, *request, std::move(pending));
-      break;
-    case BridgeOp::OpenUrl: {
-      if (!opener_scheme_allowed(request->text)) {
-        pending->answer(bridge_rejection("only http:, https:, mailto: and tel: links can be opened"));
-        break;
-      }
-      auto opened = launch_default_handler(request->text);
-      pending->answer(opened ? bridge_success("null") : bridge_rejection(opened.error()));
-      break;
-    }
-  }
-  return TRUE;
-}
-
-void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, unsigned status,
-                 std::string_view content_type, std::string body,
-                 const std::vector<std::pair<std::string, std::string>>& extra_headers = {}) {
-  const gsize size = body.size();
-  GBytes* bytes = g_bytes_new(body.data(), size);
+void finish_with(WebKitURISchemeRequest* request, AppResponse answer) {
+  const gsize size = answer.body.size();
+  GBytes* bytes = g_bytes_new(answer.body.data(), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  const std::string type(content_type);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  if (!answer.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", config.content_security_policy.c_str());
-  if (extra_headers.empty()) {
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  }
-  for (const auto& [name, value] : extra_headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  if (!answer.content_type.empty()) soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -280,40 +179,68 @@ void finish_with(WebKitURISchemeRequest* request, const ShellConfig& config, uns
   g_bytes_unref(bytes);
 }
 
-// A cover picture is read on the cover thread; the request is answered back
-// on the UI thread.
-void serve_cover(Shell* shell, WebKitURISchemeRequest* request, std::string path) {
-  g_object_ref(request);
-  shell->covers->post([shell, request, path = std::move(path)] {
-    auto reply = std::make_shared<CoverReply>(cover_reply(path));
-    shell->to_ui->post([shell, request, reply] {
-      finish_with(request, shell->config, static_cast<unsigned>(reply->status), reply->content_type,
-                  std::move(reply->body), reply->headers);
-      g_object_unref(request);
-    });
-  });
+// The request's body, read whole; at most one byte more than the routes
+// accept, so that a larger one is refused there.
+std::string request_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (stream == nullptr) return body;
+  char buffer[16384];
+  while (body.size() <= kRequestBodyLimit) {
+    const gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (read <= 0) break;
+    body.append(buffer, static_cast<std::size_t>(read));
+  }
+  g_object_unref(stream);
+  return body;
 }
 
+AppRequest app_request_of(WebKitURISchemeRequest* request) {
+  AppRequest app;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  app.method = method ? method : "GET";
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  app.path = path ? path : "/";
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (uri) {
+    std::string_view text(uri);
+    const auto question = text.find('?');
+    if (question != std::string_view::npos) app.query = std::string(text.substr(question + 1, text.find('#') - question - 1));
+  }
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) app.headers.emplace_back(name, value);
+  }
+  app.body = request_body(request);
+  return app;
+}
+
+// Every request of the page's origin goes through the shared routes; an
+// answer from a worker is finished back on the UI thread.
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const auto origin = origin_of(uri ? uri : "");
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  if (origin && *origin == kPageOrigin && path && is_cover_path(path)) {
-    serve_cover(shell, request, path);
+  if (!origin || *origin != kPageOrigin) {
+    finish_with(request, AppResponse{404, "text/plain; charset=utf-8", {}, "Not Found"});
     return;
   }
-  const auto page = origin && *origin == kPageOrigin ? find_page_file(path ? path : "") : std::nullopt;
-  if (!page) {
-    finish_with(request, shell->config, 404, "text/plain; charset=utf-8", "Not Found");
-    return;
-  }
-  auto body = page_file_body(*page, kPageFileLimit);
-  if (!body) {
-    finish_with(request, shell->config, 500, "text/plain; charset=utf-8", body.error());
-    return;
-  }
-  finish_with(request, shell->config, 200, page->content_type, std::move(*body));
+  g_object_ref(request);
+  shell->routes->handle(app_request_of(request), [shell, request](AppResponse answer) {
+    if (std::this_thread::get_id() == shell->ui_thread) {
+      finish_with(request, std::move(answer));
+      g_object_unref(request);
+      return;
+    }
+    auto held = std::make_shared<AppResponse>(std::move(answer));
+    shell->to_ui->post([request, held] {
+      finish_with(request, std::move(*held));
+      g_object_unref(request);
+    });
+  });
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
@@ -448,23 +375,28 @@ void set_window_icon(GtkWindow* window, const std::string& icon_name) {
   gtk_window_set_icon_name(window, icon_name.c_str());
 }
 
-Shell* create_shell(const ShellConfig& config) {
+Shell* create_shell(const ShellConfig& config, std::shared_ptr<EarlyCommand> early_library) {
   auto* shell = new Shell;
   shell->config = config;
+  shell->ui_thread = std::this_thread::get_id();
   shell->to_ui = std::make_unique<OrderedHandOff>([shell] { g_idle_add(drain_to_ui, shell); });
-  shell->commands = std::make_unique<CommandLanes>();
-  shell->tasks = std::make_unique<WorkerPool>(kTaskThreads);
-  shell->covers = std::make_unique<WorkerPool>(1);
-  shell->log_answers = g_getenv("ZF_LOG_ANSWERS") != nullptr;
-  shell->environment.log = [](std::string_view line) { write_line_quietly(stdout, line); };
-  shell->environment.spawn_task = [shell](std::function<void()> task) { shell->tasks->post(std::move(task)); };
-  shell->environment.emit = [shell](std::string_view event, const std::string& payload) {
-    shell->to_ui->post([shell, script = event_script(event, payload)] {
-      if (shell->view) webkit_web_view_evaluate_javascript(shell->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    });
+  AppRoutesOptions options;
+  options.content_security_policy = config.content_security_policy;
+  options.app_version = config.app_version;
+  options.open_url = launch_default_handler;
+  options.early_library = std::move(early_library);
+  // ZF_LOG_ANSWERS set: a line for every command answered (the start-up
+  // measurement in scripts/bench/window-start.sh waits for it).
+  options.log_answers = g_getenv("ZF_LOG_ANSWERS") != nullptr;
+  options.dialogs = [shell](std::string_view op, const Json& request, std::function<void(std::string)> respond) {
+    if (op == "open_file_dialog") {
+      show_file_dialog(shell, request, std::move(respond));
+    } else {
+      show_message_dialog(shell, op == "confirm", request, std::move(respond));
+    }
   };
-  shell->environment.open_url = launch_default_handler;
-  shell->environment.scheme_handler = gio_scheme_handler;
+  options.scheme_handler = gio_scheme_handler;
+  shell->routes = std::make_unique<AppRoutes>(std::move(options));
   return shell;
 }
 
@@ -475,8 +407,7 @@ Expected<void, std::string> run_shell(const ShellConfig& config, std::shared_ptr
     const char* display = g_getenv("DISPLAY");
     return make_unexpected(std::string("cannot open display ") + (display ? display : "(DISPLAY is unset)"));
   }
-  Shell* shell = create_shell(config);
-  shell->early_library = std::move(early_library);
+  Shell* shell = create_shell(config, std::move(early_library));
 
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(), nullptr);
@@ -493,14 +424,14 @@ Expected<void, std::string> run_shell(const ShellConfig& config, std::shared_ptr
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  const std::string script = bridge_script(config.page_origin, !config.automation);
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
-  g_signal_connect(content, "script-message-with-reply-received::zf", G_CALLBACK(on_script_message), shell);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, "zf", nullptr)) {
-    return make_unexpected(std::string("cannot register the command bridge"));
+  // A page from a development server talks to its own server instead
+  // (BRIDGE.md), so only the embedded page is marked as shown by the window.
+  if (config.embedded_page) {
+    const std::string script = window_script(config.page_origin, !config.automation);
+    WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
   }
 
   WebKitSettings* settings = webkit_settings_new();

@@ -11,10 +11,10 @@
 namespace zf {
 
 // Creates the window "main" as configured, loads the page and runs the event
-// loop until the window closes. Commands from the page's bridge run one at a
-// time in arrival order on a command thread; check_update and install_update
-// run on a small task pool; answers and events are handed back to the UI
-// thread in the order they were produced. Fails with a description when GTK
+// loop until the window closes. The page's requests to its own origin (the
+// "zf" scheme) are answered through the shared routes (BRIDGE.md): commands on
+// the command lanes, answers handed back to the UI thread in the order they
+// were produced; the dialogs run on the UI thread. Fails with a description when GTK
 // or the web view cannot start (for example without a display). With
 // `early_library`, the page's first library request takes its answer.
 Expected<void, std::string> run_shell(const ShellConfig& config, std::shared_ptr<EarlyCommand> early_library = nullptr);

@@ -27,20 +27,6 @@ Expected<std::string, std::string> xdg_folder(const char* variable, std::string_
 
 }  // namespace
 
-std::optional<std::string> origin_of(std::string_view url) {
-  const auto colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  const std::string scheme = ascii_lower(url.substr(0, colon));
-  for (char c : scheme) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return std::nullopt;
-  }
-  std::string_view rest = url.substr(colon + 3);
-  const auto end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, end);
-  if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
-  return scheme + "://" + ascii_lower(authority);
-}
-
 WindowSize opening_window_size(const ShellConfig& config, std::optional<WindowSize> work_area) {
   WindowSize size{config.width, config.height};
   if (work_area && work_area->width > 0 && work_area->height > 0) {

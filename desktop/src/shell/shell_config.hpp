@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/util/result.hpp"
+#include "desktop/src/routes/navigation.hpp"
 
 namespace zf {
 
@@ -52,10 +53,6 @@ struct ShellConfig {
 // The origin serving the embedded page through the window's custom scheme.
 inline constexpr const char* kPageScheme = "zf";
 inline constexpr const char* kPageOrigin = "zf://app";
-
-// "scheme://host[:port]" of an absolute URL with lower-cased scheme and host,
-// or none when the text is not such a URL.
-std::optional<std::string> origin_of(std::string_view url);
 
 // True when `dri_folder` (the kernel's graphics device folder) holds a render
 // node ("renderD128" and so on), which is what GL drivers for a graphics card

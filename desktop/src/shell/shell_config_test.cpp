@@ -106,16 +106,6 @@ TEST_F(ShellConfigTest, BuildsOnTheStartUpThread) {
   EXPECT_FALSE(build_shell_config_on_startup_thread({}));
 }
 
-TEST(OriginOf, TakesSchemeAndAuthority) {
-  EXPECT_EQ(origin_of("zf://app/index.html"), "zf://app");
-  EXPECT_EQ(origin_of("HTTP://LocalHost:5273/x?y#z"), "http://localhost:5273");
-  EXPECT_EQ(origin_of("zf://app?x"), "zf://app");
-  EXPECT_FALSE(origin_of("about:blank"));
-  EXPECT_FALSE(origin_of("file:///etc/passwd"));
-  EXPECT_FALSE(origin_of("://x"));
-  EXPECT_FALSE(origin_of(""));
-}
-
 }  // namespace
 }  // namespace zf
 

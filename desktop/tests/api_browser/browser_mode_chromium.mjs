@@ -16,6 +16,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zenfold"));
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const IDLE_SECONDS = 2;
+// The update host as the program has it compiled in; the tests send it to a
+// closed port on loopback, so a check fails at once and nothing leaves the
+// machine.
+const UPDATE_HOST = new URL(/kUpdateEndpointBase\s*=\s*"([^"]+)"/.exec(
+  readFileSync(join(repo, "core", "net", "hosts.hpp"), "utf8"))[1]).hostname;
 
 
 /** A scratch home with the stand-in opener and a private runtime folder. */
@@ -38,6 +43,7 @@ function start(home, args) {
       HOME: home,
       XDG_RUNTIME_DIR: join(home, "run"),
       STEAM_ROOT: join(here, "../webdriver/testdata/steam_root"),
+      ZF_NET_CONNECT_TO: `${UPDATE_HOST}:443:127.0.0.1:1`,
     },
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -81,6 +87,34 @@ const tests = {
     check(code === 0, `exit ${code}: ${mode.log()}`);
     check(mode.log().includes("no page is open any more"), mode.log());
     check(!existsSync(join(home, "run", "zenfold", "browser-mode.json")), "the instance file stays");
+  },
+
+  async "Settings checks for updates in the browser mode, with the progress route"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    const asked = [];
+    page.on("request", (request) => asked.push(`${request.method()} ${new URL(request.url()).pathname}`));
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    await page.getByRole("link", { name: "设置" }).click();
+    await page.getByRole("button", { name: "检查更新" }).waitFor({ timeout: 15000 });
+    // The automatic check reached the program and ended against the closed
+    // port: as a failure, or as the note that the channel has no release yet.
+    await page.waitForFunction(() => document.body.textContent.includes("检查失败：")
+      || !document.querySelector("[data-testid=update-version]")?.textContent.includes("未检查"), null, { timeout: 30000 });
+    check(asked.includes("POST /v1/commands/check_update"), asked.join(", "));
+    check((await page.getByText("自动更新只在桌面端壳里可用").count()) === 0, "the serve notice is shown");
+    const progress = await page.evaluate(async () => {
+      const token = sessionStorage.getItem("zf-core-token");
+      const response = await fetch("/v1/update/progress?after=0", { headers: { Authorization: `Bearer ${token}` } });
+      return [response.status, await response.json()];
+    });
+    check(progress[0] === 200 && progress[1].running === false && progress[1].next === 0, JSON.stringify(progress));
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(mode, 15000)) === 0, mode.log());
+    await context.close();
   },
 
   async "a second start opens a new page on the running one, and 退出 ends it for every page"({ browser, home }) {

@@ -59,8 +59,13 @@ async function startPictureServer() {
 
 
 const tests = {
-  async "page loads from the printed address and uses the HTTP transport"({ page, serve }) {
+  async "page loads from the printed address and posts its commands to its own origin"({ page, serve }) {
     check(!serve.output().includes(token), "the token is never printed");
+    const asked = [];
+    page.on("request", (request) => {
+      const url = new URL(request.url());
+      if (url.pathname.startsWith("/v1/")) asked.push(`${request.method()} ${url.pathname}`);
+    });
     const response = await page.goto(serve.openUrl);
     check(response.status() === 200, `status ${response.status()}`);
     check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
@@ -69,7 +74,25 @@ const tests = {
     await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
     check(new URL(page.url()).hash === "", "the code left the address");
     check((await page.evaluate(() => sessionStorage.getItem("zf-core-token"))) === token, "token kept for the tab");
+    check(asked.includes("POST /v1/commands/core_info") && !asked.some((line) => line.startsWith("GET /v1/core")),
+      asked.join(", "));
+    check(await page.evaluate(() => !("__ZF_HOST__" in window)), "no window mark in a browser");
     if (shots) await page.screenshot({ path: join(shots, "serve-chromium.png") });
+  },
+
+  async "updates and the window's own operations stay off under serve"({ page, serve }) {
+    await page.goto(serve.base + "/settings");
+    await page.getByText("自动更新只在桌面端壳里可用").waitFor({ timeout: 15000 });
+    const result = await page.evaluate(async (token) => {
+      const post = async (path) => {
+        const response = await fetch(path, { method: "POST", headers: { Authorization: `Bearer ${token}` }, body: "{}" });
+        return [response.status, await response.json()];
+      };
+      return [await post("/v1/shell/version"), await post("/v1/commands/check_update"), await post("/v1/commands/core_info")];
+    }, token);
+    check(result[0][0] === 404 && result[0][1].error === "not_found", JSON.stringify(result[0]));
+    check(result[1][0] === 404 && result[1][1] === "Command check_update not found", JSON.stringify(result[1]));
+    check(result[2][0] === 200 && result[2][1].version === "0.1.0", JSON.stringify(result[2]));
   },
 
   async "deep routes reload into the page"({ page, serve }) {

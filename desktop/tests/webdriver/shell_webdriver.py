@@ -99,12 +99,17 @@ class Session:
             pass
 
 
+# Runs one command the way the page does, with a request to the page's own
+# origin; answers {ok, value} or {ok: false, error: the answer's body}.
 INVOKE = """
 const done = arguments[arguments.length - 1];
-window.__ZF_BRIDGE__.invoke(arguments[0], arguments[1]).then(
-  (value) => done({ok: true, value}),
-  (error) => done({ok: false, error}));
+fetch('/v1/commands/' + arguments[0], {method: 'POST', headers: {'Content-Type': 'application/json'},
+                                       body: JSON.stringify(arguments[1] || {})})
+  .then(async (r) => { const body = await r.json(); done(r.ok ? {ok: true, value: body} : {ok: false, error: body}); },
+        (error) => done({ok: false, error: String(error)}));
 """
+
+WINDOW = "return window.__ZF_HOST__ === 'window';"
 
 
 class Picture(http.server.BaseHTTPRequestHandler):
@@ -220,25 +225,23 @@ def test_page_from_embedded_files(session, env):
     check(status == 404, f"unknown file: {status}")
 
 
-def test_bridge_object(session, env):
+def test_window_marks_the_page(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
-    frozen = session.run("""
-      const b = window.__ZF_BRIDGE__;
-      return Object.isFrozen(b) && ['invoke','listen','version','openFileDialog','message','confirm','openUrl']
-        .every((k) => typeof b[k] === 'function');""")
-    check(frozen is True, "frozen bridge with every member")
-    replaced = session.run("window.__ZF_BRIDGE__ = null; return typeof window.__ZF_BRIDGE__.invoke;")
-    check(replaced == "function", "the bridge cannot be replaced")
+    session.wait_for(WINDOW)
+    kept = session.run("""
+      try { window.__ZF_HOST__ = 'browser'; } catch (e) {}
+      return [window.__ZF_HOST__, '__ZF_BRIDGE__' in window, !!(window.webkit && window.webkit.messageHandlers
+        && window.webkit.messageHandlers.zf)];""")
+    check(kept == ["window", False, False], f"the mark, no old bridge: {kept}")
     version = session.run_async("""
       const done = arguments[arguments.length - 1];
-      window.__ZF_BRIDGE__.version().then(done, (e) => done({error: e}));""")
+      fetch('/v1/shell/version', {method: 'POST', body: '{}'}).then((r) => r.json()).then(done, (e) => done({error: String(e)}));""")
     check(version == "0.1.0-unstable.3", f"version {version}")
 
 
 def test_command_result(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     out = session.run_async(INVOKE, "core_info", {})
     check(out == {"ok": True, "value": {"version": "0.1.0", "stage": "S1"}}, f"core_info {out}")
     root = session.run_async(INVOKE, "steam_root", None)
@@ -247,18 +250,19 @@ def test_command_result(session, env):
 
 def test_command_error(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     out = session.run_async(INVOKE, "game_badges", {"appid": 0})
     check(out == {"ok": False, "error": {"code": "invalid", "detail": "appid 无效"}}, f"game_badges 0 {out}")
     keys = session.run_async("""
       const done = arguments[arguments.length - 1];
-      window.__ZF_BRIDGE__.invoke('game_badges', {appid: 0}).catch((e) => done(Object.keys(e)));""")
+      fetch('/v1/commands/game_badges', {method: 'POST', body: '{"appid":0}'})
+        .then((r) => r.json()).then((e) => done(Object.keys(e)));""")
     check(keys == ["code", "detail"], f"error members {keys}")
 
 
 def test_argument_text(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     out = session.run_async(INVOKE, "game_badges", {"appid": 1.5})
     check(not out["ok"] and isinstance(out["error"], str)
           and out["error"].startswith("invalid args `appid` for command `game_badges`: "), f"1.5 {out}")
@@ -269,22 +273,22 @@ def test_argument_text(session, env):
 
 def test_unknown_command(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     out = session.run_async(INVOKE, "Core_Info", {})
     check(out == {"ok": False, "error": "Command Core_Info not found"}, f"{out}")
 
 
 def test_commands_answer_in_order(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     order = session.run_async("""
       const done = arguments[arguments.length - 1];
       const seen = [];
-      const b = window.__ZF_BRIDGE__;
       const calls = [];
       for (let i = 0; i < 20; i++) {
         const name = i % 2 ? 'core_info' : 'steam_root';
-        calls.push(b.invoke(name).then(() => seen.push(i), () => seen.push(i)));
+        calls.push(fetch('/v1/commands/' + name, {method: 'POST', body: '{}'}).then((r) => r.text())
+          .then(() => seen.push(i), () => seen.push(i)));
       }
       Promise.all(calls).then(() => done(seen));""")
     check(order == list(range(20)), f"answer order {order}")
@@ -315,18 +319,19 @@ class SilentServer:
 def test_local_commands_do_not_wait_for_the_network(session, env):
     # Every platform source's host hangs; library must still answer at once.
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     out = session.run_async("""
       const done = arguments[arguments.length - 1];
-      const b = window.__ZF_BRIDGE__;
+      const invoke = (name, args) => fetch('/v1/commands/' + name, {method: 'POST', body: JSON.stringify(args)})
+        .then((r) => r.ok ? r.json() : Promise.reject(r.status));
       const started = performance.now();
       window.__zfPlatformsTook = undefined;
-      b.invoke('platforms', {gogUsername: 'someone'}).then(
+      invoke('platforms', {gogUsername: 'someone'}).then(
         () => performance.now() - started, () => -1).then((ms) => { window.__zfPlatformsTook = ms; });
       const platformsDone = () => window.__zfPlatformsTook !== undefined;
       setTimeout(() => {
         const asked = performance.now();
-        b.invoke('library').then(
+        invoke('library', {}).then(
           (games) => done({ms: performance.now() - asked, games: games.length, platformsPending: !platformsDone()}),
           (error) => done({error}));
       }, 1000);""", timeout=60)
@@ -341,45 +346,39 @@ def test_local_commands_do_not_wait_for_the_network(session, env):
     print(f"     platforms answered in {took / 1000:.1f} s", flush=True)
 
 
-def test_update_task_and_listen(session, env):
+PROGRESS = """
+const done = arguments[arguments.length - 1];
+fetch('/v1/update/progress?after=' + arguments[0]).then((r) => r.json()).then(done, (e) => done({error: String(e)}));
+"""
+
+
+def test_update_check_and_progress_route(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
-    # check_update runs on the task pool; its answer (a result or an error
-    # envelope, depending on whether the update host is reachable) arrives
-    # while the listener is registered, and unlistening twice is harmless.
-    out = session.run_async("""
-      const done = arguments[arguments.length - 1];
-      const b = window.__ZF_BRIDGE__;
-      const events = [];
-      const stop = b.listen('zf-update-progress', (e) => events.push(e.payload));
-      if (typeof stop !== 'function') return done('listen gave no unlisten function');
-      b.invoke('check_update', {channel: 'stable'}).then(
-        (value) => { stop(); stop(); done({value, events}); },
-        (error) => { stop(); done({error, events}); });""", timeout=120)
-    check(isinstance(out, dict) and ("value" in out or "error" in out), f"check_update {out}")
-    if "error" in out:
-        check(set(out["error"].keys()) == {"code", "detail"}, f"update error envelope {out}")
+    session.wait_for(WINDOW)
+    # check_update answers a result or an error envelope, depending on
+    # whether the update host is reachable; the progress route answers while
+    # nothing installs.
+    out = session.run_async(INVOKE, "check_update", {"channel": "stable"}, timeout=120)
+    check(out.get("ok") is True or set(out["error"].keys()) == {"code", "detail"}, f"check_update {out}")
+    progress = session.run_async(PROGRESS, 0)
+    check(progress.get("running") is False and isinstance(progress.get("next"), int), f"progress {progress}")
 
 
-def test_update_progress_events_in_order(session, env):
+def test_update_progress_polled_in_order(session, env):
     # A copy of the program runs this session, because installing replaces
     # the executable.
     session.close()
     env["session"] = Session(env["driver"], env["update_binary"])
     session = env["session"]
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
-    out = session.run_async("""
-      const done = arguments[arguments.length - 1];
-      const b = window.__ZF_BRIDGE__;
-      const events = [];
-      const stop = b.listen('zf-update-progress', (e) => events.push(e.payload));
-      b.invoke('install_update', {channel: 'unstable'}).then(
-        (value) => { stop(); done({value, events}); },
-        (error) => { stop(); done({error, events}); });""", timeout=120)
-    check("value" in out, f"install_update failed: {out.get('error')}")
+    session.wait_for(WINDOW)
+    before = session.run_async(PROGRESS, 0)["next"]
+    out = session.run_async(INVOKE, "install_update", {"channel": "unstable"}, timeout=120)
+    check(out.get("ok") is True, f"install_update failed: {out.get('error')}")
     check(out["value"]["available"] is True and out["value"]["targetVersion"] == "0.2.0-unstable.1", f"{out['value']}")
-    events = out["events"]
+    progress = session.run_async(PROGRESS, before)
+    check(progress["running"] is False, f"still running: {progress}")
+    events = progress["events"]
     size = env["package_size"]
     check(len(events) >= 3, f"too few progress events: {len(events)}")
     check(all(e["done"] is False for e in events[:-1]) and events[-1]["done"] is True, "done only on the last event")
@@ -422,13 +421,14 @@ class answer_dialog:
         self.thread.join(timeout)
 
 
+# One of the window's own operations, as the page asks for it.
 ASK = """
 const done = arguments[arguments.length - 1];
-const b = window.__ZF_BRIDGE__;
-const call = arguments[0] === 'confirm' ? b.confirm(arguments[1], {title: arguments[2]})
-  : arguments[0] === 'message' ? b.message(arguments[1], {title: arguments[2], kind: 'warning'})
-  : b.openFileDialog(arguments[1]);
-call.then((value) => done({value: value === undefined ? 'undefined' : value}), (error) => done({error}));
+const body = arguments[0] === 'confirm' ? {text: arguments[1], title: arguments[2]}
+  : arguments[0] === 'message' ? {text: arguments[1], title: arguments[2], kind: 'warning'}
+  : arguments[1];
+fetch('/v1/shell/' + arguments[0], {method: 'POST', body: JSON.stringify(body)})
+  .then((r) => r.json()).then((value) => done({value}), (error) => done({error: String(error)}));
 """
 
 
@@ -436,7 +436,7 @@ def test_native_dialogs(session, env):
     if not shutil.which("xdotool"):
         raise AssertionError("xdotool is missing (bash scripts/setup-deps.sh installs it)")
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     typist = answer_dialog("确认删除", "Return")
     out = session.run_async(ASK, "confirm", "真的删除？", "确认删除")
     typist.wait(timeout=30)
@@ -448,25 +448,25 @@ def test_native_dialogs(session, env):
     typist = answer_dialog("提示", "Return")
     out = session.run_async(ASK, "message", "已完成", "提示")
     typist.wait(timeout=30)
-    check(out == {"value": "undefined"}, f"message {out}")
+    check(out == {"value": None}, f"message {out}")
 
     export = os.path.join(env["home"], "epic-export.json")
     with open(export, "w") as f:
         f.write("[]")
     options = {"title": "选择导出文件", "multiple": True, "filters": [{"name": "平台库导出", "extensions": ["json"]}]}
     typist = answer_dialog("选择导出文件", "Return", text=export)
-    out = session.run_async(ASK, "openFileDialog", options)
+    out = session.run_async(ASK, "open_file_dialog", options)
     typist.wait(timeout=30)
     check(out == {"value": [export]}, f"file dialog {out}")
     typist = answer_dialog("选择导出文件", "Escape")
-    out = session.run_async(ASK, "openFileDialog", options)
+    out = session.run_async(ASK, "open_file_dialog", options)
     typist.wait(timeout=30)
     check(out == {"value": None}, f"file dialog cancelled {out}")
 
 
 def test_window_stays_on_its_origin(session, env):
     session.navigate(PAGE)
-    session.wait_for("return !!window.__ZF_BRIDGE__;")
+    session.wait_for(WINDOW)
     for target in ["https://store.steampowered.com/", "file:///etc/hostname", "zf://other/index.html"]:
         session.run("location.href = arguments[0];", target)
         time.sleep(0.7)
@@ -580,14 +580,14 @@ TESTS = [
     test_local_commands_do_not_wait_for_the_network,
     test_window_size,
     test_page_from_embedded_files,
-    test_bridge_object,
+    test_window_marks_the_page,
     test_command_result,
     test_command_error,
     test_argument_text,
     test_unknown_command,
     test_commands_answer_in_order,
-    test_update_task_and_listen,
-    test_update_progress_events_in_order,
+    test_update_check_and_progress_route,
+    test_update_progress_polled_in_order,
     test_native_dialogs,
     test_window_stays_on_its_origin,
     test_blocked_picture,

@@ -1,8 +1,9 @@
-import { getBridge, isDesktopShell } from "./bridge";
+import { BRIDGE_GLOBAL, createOriginBridge, getBridge, isDesktopShell, type ZfBridge } from "./bridge";
 import { toCommandError } from "./commandError";
-import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, coreBaseUrlFor } from "./config";
-import { pagePresence, setPagePresence, startPagePresence } from "./presence";
+import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, SEPARATE_CORE_URL, coreBaseUrlFor } from "./config";
+import { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 import { beginBrowserSession, sessionToken } from "./session";
+import { invokeCommand } from "./transport";
 import type {
   AchievementOverview,
   AchievementReport,
@@ -174,18 +175,43 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
 }
 
 /**
- * Chooses the page's one transport: the shell's command bridge when the page
- * runs inside the desktop window, else HTTP to the local API server.
+ * Chooses the page's one transport: requests to the page's own origin, which
+ * every host answers the same way (the two windows, the browser mode,
+ * `zenfold serve` and the development server forwarding to it). A
+ * development build with VITE_ZF_CORE_URL set talks HTTP to that server
+ * instead; a test may install its own bridge object.
  */
 export function selectCoreClient(): CoreClient {
-  const bridge = getBridge();
-  if (isDesktopShell() && bridge) {
-    return createBridgeClient({ invoke: (command, args) => bridge.invoke(command, args) });
+  if (typeof window !== "undefined") {
+    const installed = (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] as { invoke?: unknown } | undefined;
+    if (installed && typeof installed.invoke === "function") {
+      const invoke = installed.invoke as InvokeFn;
+      return createBridgeClient({ invoke: (command, args) => invoke.call(installed, command, args) });
+    }
   }
-  const location = typeof window === "undefined" ? null : window.location;
-  const baseUrl = coreBaseUrlFor(location);
-  beginBrowserSession(baseUrl);
-  return createHttpClient({ baseUrl, token: sessionToken, timeoutMs: CORE_TIMEOUT_MS });
+  if (SEPARATE_CORE_URL !== "") {
+    return createHttpClient({ baseUrl: SEPARATE_CORE_URL, token: sessionToken, timeoutMs: CORE_TIMEOUT_MS });
+  }
+  if (!isDesktopShell() && typeof window !== "undefined") beginBrowserSession(window.location.origin);
+  return createBridgeClient({ invoke: (command, args) => invokeCommand(command, args) });
+}
+
+/**
+ * The calls Settings needs to check and install updates: the window's bridge,
+ * or in the browser mode the same commands over the page's origin. Null where
+ * the program does not update itself (`zenfold serve`, a development server).
+ */
+export function updaterBridge(): ZfBridge | null {
+  const bridge = getBridge();
+  if (bridge) return bridge;
+  if (pagePresence()?.state() === "browser") return createOriginBridge({ shell: false });
+  return null;
+}
+
+/** True where Settings can check and install updates; follows the browser mode's presence. */
+export function useUpdaterAvailable(): boolean {
+  const presence = usePresenceState();
+  return isDesktopShell() || presence === "browser";
 }
 
 /**

@@ -1,10 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { isDesktopShell } from "./bridge";
+import { getBridge, isDesktopShell } from "./bridge";
 import { DEFAULT_CORE_TOKEN, coreBaseUrlFor } from "./config";
 import { selectCoreClient } from "./client";
 
 afterEach(() => {
   delete window.__ZF_BRIDGE__;
+  delete window.__ZF_HOST__;
 });
 
 describe("coreBaseUrlFor", () => {
@@ -35,13 +36,24 @@ describe("selectCoreClient", () => {
     expect(invoke).toHaveBeenCalledWith("core_info", {});
   });
 
-  it("uses HTTP with the token outside the shell", async () => {
+  it("posts commands to the page's own origin with the token outside the window", async () => {
     expect(isDesktopShell()).toBe(false);
     const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('{"version":"0.1.0","stage":"S1"}'));
     await expect(selectCoreClient().coreInfo()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
     const [url, init] = fetchSpy.mock.calls[0] ?? [];
-    // jsdom's document lives at localhost, so the page's own origin is used.
-    expect(url).toBe(`${window.location.origin}/v1/core`);
+    expect(url).toBe("/v1/commands/core_info");
+    expect(init?.method).toBe("POST");
+    expect(init?.body).toBe("{}");
     expect((init?.headers as Record<string, string>).Authorization).toBe("Bearer zf-dev-token");
+  });
+
+  it("reaches the window's own operations on the page's origin inside a window", async () => {
+    window.__ZF_HOST__ = "window";
+    expect(isDesktopShell()).toBe(true);
+    const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('["/home/u/a.json"]'));
+    await expect(getBridge()?.openFileDialog?.({ title: "选择", multiple: true })).resolves.toEqual(["/home/u/a.json"]);
+    const [url, init] = fetchSpy.mock.calls[0] ?? [];
+    expect(url).toBe("/v1/shell/open_file_dialog");
+    expect(JSON.parse(String(init?.body))).toEqual({ title: "选择", multiple: true });
   });
 });

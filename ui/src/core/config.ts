@@ -24,6 +24,13 @@ export function buildToken(fromBuild: string | undefined, development: boolean):
   return development ? DEFAULT_CORE_TOKEN : "";
 }
 
+/**
+ * A separate local API server for a development build (VITE_ZF_CORE_URL, for
+ * example "http://127.0.0.1:8787"): the page then talks to it over its GET
+ * routes instead of to its own origin. Empty in every other build.
+ */
+export const SEPARATE_CORE_URL: string = ((import.meta.env.VITE_ZF_CORE_URL as string | undefined) ?? "").replace(/\/+$/, "");
+
 /** Requests of the page's own client give up after this long. */
 export const CORE_TIMEOUT_MS = 30000;
 

@@ -12,7 +12,10 @@ export {
   coreClient,
   setCoreClientForTesting,
   platformsPath,
+  updaterBridge,
+  useUpdaterAvailable,
 } from "./client";
+export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
 export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";

@@ -1,12 +1,14 @@
 import { Power } from "lucide-react";
 import { useState } from "react";
-import { pagePresence, usePresenceState } from "@/core";
+import { pagePresence, usePresenceState, useRestartExpected } from "@/core";
 import { cx } from "./widgets/cx";
 
 export const QUIT_LABEL = "退出";
 export const QUIT_HINT = "关闭禅叠馆的本地服务：所有打开的禅叠馆页面都会断开";
 export const ENDED_TITLE = "禅叠馆已退出";
 export const ENDED_HINT = "可以关闭这个标签页了。再次启动禅叠馆会在浏览器中打开新的页面。";
+export const RESTARTED_TITLE = "禅叠馆已更新并重新启动";
+export const RESTARTED_HINT = "新版本已在浏览器中打开了新的页面，可以关闭这个标签页了。";
 
 /**
  * "退出" in the sidebar, only where the page runs in the browser mode (never
@@ -40,12 +42,13 @@ export function QuitButton({ collapsed }: { collapsed: boolean }) {
 /** Covers the page once the browser mode has ended (here or in another tab). */
 export function EndedNotice() {
   const state = usePresenceState();
+  const restarted = useRestartExpected();
   if (state !== "ended") return null;
   return (
     <div role="status" className="fixed inset-0 z-50 flex flex-col items-center justify-center gap-3 bg-bg text-center">
       <Power size={32} className="text-ink-faint" aria-hidden="true" />
-      <div className="text-lg text-ink">{ENDED_TITLE}</div>
-      <div className="max-w-[42ch] text-sm text-ink-dim">{ENDED_HINT}</div>
+      <div className="text-lg text-ink">{restarted ? RESTARTED_TITLE : ENDED_TITLE}</div>
+      <div className="max-w-[42ch] text-sm text-ink-dim">{restarted ? RESTARTED_HINT : ENDED_HINT}</div>
     </div>
   );
 }

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { isDesktopShell } from "@/core";
+import { useUpdaterAvailable } from "@/core";
 import { Button, Panel, useUiStore, type Density, type Theme } from "@/shell";
 import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
@@ -162,10 +162,11 @@ function UpdatePanelBody() {
 }
 
 function UpdatePanel() {
+  const available = useUpdaterAvailable();
   return (
     <Panel className="p-5">
       <PanelTitle spacing="mb-2">桌面端更新</PanelTitle>
-      {isDesktopShell() ? (
+      {available ? (
         <UpdatePanelBody />
       ) : (
         <p className="text-sm text-ink-dim">自动更新只在桌面端壳里可用（浏览器模式没有更新器，请在桌面端里检查和安装更新）。</p>

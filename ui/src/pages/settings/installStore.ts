@@ -2,7 +2,7 @@
 // Settings page: leaving the page and coming back shows the install still
 // running with its progress, and a second press cannot start another one.
 import { create } from "zustand";
-import { getBridge, toCommandError, type UpdateInfo } from "@/core";
+import { expectRestart, isDesktopShell, toCommandError, updaterBridge, type UpdateInfo } from "@/core";
 import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateBridge";
 import type { InstallStage, UpdateChannel, UpdateProgress } from "./updaterRules";
 
@@ -26,7 +26,7 @@ export const useInstallStore = create<InstallState>()((set, get) => ({
   result: null,
   error: null,
   async install(channel) {
-    const bridge = getBridge();
+    const bridge = updaterBridge();
     if (!bridge || get().stage === "running") return;
     set({ stage: "running", progress: START, result: null, error: null });
     // The events matter only while this install runs, wherever the user is.
@@ -38,6 +38,8 @@ export const useInstallStore = create<InstallState>()((set, get) => ({
     try {
       const answer = await bridge.invoke("install_update", channel ? { channel } : {});
       set({ stage: "installed", result: isUpdateInfo(answer) ? answer : null });
+      // The browser mode's program now ends and its new version opens a page.
+      if (!isDesktopShell()) expectRestart();
     } catch (reason) {
       set({ stage: "failed", error: toCommandError(reason).detail });
     } finally {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { getBridge, toCommandError, type UpdateInfo, type UpdateProgress } from "@/core";
+import { toCommandError, updaterBridge, type UpdateInfo, type UpdateProgress } from "@/core";
 import { useInstallStore } from "./installStore";
 import { isUpdateInfo } from "./updateBridge";
 import {
@@ -69,7 +69,7 @@ export function useUpdater(): Updater {
 
   const check = useCallback(
     async (requested?: UpdateChannel) => {
-      const bridge = getBridge();
+      const bridge = updaterBridge();
       if (!bridge) return;
       running.current += 1;
       setChecking(true);
@@ -111,7 +111,7 @@ export function useUpdater(): Updater {
   );
 
   useEffect(() => {
-    const bridge = getBridge();
+    const bridge = updaterBridge();
     if (!bridge) return;
     let cancelled = false;
     void (async () => {

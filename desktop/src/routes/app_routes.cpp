@@ -1,0 +1,229 @@
+#include "desktop/src/routes/app_routes.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "core/util/memory.hpp"
+#include "core/util/utf8.hpp"
+#include "desktop/src/lib/cover_route.hpp"
+#include "desktop/src/lib/early_command.hpp"
+#include "desktop/src/page/page_files.hpp"
+#include "desktop/src/routes/navigation.hpp"
+
+namespace zf {
+namespace {
+
+constexpr std::string_view kCommandsPrefix = "/v1/commands/";
+constexpr std::string_view kShellPrefix = "/v1/shell/";
+constexpr std::string_view kProgressPath = "/v1/update/progress";
+constexpr std::string_view kUpdateProgressEvent = "zf-update-progress";
+constexpr const char* kJson = "application/json";
+constexpr const char* kText = "text/plain; charset=utf-8";
+constexpr std::size_t kPageFileLimit = 64u << 20;
+constexpr unsigned kCoverThreads = 2;
+
+std::string json_string(std::string_view text) { return to_json_text(Json(std::string(text))); }
+
+AppResponse error_body(int status, std::string_view code, std::string_view detail) {
+  Json body = Json::object();
+  body["error"] = code;
+  body["detail"] = detail;
+  return json_response(status, to_json_text(body));
+}
+
+AppResponse not_found(std::string_view path) {
+  return error_body(404, "not_found", fmt::format("没有这个接口：{}", path));
+}
+
+AppResponse method_not_allowed(std::string_view allowed) {
+  return error_body(405, "method_not_allowed", fmt::format("只支持 {} 请求", allowed));
+}
+
+bool is_read(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
+bool is_update_command(std::string_view name) { return name == "check_update" || name == "install_update"; }
+
+// The request body as an argument object: empty means {}, anything but an
+// object is refused with the text the page shows.
+Expected<Json, AppResponse> body_object(const std::string& body) {
+  if (body.size() > kRequestBodyLimit) return make_unexpected(json_response(413, json_string("request body too large")));
+  if (body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
+  Json parsed = Json::parse(body, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    return make_unexpected(json_response(400, json_string("request body is not a JSON object")));
+  }
+  return parsed;
+}
+
+std::uint64_t after_parameter(std::string_view query) {
+  while (!query.empty()) {
+    const auto end = query.find('&');
+    const std::string_view pair = query.substr(0, end);
+    if (pair.starts_with("after=")) {
+      const std::string_view digits = pair.substr(6);
+      std::uint64_t value = 0;
+      const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      return error == std::errc() && last == digits.data() + digits.size() ? value : 0;
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+AppResponse json_response(int status, std::string body) {
+  return AppResponse{status, kJson, {{"Cache-Control", "no-store"}}, std::move(body)};
+}
+
+AppResponse command_response(const CommandReply& reply) {
+  switch (reply.kind) {
+    case ReplyKind::Success:
+      return json_response(200, reply.text);
+    case ReplyKind::Failure: {
+      const Json error = Json::parse(reply.text, nullptr, false);
+      const bool invalid = error.is_object() && error.value("code", Json()) == Json("invalid");
+      return json_response(invalid ? 400 : 500, reply.text);
+    }
+    case ReplyKind::Rejection:
+      return json_response(400, json_string(reply.text));
+  }
+  return json_response(500, json_string("unknown reply"));
+}
+
+std::string_view header_value(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (ascii_iequals(key, name)) return value;
+  }
+  return {};
+}
+
+AppRoutes::AppRoutes(AppRoutesOptions options) : options_(std::move(options)), covers_(kCoverThreads) {
+  environment_.log = [](std::string_view line) { write_line_quietly(stdout, line); };
+  // Update commands run on the worker of the network lane that took them.
+  environment_.spawn_task = [](std::function<void()> task) { task(); };
+  environment_.emit = [this](std::string_view event, const std::string& payload) {
+    if (event == kUpdateProgressEvent) progress_.add(payload);
+  };
+  environment_.open_url = options_.open_url;
+  environment_.scheme_handler = options_.scheme_handler;
+}
+
+AppRoutes::~AppRoutes() = default;
+
+void AppRoutes::handle(AppRequest request, AppResponder respond) {
+  const std::string path = request.path;
+  if (path.starts_with(kCommandsPrefix)) {
+    if (request.method != "POST") return respond(method_not_allowed("POST"));
+    return handle_command(std::string_view(path).substr(kCommandsPrefix.size()), std::move(request), std::move(respond));
+  }
+  if (path.starts_with(kShellPrefix)) {
+    if (!options_.dialogs) return respond(not_found(path));
+    if (request.method != "POST") return respond(method_not_allowed("POST"));
+    return handle_shell(std::string_view(path).substr(kShellPrefix.size()), request, std::move(respond));
+  }
+  if (path == kProgressPath && options_.updates) {
+    if (!is_read(request.method)) return respond(method_not_allowed("GET"));
+    return respond(json_response(200, progress_.since(after_parameter(request.query))));
+  }
+  if (path.starts_with("/v1/")) return respond(not_found(path));
+  if (is_cover_path(path)) {
+    if (!is_read(request.method)) return respond(method_not_allowed("GET"));
+    return handle_cover(std::move(request), std::move(respond));
+  }
+  if (!is_read(request.method)) return respond(AppResponse{405, kText, {}, "Method Not Allowed"});
+  handle_page(request, std::move(respond));
+}
+
+void AppRoutes::handle_command(std::string_view name, AppRequest request, AppResponder respond) {
+  auto args = body_object(request.body);
+  if (!args) return respond(std::move(args.error()));
+  const std::string command(name);
+  if (!options_.updates && is_update_command(command)) {
+    return respond(json_response(404, json_string(command_not_found_text(command))));
+  }
+  run_command(command, std::move(*args), std::move(request.caller_gone),
+              [command, respond = std::move(respond)](std::optional<CommandReply> reply) {
+                respond(reply ? command_response(*reply)
+                              : json_response(404, json_string(command_not_found_text(command))));
+              });
+}
+
+void AppRoutes::run_command(std::string name, Json args, std::function<bool()> caller_gone,
+                            std::function<void(std::optional<CommandReply>)> done) {
+  if (!options_.updates && is_update_command(name)) return done(std::nullopt);
+  const bool install = name == "install_update";
+  auto answered = [this, name, install, done = std::move(done)](std::optional<CommandReply> reply) {
+    if (install) progress_.install_ended();
+    done(std::move(reply));
+    if (options_.log_answers) write_line_quietly(stdout, "[Zenfold] answered " + name);
+  };
+  (void)caller_gone;
+  lanes_.post(name, [this, name, install, args = std::move(args), answered = std::move(answered)] {
+    if (install) progress_.install_started();
+    const Responder respond = [&answered](CommandReply reply) { answered(std::move(reply)); };
+    // The first library request waits on its lane for the reading begun at
+    // start, so answers still come back in the order they were asked for.
+    const bool early = options_.early_library && options_.early_library->answer_first(name, args, respond);
+    if (!early && !dispatch_command(name, args, respond, environment_)) answered(std::nullopt);
+    release_free_memory();
+  });
+}
+
+void AppRoutes::handle_shell(std::string_view op, const AppRequest& request, AppResponder respond) {
+  auto options = body_object(request.body);
+  if (!options) return respond(std::move(options.error()));
+  const auto text_member = [&options](const char* key) -> std::optional<std::string> {
+    const Json value = options->value(key, Json());
+    return value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+  };
+  if (op == "version") return respond(json_response(200, json_string(options_.app_version)));
+  if (op == "open_url") {
+    const auto url = text_member("url");
+    if (!url) return respond(json_response(400, json_string("open_url needs a url")));
+    if (!opener_scheme_allowed(*url)) {
+      return respond(json_response(400, json_string("only http:, https:, mailto: and tel: links can be opened")));
+    }
+    if (!options_.open_url) return respond(json_response(400, json_string("no opener")));
+    auto opened = options_.open_url(*url);
+    return respond(opened ? json_response(200, "null") : json_response(400, json_string(opened.error())));
+  }
+  if (op == "message" || op == "confirm") {
+    if (!text_member("text")) return respond(json_response(400, json_string(fmt::format("{} needs a text", op))));
+  } else if (op != "open_file_dialog") {
+    return respond(not_found(request.path));
+  }
+  options_.dialogs(op, *options, [respond = std::move(respond)](std::string json) {
+    respond(json_response(200, std::move(json)));
+  });
+}
+
+void AppRoutes::handle_cover(AppRequest request, AppResponder respond) {
+  covers_.post([path = std::move(request.path), tag = std::string(header_value(request.headers, "If-None-Match")),
+                respond = std::move(respond)] {
+    CoverReply reply = cover_reply(path, tag);
+    AppResponse response{reply.status, reply.content_type, std::move(reply.headers), {}};
+    if (reply.status != 304) response.body = std::move(reply.body);
+    respond(std::move(response));
+  });
+}
+
+void AppRoutes::handle_page(const AppRequest& request, AppResponder respond) {
+  const auto page = find_page_file(request.path);
+  if (!page) return respond(AppResponse{404, kText, {}, "Not Found"});
+  auto body = page_file_body(*page, kPageFileLimit);
+  if (!body) return respond(AppResponse{500, kText, {}, body.error()});
+  const bool immutable = page->file->path.starts_with("/assets/");
+  respond(AppResponse{200,
+                      std::string(page->content_type),
+                      {{"Content-Security-Policy", options_.content_security_policy},
+                       {"X-Content-Type-Options", "nosniff"},
+                       {"Cache-Control", immutable ? "public, max-age=31536000, immutable" : "no-cache"}},
+                      std::move(*body)});
+}
+
+}  // namespace zf

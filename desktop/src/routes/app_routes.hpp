@@ -1,0 +1,121 @@
+#pragma once
+// The routes every host of the page answers (BRIDGE.md beside the window's
+// code): the commands, the update progress, the windows' own operations, the
+// cover pictures and the page's files. Plain C++ without a display or an HTTP
+// library: a host turns its request into an AppRequest and writes the
+// AppResponse back. A host's own checks (the loopback server's token, Host
+// and Origin) happen before, at its edge.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/util/json.hpp"
+#include "desktop/src/lib/command_lanes.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/routes/update_progress_log.hpp"
+
+namespace zf {
+
+class EarlyCommand;
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct AppRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // without query, as requested: "/v1/commands/library"
+  std::string query;   // the text after "?", empty when none
+  HttpHeaders headers;
+  std::string body;
+  // Asked before a queued command starts: true once the caller has gone (its
+  // connection closed). Empty where the host cannot tell.
+  std::function<bool()> caller_gone;
+};
+
+struct AppResponse {
+  int status = 200;
+  std::string content_type;
+  HttpHeaders headers;  // besides Content-Type
+  std::string body;
+};
+
+// Answered exactly once, on the calling thread or on a worker.
+using AppResponder = std::function<void(AppResponse)>;
+
+// The windows' dialogs: "open_file_dialog", "message" or "confirm" with the
+// request's options object (BRIDGE.md). Called on the thread that called
+// AppRoutes::handle; answers `respond` with a JSON value text once the user
+// has chosen.
+using ShellDialogs = std::function<void(std::string_view op, const Json& options, std::function<void(std::string json)> respond)>;
+
+struct AppRoutesOptions {
+  // Sent with every page file.
+  std::string content_security_policy;
+  // check_update and install_update exist (not under `zenfold serve`).
+  bool updates = true;
+  // The windows' operations; without them "/v1/shell/" answers 404.
+  ShellDialogs dialogs;
+  // The application version the "version" operation answers.
+  std::string app_version;
+  // Hands a URL to the default handler (open_external, "open_url").
+  Opener open_url;
+  // Whether a URL scheme has a program registered; empty asks the system.
+  std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
+  // Takes the page's first library request (early_command.hpp); may be null.
+  std::shared_ptr<EarlyCommand> early_library;
+  // A "[Zenfold] answered <command>" line for every command answered (the
+  // start-up measurement waits for it).
+  bool log_answers = false;
+};
+
+// The largest request body accepted.
+inline constexpr std::size_t kRequestBodyLimit = 1u << 20;
+
+class AppRoutes {
+ public:
+  explicit AppRoutes(AppRoutesOptions options);
+  ~AppRoutes();
+  AppRoutes(const AppRoutes&) = delete;
+  AppRoutes& operator=(const AppRoutes&) = delete;
+
+  // Answers one request. Callable from any thread, concurrently. Commands and
+  // covers are answered from workers; the page's files, the progress and
+  // refusals before the call returns.
+  void handle(AppRequest request, AppResponder respond);
+
+  // Runs one command on its lane (for the loopback server's older GET
+  // routes); `done` gets the reply, or nothing for an unknown name.
+  void run_command(std::string name, Json args, std::function<bool()> caller_gone,
+                   std::function<void(std::optional<CommandReply>)> done);
+
+  UpdateProgressLog& progress() { return progress_; }
+
+ private:
+  void handle_command(std::string_view name, AppRequest request, AppResponder respond);
+  void handle_shell(std::string_view op, const AppRequest& request, AppResponder respond);
+  void handle_cover(AppRequest request, AppResponder respond);
+  void handle_page(const AppRequest& request, AppResponder respond);
+
+  AppRoutesOptions options_;
+  UpdateProgressLog progress_;
+  DispatchEnvironment environment_;
+  // Reads cover pictures off the callers' threads.
+  WorkerPool covers_;
+  // Declared last: its threads are joined before anything they use goes.
+  CommandLanes lanes_;
+};
+
+// The response for a command's reply: 200 with the result; the CommandError
+// object with 400 ("invalid") or 500; a rejection text as a JSON string with
+// 400.
+AppResponse command_response(const CommandReply& reply);
+
+// A response whose body is JSON text.
+AppResponse json_response(int status, std::string body);
+
+// The value of a header (name compared without regard to ASCII case), or empty.
+std::string_view header_value(const HttpHeaders& headers, std::string_view name);
+
+}  // namespace zf
