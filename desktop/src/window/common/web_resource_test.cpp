@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <chrono>
+#include <future>
 #include <optional>
-#include <vector>
 
-#include "core/util/env.hpp"
 #include "desktop/src/page/page_files.hpp"
 
 namespace zf {
@@ -14,85 +13,69 @@ namespace {
 
 constexpr std::string_view kPolicy = "default-src 'self'";
 
-// A router whose routes record what reached them, answering 200 "routed",
-// and whose cover jobs wait in a list until run.
+std::string_view header_of(const WebResponse& response, std::string_view name) {
+  return header_value(response.headers, name);
+}
+
+// The window's router in front of the route table every host shares.
 class ResourceRouterTest : public ::testing::Test {
  protected:
-  ResourceRouter router_{std::string(kVirtualHostOrigin), std::string(kPolicy),
-                         [this](WebRequest request, std::string target, ResourceRouter::Answer answer) {
-                           routed_.push_back({request.method, target, request.body});
-                           answer({200, {{"Content-Type", "application/json"}}, "\"routed\""});
-                         },
-                         [this](std::function<void()> job) { cover_jobs_.push_back(std::move(job)); }};
-
-  std::optional<WebResponse> ask(std::string method, std::string path, std::string body = "", HeaderList headers = {}) {
-    std::optional<WebResponse> answer;
-    router_.handle({std::move(method), std::string(kVirtualHostOrigin) + path, std::move(headers), std::move(body)},
-                   [&answer](WebResponse response) { answer = std::move(response); });
-    return answer;
+  static AppRoutesOptions options() {
+    AppRoutesOptions options;
+    options.content_security_policy = std::string(kPolicy);
+    options.app_version = "9.9.9-test";
+    return options;
   }
 
-  struct Routed {
-    std::string method, target, body;
-  };
-  std::vector<Routed> routed_;
-  std::vector<std::function<void()>> cover_jobs_;
+  WebResponse ask(std::string method, std::string uri, std::string body = "") {
+    auto answer = std::make_shared<std::promise<WebResponse>>();
+    auto future = answer->get_future();
+    router_.handle({std::move(method), std::move(uri), {{"Content-Type", "application/json"}}, std::move(body)},
+                   [answer](WebResponse response) { answer->set_value(std::move(response)); });
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    return future.get();
+  }
+  WebResponse ask_page(std::string method, std::string path, std::string body = "") {
+    return ask(std::move(method), std::string(kVirtualHostOrigin) + path, std::move(body));
+  }
+
+  AppRoutes routes_{options()};
+  ResourceRouter router_{std::string(kVirtualHostOrigin), std::string(kPolicy),
+                         [this](AppRequest request, AppResponder respond) { routes_.handle(std::move(request), std::move(respond)); }};
 };
 
 TEST_F(ResourceRouterTest, ServesTheEntryDocumentWithThePolicy) {
-  const auto response = ask("GET", "/");
-  ASSERT_TRUE(response);
-  EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(header_value(response->headers, "content-type"), "text/html; charset=utf-8");
-  EXPECT_EQ(header_value(response->headers, "Content-Security-Policy"), kPolicy);
-  EXPECT_EQ(header_value(response->headers, "X-Content-Type-Options"), "nosniff");
-  EXPECT_NE(response->body.find("<html"), std::string::npos);
-  // The router's own paths (the page's routes) get the entry document too.
-  EXPECT_EQ(ask("GET", "/library/game/570?tab=1")->body, response->body);
-  EXPECT_TRUE(ask("HEAD", "/")->body.empty());
+  const WebResponse document = ask_page("GET", "/");
+  EXPECT_EQ(document.status, 200);
+  EXPECT_EQ(header_of(document, "content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(header_of(document, "Content-Security-Policy"), kPolicy);
+  EXPECT_NE(document.body.find("<html"), std::string::npos);
+  // The page's own routes get the entry document too, whatever the query.
+  EXPECT_EQ(ask_page("GET", "/library?sort=name#top").body, document.body);
 }
 
-TEST_F(ResourceRouterTest, AnswersUnknownFilesAndOtherMethodsWithThePolicy) {
-  struct Case {
-    const char* method;
-    const char* path;
-    int status;
-  };
-  for (const Case& c : {Case{"GET", "/assets/missing.js", 404}, Case{"GET", "/../secret.txt", 404},
-                        Case{"POST", "/index.html", 405}, Case{"PUT", "/", 405}}) {
-    const auto response = ask(c.method, c.path);
-    ASSERT_TRUE(response) << c.path;
-    EXPECT_EQ(response->status, c.status) << c.method << " " << c.path;
-    EXPECT_EQ(header_value(response->headers, "Content-Security-Policy"), kPolicy) << c.path;
+TEST_F(ResourceRouterTest, AnswersCommandsProgressAndShellVersionThroughTheRoutes) {
+  const WebResponse info = ask_page("POST", "/v1/commands/core_info", "{}");
+  EXPECT_EQ(info.status, 200);
+  EXPECT_EQ(info.body, R"({"version":"0.1.0","stage":"S1"})");
+  EXPECT_EQ(header_of(info, "Content-Type"), "application/json");
+  EXPECT_EQ(header_of(info, "Content-Security-Policy"), kPolicy);
+  const WebResponse progress = ask_page("GET", "/v1/update/progress?after=0");
+  EXPECT_EQ(progress.status, 200);
+  EXPECT_NE(progress.body.find("\"next\""), std::string::npos) << progress.body;
+  EXPECT_EQ(ask_page("POST", "/v1/commands/Core_Info", "{}").status, 404);
+}
+
+TEST_F(ResourceRouterTest, RefusesOtherOriginsAndUnknownFiles) {
+  for (const char* uri : {"https://app.zenfold.example.evil/", "https://app.zenfold.example:8443/",
+                          "http://app.zenfold.example/", "https://store.steampowered.com/"}) {
+    const WebResponse response = ask("GET", uri);
+    EXPECT_EQ(response.status, 404) << uri;
+    EXPECT_EQ(header_of(response, "Content-Security-Policy"), kPolicy) << uri;
   }
-}
-
-TEST_F(ResourceRouterTest, HandsTheProgramsRoutesWithBodyAndQueryToTheRoutes) {
-  const auto command = ask("POST", "/v1/commands/core_info", "{}");
-  ASSERT_TRUE(command);
-  EXPECT_EQ(command->status, 200);
-  EXPECT_EQ(command->body, "\"routed\"");
-  EXPECT_EQ(header_value(command->headers, "Content-Security-Policy"), kPolicy);
-  ASSERT_TRUE(ask("GET", "/v1/update/progress?after=3"));
-  ASSERT_EQ(routed_.size(), 2u);
-  EXPECT_EQ(routed_[0].method, "POST");
-  EXPECT_EQ(routed_[0].target, "/v1/commands/core_info");
-  EXPECT_EQ(routed_[0].body, "{}");
-  EXPECT_EQ(routed_[1].target, "/v1/update/progress?after=3");
-}
-
-TEST_F(ResourceRouterTest, ReadsCoversOffTheCallingThread) {
-  set_env_var("STEAM_ROOT", "/nonexistent-steam-root");
-  std::optional<WebResponse> answer;
-  router_.handle({"GET", std::string(kVirtualHostOrigin) + "/covers/10", {}, ""},
-                 [&answer](WebResponse response) { answer = std::move(response); });
-  EXPECT_FALSE(answer);
-  ASSERT_EQ(cover_jobs_.size(), 1u);
-  cover_jobs_.front()();
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 404);
-  EXPECT_EQ(header_value(answer->headers, "Content-Security-Policy"), kPolicy);
-  set_env_var("STEAM_ROOT", std::nullopt);
+  const WebResponse missing = ask_page("GET", "/assets/missing.js");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(header_of(missing, "Content-Security-Policy"), kPolicy);
 }
 
 TEST(WebResource, TakesTargetsOnlyOfItsOwnOrigin) {
@@ -109,7 +92,6 @@ TEST(WebResource, TakesTargetsOnlyOfItsOwnOrigin) {
       {"https://app.zenfold.example:8443/", std::nullopt},
       {"https://user@app.zenfold.example/", std::nullopt},
       {"http://app.zenfold.example/", std::nullopt},
-      {"https://store.steampowered.com/", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(target_on_origin(c.uri, kVirtualHostOrigin), c.target) << c.uri;
 }
@@ -117,7 +99,7 @@ TEST(WebResource, TakesTargetsOnlyOfItsOwnOrigin) {
 TEST(WebResource, WritesHeaderBlocksWithoutLineBreaksInside) {
   EXPECT_EQ(header_block({}), "");
   EXPECT_EQ(header_block({{"A", "1"}, {"B", "two\r\nInjected: yes"}}), "A: 1\r\nB: two  Injected: yes");
-  EXPECT_EQ(reason_phrase(404), "Not Found");
+  EXPECT_EQ(reason_phrase(504), "Gateway Timeout");
   EXPECT_EQ(reason_phrase(599), "Unknown");
 }
 

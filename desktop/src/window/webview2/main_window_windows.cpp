@@ -7,6 +7,7 @@
 
 #include "core/util/wide_text.hpp"
 #include "desktop/src/shell/shell_config.hpp"
+#include "desktop/src/window/webview2/native_dialogs.hpp"
 #include "desktop/src/window/webview2/window_state.hpp"
 
 namespace zf {
@@ -220,10 +221,18 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
   state->to_ui = std::make_unique<OrderedHandOff>([state] {
     if (state->window) ::PostMessageW(state->window, kRunPostedMessage, 0, 0);
   });
-  state->covers = std::make_unique<WorkerPool>(1);
+  AppRoutesOptions routes = config.routes;
+  // Called on this thread while the web view raises its request event: the
+  // dialog opens afterwards, from the message loop, not inside the event.
+  routes.dialogs = [state](std::string_view op, const Json& options, std::function<void(std::string json)> respond) {
+    state->to_ui->post([state, op = std::string(op), options, respond = std::move(respond)] {
+      show_shell_dialog(state->window, state->config.title, op, options, respond);
+    });
+  };
+  state->routes = std::make_unique<AppRoutes>(std::move(routes));
   state->router = std::make_unique<ResourceRouter>(
-      std::string(kVirtualHostOrigin), config.content_security_policy, config.routes,
-      [state](std::function<void()> job) { state->covers->post(std::move(job)); });
+      std::string(kVirtualHostOrigin), config.content_security_policy,
+      [state](AppRequest request, AppResponder respond) { state->routes->handle(std::move(request), std::move(respond)); });
 
   if (!register_window_class()) {
     return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法注册窗口类：" + windows_error_text(::GetLastError())});

@@ -31,8 +31,8 @@ struct DesktopHooks {
   // Asked when no window runs: true when a running browser mode took over
   // this start (it opened a new page), which then ends.
   std::function<bool()> hand_to_running_instance;
-  // The program's routes for the window (ResourceRouter::Routes).
-  ResourceRouter::Routes routes;
+  // The route table's settings for the window (it adds its dialogs).
+  AppRoutesOptions routes;
   // Empty: WebView2Loader.dll beside the executable.
   std::filesystem::path loader_path;
   // Empty: %LOCALAPPDATA%\com.zenfold.desktop.

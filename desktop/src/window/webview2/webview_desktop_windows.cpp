@@ -36,10 +36,13 @@ Expected<WebViewWindowConfig, std::string> make_config(const DesktopHooks& hooks
   config.height = config::kWindowHeight;
   config.min_width = config::kWindowMinWidth;
   config.min_height = config::kWindowMinHeight;
-  config.content_security_policy = content_security_policy();
+  config.content_security_policy = hooks.routes.content_security_policy.empty() ? content_security_policy()
+                                                                               : hooks.routes.content_security_policy;
   config.start_url = std::string(kVirtualHostOrigin) + "/";
   config.open_url = hooks.open_url;
   config.routes = hooks.routes;
+  config.routes.content_security_policy = config.content_security_policy;
+  if (config.routes.app_version.empty()) config.routes.app_version = std::string(config::app_version());
 #ifdef NDEBUG
   config.developer_tools = false;
 #else

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/util/wide_text.hpp"
-#include "desktop/src/shell/bridge_protocol.hpp"
+#include "desktop/src/routes/navigation.hpp"
+#include "desktop/src/routes/window_script.hpp"
 #include "desktop/src/shell/context_menu.hpp"
 #include "desktop/src/window/webview2/window_state.hpp"
 
@@ -178,6 +179,10 @@ void add_handlers(WindowState& state) {
   WindowState* raw = &state;
   EventRegistrationToken token{};
   ICoreWebView2* webview = state.webview.get();
+  // Marks the page as shown by a window and gives alert and confirm the
+  // window's own boxes (BRIDGE.md), before any script of the page runs.
+  const std::wstring script = widen(window_script(kVirtualHostOrigin, true));
+  webview->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
   const std::wstring filter = widen(std::string(kVirtualHostOrigin) + "/*");
   webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   webview->add_WebResourceRequested(

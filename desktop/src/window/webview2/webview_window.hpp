@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/util/result.hpp"
+#include "desktop/src/routes/app_routes.hpp"
 #include "desktop/src/window/common/web_resource.hpp"
 
 namespace zf {
@@ -33,9 +34,9 @@ struct WebViewWindowConfig {
   bool developer_tools = false;
   // Hands a link to the default handler.
   std::function<Expected<void, std::string>(const std::string& url)> open_url;
-  // Answers the program's routes ("/v1/…") from any thread; without it they
-  // answer 404.
-  ResourceRouter::Routes routes;
+  // The route table's settings (the security policy, the version, the
+  // opener, the early library answer); the window adds its dialogs.
+  AppRoutesOptions routes;
 };
 
 enum class WindowFailureKind {

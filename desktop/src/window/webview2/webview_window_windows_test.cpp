@@ -17,7 +17,6 @@
 #include "core/testing/temp_dir.hpp"
 #include "core/util/json.hpp"
 #include "core/util/wide_text.hpp"
-#include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -81,32 +80,44 @@ struct Double {
   }
 };
 
-// Until the program's route module answers them: commands through the
-// dispatcher on the command lanes, and an empty progress read.
-ResourceRouter::Routes dispatcher_routes() {
-  auto lanes = std::make_shared<CommandLanes>();
-  return [lanes](WebRequest request, std::string target, ResourceRouter::Answer answer) {
-    const std::string prefix = "/v1/commands/";
-    if (request.method == "POST" && target.starts_with(prefix)) {
-      const std::string name = target.substr(prefix.size());
-      lanes->post(name, [name, body = request.body, answer] {
-        DispatchEnvironment environment;
-        environment.log = [](std::string_view) {};
-        Json args = Json::parse(body, nullptr, false);
-        if (args.is_discarded()) args = Json::object();
-        const bool handled = dispatch_command(name, args, [answer](CommandReply reply) {
-          answer({reply.kind == ReplyKind::Success ? 200 : 400, {{"Content-Type", "application/json"}}, reply.text});
-        }, environment);
-        if (!handled) answer({404, {}, command_not_found_text(name)});
-      });
-      return;
-    }
-    if (target.starts_with("/v1/update/progress")) {
-      answer({200, {{"Content-Type", "application/json"}}, "{\"events\":[]}"});
-      return;
-    }
-    answer({404, {}, ""});
-  };
+// Finds this process's message box within about 20 s, reads its text,
+// presses `button` and answers the text (empty when none came).
+std::string answer_message_box(int button) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    ::Sleep(100);
+    HWND box = nullptr;
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          wchar_t name[32] = {};
+          ::GetClassNameW(window, name, 32);
+          if (process != ::GetCurrentProcessId() || std::wstring_view(name) != L"#32770") return TRUE;
+          *reinterpret_cast<HWND*>(data) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box) continue;
+    // The text is in one of the box's static controls (their ids differ
+    // between Windows and Wine).
+    std::wstring texts;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM data) -> BOOL {
+          wchar_t name[32] = {};
+          ::GetClassNameW(child, name, 32);
+          if (_wcsicmp(name, L"Static") == 0) {
+            wchar_t text[2048] = {};
+            ::GetWindowTextW(child, text, 2048);
+            *reinterpret_cast<std::wstring*>(data) += text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    return narrow(texts);
+  }
+  return {};
 }
 
 class WebViewWindowTest : public ::testing::Test {
@@ -115,7 +126,7 @@ class WebViewWindowTest : public ::testing::Test {
     DesktopHooks hooks;
     hooks.loader_path = beside_test(L"webview2-double.dll");
     hooks.data_dir = dir_.path() / "com.zenfold.desktop";
-    hooks.routes = dispatcher_routes();
+    hooks.routes.app_version = "9.9.9-test";
     hooks.open_url = [this](const std::string& url) -> Expected<void, std::string> {
       std::lock_guard<std::mutex> hold(lock_);
       opened_.push_back(url);
@@ -161,7 +172,19 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
     const auto info = double_.request("POST", "/v1/commands/core_info", "{}");
     EXPECT_EQ(info.status, 200);
     EXPECT_EQ(info.body, R"({"version":"0.1.0","stage":"S1"})");
-    EXPECT_EQ(double_.request("GET", "/v1/update/progress?after=0").status, 200);
+    const auto progress = double_.request("GET", "/v1/update/progress?after=0");
+    EXPECT_EQ(progress.status, 200);
+    EXPECT_NE(progress.body.find("\"next\""), std::string::npos) << progress.body;
+    // The shell's own operations: the version, and a confirmation in a real
+    // message box, answered OK by another thread.
+    EXPECT_EQ(double_.request("POST", "/v1/shell/version", "{}").body, "\"9.9.9-test\"");
+    std::string confirm_text;
+    std::thread presser([&confirm_text] { confirm_text = answer_message_box(IDOK); });
+    const auto confirmed = double_.request("POST", "/v1/shell/confirm", R"({"text":"要删除这个导入文件吗？"})");
+    presser.join();
+    EXPECT_EQ(confirmed.status, 200);
+    EXPECT_EQ(confirmed.body, "true");
+    EXPECT_EQ(confirm_text, "要删除这个导入文件吗？");
     EXPECT_EQ(double_.request("GET", "/assets/missing.js").status, 404);
     // The window's own pages stay; another site is cancelled, and a link
     // that asks for a new window goes to the default browser instead.
@@ -197,8 +220,10 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
         "Controller.put_Bounds " + std::to_string(config::kWindowWidth) + "x" + std::to_string(config::kWindowHeight),
         std::string("Controller.put_IsVisible 1"), std::string("WebView.Navigate https://app.zenfold.example/"),
         std::string("GetDeferral"), std::string("Controller.Close")}) {
+    // (The document script's line is checked below.)
     EXPECT_NE(calls.find(call + "\n"), std::string::npos) << call << "\nin:\n" << calls;
   }
+  EXPECT_NE(calls.find("WebView.AddScriptToExecuteOnDocumentCreated "), std::string::npos) << calls;
   // The placement is remembered for the next start.
   std::ifstream placement(dir_.path() / "com.zenfold.desktop" / "window-placement.txt");
   std::stringstream text;
@@ -239,44 +264,7 @@ TEST_F(WebViewWindowTest, TheMessageBoxShowsTheQuestionAndNoSkipsTheDownloadPage
   DesktopHooks with_box = hooks();
   with_box.ask = nullptr;
   std::string shown;
-  std::thread answerer([&shown] {
-    for (int attempt = 0; attempt < 200 && shown.empty(); ++attempt) {
-      ::Sleep(100);
-      struct Search {
-        HWND box = nullptr;
-      } search;
-      ::EnumWindows(
-          [](HWND window, LPARAM data) -> BOOL {
-            DWORD process = 0;
-            ::GetWindowThreadProcessId(window, &process);
-            wchar_t name[32] = {};
-            ::GetClassNameW(window, name, 32);
-            if (process != ::GetCurrentProcessId() || std::wstring_view(name) != L"#32770") return TRUE;
-            reinterpret_cast<Search*>(data)->box = window;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&search));
-      if (!search.box) continue;
-      // The text is in one of the box's static controls (their ids differ
-      // between Windows and Wine).
-      std::wstring texts;
-      ::EnumChildWindows(
-          search.box,
-          [](HWND child, LPARAM data) -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(child, name, 32);
-            if (_wcsicmp(name, L"Static") == 0) {
-              wchar_t text[2048] = {};
-              ::GetWindowTextW(child, text, 2048);
-              *reinterpret_cast<std::wstring*>(data) += text;
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&texts));
-      shown = narrow(texts);
-      ::PostMessageW(search.box, WM_COMMAND, IDNO, 0);
-    }
-  });
+  std::thread answerer([&shown] { shown = answer_message_box(IDNO); });
   const int status = run_windows_desktop(with_box);
   answerer.join();
   double_.set_runtime_installed(1);
@@ -291,7 +279,9 @@ TEST(WebView2Loader, TheShippedLoaderLoadsAndAnswersWhetherARuntimeIsInstalled) 
   auto loader = load_webview2_loader(beside_test(L"WebView2Loader.dll"));
   ASSERT_TRUE(loader) << loader.error();
   auto version = installed_runtime_version(*loader);
-  if (!version) EXPECT_TRUE(version.error().starts_with("没有找到 WebView2 运行时")) << version.error();
+  if (!version) {
+    EXPECT_TRUE(version.error().starts_with("没有找到 WebView2 运行时")) << version.error();
+  }
 }
 
 TEST(WebView2Loader, AMissingLoaderIsAFailureNotACrash) {

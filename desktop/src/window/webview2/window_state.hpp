@@ -27,8 +27,8 @@ struct WindowState {
   HWND window = nullptr;
   // Closures from other threads, run on the window's thread in posting order.
   std::unique_ptr<OrderedHandOff> to_ui;
-  // Reads cover pictures off the window's thread, one at a time.
-  std::unique_ptr<WorkerPool> covers;
+  // The page's routes, with the window's dialogs.
+  std::unique_ptr<AppRoutes> routes;
   std::unique_ptr<ResourceRouter> router;
   com::Ref<ICoreWebView2Environment> environment;
   com::Ref<ICoreWebView2Controller> controller;
