@@ -3,6 +3,8 @@
 // browser mode as its stand-in.
 #include "desktop/src/app/window_loader.hpp"
 
+#include <cstdlib>
+
 #include "desktop/src/app/serve_front.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/system_opener.hpp"
