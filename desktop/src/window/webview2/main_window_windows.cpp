@@ -144,6 +144,11 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case kRunPostedMessage:
       state->to_ui->drain();
       return 0;
+    case kShowDialogMessage: {
+      std::unique_ptr<std::function<void()>> dialog(reinterpret_cast<std::function<void()>*>(lparam));
+      (*dialog)();
+      return 0;
+    }
     case WM_GETMINMAXINFO: {
       const UINT dpi = dpi_of(window);
       const SIZE minimum = frame_for_client(scaled(state->config.min_width, dpi), scaled(state->config.min_height, dpi), dpi);
@@ -224,10 +229,16 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
   AppRoutesOptions routes = config.routes;
   // Called on this thread while the web view raises its request event: the
   // dialog opens afterwards, from the message loop, not inside the event.
+  // Its own message, not the posted closures: answers that arrive while the
+  // dialog is open still reach the page.
   routes.dialogs = [state](std::string_view op, const Json& options, std::function<void(std::string json)> respond) {
-    state->to_ui->post([state, op = std::string(op), options, respond = std::move(respond)] {
+    auto* dialog = new std::function<void()>([state, op = std::string(op), options, respond = std::move(respond)] {
       show_shell_dialog(state->window, state->config.title, op, options, respond);
     });
+    if (!::PostMessageW(state->window, kShowDialogMessage, 0, reinterpret_cast<LPARAM>(dialog))) {
+      delete dialog;
+      respond("null");
+    }
   };
   state->routes = std::make_unique<AppRoutes>(std::move(routes));
   state->router = std::make_unique<ResourceRouter>(

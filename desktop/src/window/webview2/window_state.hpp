@@ -20,6 +20,8 @@ namespace zf {
 
 // Posted to the main window when `to_ui` has closures to run.
 inline constexpr UINT kRunPostedMessage = WM_APP + 1;
+// Posted with a heap-allocated std::function<void()> that shows a dialog.
+inline constexpr UINT kShowDialogMessage = WM_APP + 2;
 
 struct WindowState {
   WebViewWindowConfig config;
