@@ -9,6 +9,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <string>
+
+#include "core/util/result.hpp"
+
 namespace zf::net {
 
 struct CurlApi {
@@ -29,6 +33,7 @@ struct CurlApi {
   decltype(&::curl_url_set) url_set;
   decltype(&::curl_url_cleanup) url_cleanup;
   decltype(&::curl_url_strerror) url_strerror;
+  decltype(&::curl_version_info) version_info;
   // The OpenSSL that libcurl itself uses, so that the store handed to its
   // TLS contexts is one they understand.
   decltype(&::X509_STORE_new) X509_STORE_new;
@@ -43,10 +48,14 @@ struct CurlApi {
   decltype(&::SSL_CTX_set_cert_store) SSL_CTX_set_cert_store;
 };
 
-// The table, filled by the first call (thread-safe). A program without its
-// libcurl or OpenSSL is an incomplete installation, just as if the dynamic
-// loader had missed them at start: the first network use then ends the
-// process with a message naming the library.
+// Whether the table can be used: loaded by the first call (thread-safe),
+// or the reason it cannot (libcurl missing or incomplete, or built on
+// another TLS library than the OpenSSL whose calls the table holds). The
+// reason is also written once to standard error. Requests then fail with
+// it; the process goes on.
+Expected<void, std::string> curl_ready();
+
+// The table; only after curl_ready() succeeded.
 const CurlApi& curl();
 
 }  // namespace zf::net

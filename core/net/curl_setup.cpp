@@ -69,6 +69,8 @@ CurlNetSettings CurlNetSettings::from_environment() {
 
 CurlNetSettings::CurlNetSettings(std::string extra_roots_pem, std::vector<std::string> connect_to)
     : roots_pem_(builtin_root_certificates()), connect_to_(std::move(connect_to)) {
+  // Without libcurl nothing is made; no request will run with these.
+  if (!curl_ready()) return;
   if (!extra_roots_pem.empty()) {
     roots_pem_.push_back('\n');
     roots_pem_ += extra_roots_pem;

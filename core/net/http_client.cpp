@@ -146,6 +146,8 @@ HttpClient::HttpClient(HttpClientSettings settings) : HttpClient(std::move(setti
 
 HttpClient::HttpClient(HttpClientSettings settings, CurlNetSettings net)
     : settings_(std::move(settings)), net_(std::move(net)) {
+  // Without libcurl the client is made all the same; its requests fail.
+  if (!curl_ready()) return;
   global_init_once();
   shared_ = std::make_unique<Shared>();
 }
@@ -157,6 +159,7 @@ Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, Reques
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
     if (auto allowed = check_allowed(current); !allowed) return make_unexpected(allowed.error());
+    if (!shared_) return make_unexpected(fmt::format("GET {} 失败：{}", current, curl_ready().error()));
     long remaining_ms = 0;
     if (end) {
       remaining_ms = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now()).count());

@@ -1,5 +1,7 @@
 #include "core/net/proxy.hpp"
 
+#include <fmt/format.h>
+
 #include "core/util/env.hpp"
 #include "core/util/utf8.hpp"
 
@@ -92,6 +94,20 @@ std::optional<std::string> parse_reg_proxy_output(std::string_view output) {
   }
   if (!enabled || server.empty()) return std::nullopt;
   return server;
+}
+
+std::optional<std::string> proxy_server_from_values(const RegistryValue& enable, const RegistryValue& server) {
+  // The lines "reg query" would print for the two values; a text shows up to
+  // its first line feed on its own line.
+  const auto first_line = [](const std::string& text) { return text.substr(0, text.find('\n')); };
+  std::string lines;
+  if (enable.type == RegistryValue::Type::kNumber) {
+    lines += fmt::format("    ProxyEnable    REG_DWORD    0x{:x}\n", enable.number);
+  } else if (enable.type == RegistryValue::Type::kText) {
+    lines += "    ProxyEnable    REG_SZ    " + first_line(enable.text) + "\n";
+  }
+  if (server.type == RegistryValue::Type::kText) lines += "    ProxyServer    REG_SZ    " + first_line(server.text) + "\n";
+  return parse_reg_proxy_output(lines);
 }
 
 std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text) {

@@ -1,6 +1,6 @@
 #pragma once
 // Proxy discovery for the shared client: the proxy environment variables
-// first, then the Windows per-user Internet Settings read through "reg".
+// first, then the Windows per-user Internet Settings.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,15 +34,30 @@ std::optional<ProxyAddress> parse_proxy_address(std::string_view text);
 // not blank. The bytes are decoded as UTF-8 with replacement. Pure.
 std::optional<std::string> parse_reg_proxy_output(std::string_view output);
 
+// One value of the Internet Settings key as the registry holds it.
+struct RegistryValue {
+  enum class Type { kMissing, kNumber, kText, kOther };
+  Type type = Type::kMissing;
+  std::uint32_t number = 0;  // a REG_DWORD
+  std::string text;          // a REG_SZ, as UTF-8
+};
+
+// The server text from the ProxyEnable and ProxyServer values, read
+// directly: the same result as parse_reg_proxy_output gives for what
+// "reg query" prints of them (a number shows as "0x" and its hex digits, so
+// only 1 enables; a text ProxyEnable must end in "0x1"; only a REG_SZ
+// ProxyServer counts). Pure.
+std::optional<std::string> proxy_server_from_values(const RegistryValue& enable, const RegistryValue& server);
+
 // Turns a ProxyServer value (a plain "host:port" or a per-protocol list like
 // "http=a:1;https=b:2") into a proxy: the "https=" entry first, then the
 // "http=" entry. Pure.
 std::optional<ProxyAddress> proxy_from_server_text(std::string_view server_text);
 
 // The ProxyServer value of the Windows per-user Internet Settings when the
-// proxy is enabled there (see parse_reg_proxy_output). One implementation
-// per platform: on Windows the settings are read; elsewhere there are none,
-// this gives nothing and starts no program.
+// proxy is enabled there (see proxy_server_from_values). One implementation
+// per platform: on Windows the two values are read with RegGetValueW (no
+// program is started); elsewhere there are none and this gives nothing.
 std::optional<std::string> read_windows_proxy_server();
 
 // The first usable proxy variable of HTTPS_PROXY, https_proxy, ALL_PROXY,

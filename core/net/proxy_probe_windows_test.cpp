@@ -55,7 +55,7 @@ class InternetSettings : public ::testing::Test {
   bool had_enable_ = false;
 };
 
-TEST_F(InternetSettings, EnabledServerIsReadThroughReg) {
+TEST_F(InternetSettings, EnabledServerIsRead) {
   set_server(L"http=proxy.lan:3128;https=secure.lan:8443");
   set_enable(1);
   EXPECT_EQ(read_windows_proxy_server(), "http=proxy.lan:3128;https=secure.lan:8443");

@@ -101,6 +101,32 @@ TEST(RegOutputLines, LaterLinesOverrideAndOddLinesAreIgnored) {
   EXPECT_EQ(parse_reg_proxy_output(""), std::nullopt);
 }
 
+TEST(RegistryValues, FollowTheRulesOfTheRegOutput) {
+  using Type = RegistryValue::Type;
+  const RegistryValue server{Type::kText, 0, " http=a:1;https=b:2 "};
+  struct Case {
+    const char* name;
+    RegistryValue enable;
+    RegistryValue server;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"enabled", {Type::kNumber, 1, ""}, server, "http=a:1;https=b:2"},
+      {"disabled", {Type::kNumber, 0, ""}, server, std::nullopt},
+      {"0x11 is not 0x1", {Type::kNumber, 0x11, ""}, server, std::nullopt},
+      {"0x10", {Type::kNumber, 0x10, ""}, server, std::nullopt},
+      {"no ProxyEnable", {}, server, std::nullopt},
+      {"text ending in 0x1", {Type::kText, 0, "0x1"}, server, "http=a:1;https=b:2"},
+      {"text 1", {Type::kText, 0, "1"}, server, std::nullopt},
+      {"binary ProxyEnable", {Type::kOther, 0, ""}, server, std::nullopt},
+      {"no ProxyServer", {Type::kNumber, 1, ""}, {}, std::nullopt},
+      {"blank ProxyServer", {Type::kNumber, 1, ""}, {Type::kText, 0, "  "}, std::nullopt},
+      {"ProxyServer not text", {Type::kNumber, 1, ""}, {Type::kOther, 0, ""}, std::nullopt},
+      {"two lines", {Type::kNumber, 1, ""}, {Type::kText, 0, "a:1\nProxyServer REG_SZ b:2"}, "a:1"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(proxy_server_from_values(row.enable, row.server), row.expected) << row.name;
+}
+
 struct ServerTextCase {
   const char* text;
   std::optional<ProxyAddress> proxy;

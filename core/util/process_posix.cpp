@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/util/child_spawn_posix.hpp"
 #include "core/util/process.hpp"
-
-extern char** environ;
 
 namespace zf {
 
@@ -25,28 +24,19 @@ Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
     close(out_pipe[1]);
     return make_unexpected(std::string(std::strerror(error)));
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> owned;
-  owned.reserve(arguments.size() + 1);
-  owned.push_back(program);
-  owned.insert(owned.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : owned) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawn_error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  CleanSpawn spawn;
+  posix_spawn_file_actions_adddup2(spawn.actions(), out_pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(spawn.actions(), err_pipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addopen(spawn.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const auto started = spawn.spawn(program, arguments);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (spawn_error != 0) {
+  if (!started) {
     close(out_pipe[0]);
     close(err_pipe[0]);
-    return make_unexpected(std::string(std::strerror(spawn_error)));
+    return make_unexpected(started.error());
   }
+  const pid_t pid = *started;
 
   // Both pipes are drained together so that a chatty standard error cannot
   // block the child while we wait on standard output.

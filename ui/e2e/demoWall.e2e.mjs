@@ -100,6 +100,88 @@ const tests = [
       await page.context().close();
     },
   ],
+  [
+    "a collection opens the wall limited to it; screenshots of that view in both themes",
+    async () => {
+      mkdirSync(SCREENSHOTS, { recursive: true });
+      for (const theme of ["dark", "light"]) {
+        const page = await visit("/collections", { theme });
+        const card = page.getByRole("list", { name: "分类夹列表" }).getByRole("link").first();
+        const name = (await card.locator(".truncate").first().textContent()) ?? "";
+        await card.click();
+        const chip = page.getByTestId("collection-view");
+        await chip.getByText(`分类夹：${name}`, { exact: false }).waitFor();
+        await settleVisibleCovers(page);
+        const shown = Number(((await page.getByTestId("wall-count").textContent()) ?? "").replace(/\D/g, ""));
+        assert.match((await chip.textContent()) ?? "", /· \d+ 款/);
+        assert.ok(new URL(page.url()).searchParams.get("collection"), page.url());
+        const path = join(SCREENSHOTS, `demo-collection-${theme}.png`);
+        await page.screenshot({ path });
+        console.log(`     ${theme}: ${name}, ${shown} shown -> ${path}`);
+        // The view survives a reload: it lives in the address.
+        await page.reload();
+        await page.getByTestId("collection-view").getByText(`分类夹：${name}`, { exact: false }).waitFor();
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      }
+    },
+  ],
+  [
+    "开始游戏 in the game dialog hands steam://rungameid to the opener; screenshots of the dialog in both themes",
+    async () => {
+      for (const theme of ["dark", "light"]) {
+        const page = await visit("/library?installed=1", { theme });
+        await page.locator("[data-testid=poster-scroll] [data-appid] > button").first().click();
+        const dialog = page.getByRole("dialog");
+        const play = dialog.getByRole("button", { name: "开始游戏" });
+        await play.waitFor();
+        await settleVisibleCovers(page);
+        const path = join(SCREENSHOTS, `demo-dialog-${theme}.png`);
+        await page.screenshot({ path });
+        console.log(`     ${theme}: -> ${path}`);
+        const appid = new URL(page.url()).searchParams.get("game");
+        const before = machine.opened().length;
+        await play.click();
+        await page.getByText("已交给 Steam 启动").waitFor();
+        assert.deepEqual(machine.opened().slice(before), [`1|steam://rungameid/${appid}`]);
+        await page.context().close();
+      }
+    },
+  ],
+  [
+    "favourites and hidden games, by keyboard, survive a reload",
+    async () => {
+      const page = await visit("/library");
+      const count = async () => Number(((await page.getByTestId("wall-count").textContent()) ?? "").replace(/\D/g, ""));
+      await page.getByTestId("wall-count").waitFor();
+      const all = await count();
+      const first = page.locator("[data-testid=poster-scroll] [data-appid]").first();
+      const hiddenAppid = await first.getAttribute("data-appid");
+      // The menu opens from the poster's "more" button and is driven by keys.
+      await first.getByRole("button", { name: /的更多操作$/ }).focus();
+      await page.keyboard.press("Enter");
+      const menu = page.getByRole("menu");
+      await menu.waitFor();
+      await menu.getByRole("menuitem", { name: "隐藏" }).click();
+      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all - 1);
+      const second = page.locator("[data-testid=poster-scroll] [data-appid]").first();
+      const favouriteAppid = await second.getAttribute("data-appid");
+      assert.notEqual(favouriteAppid, hiddenAppid);
+      await second.click({ button: "right" });
+      await page.getByRole("menu").getByRole("menuitem", { name: "收藏" }).click();
+      await page.getByRole("checkbox", { name: "只看收藏" }).click();
+      await page.waitForFunction(() => document.querySelector("[data-testid=wall-count]")?.textContent === "1 款");
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector("[data-testid=wall-count]")?.textContent === "1 款");
+      assert.equal(await page.locator("[data-testid=poster-scroll] [data-appid]").first().getAttribute("data-appid"), favouriteAppid);
+      await page.getByRole("checkbox", { name: "只看收藏" }).click();
+      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all - 1);
+      await page.getByRole("checkbox", { name: "显示隐藏" }).click();
+      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
 ];
 
 let ok = false;

@@ -2,7 +2,7 @@
 // assets, home), `zenfold serve` on a free loopback port, and Debian's
 // Chromium driven through playwright-core.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -66,8 +66,21 @@ export async function startMachine({
   const port = await freePort();
   const binary = zenfoldBinary();
   if (!existsSync(binary)) throw new Error(`zenfold not built: ${binary}`);
+  // Stand-ins for the system's opener and its scheme question, first on the
+  // search path: a started game or opened folder is written down instead of
+  // reaching a real launcher. Steam counts as installed, nothing else does.
+  const bin = join(dir, "bin");
+  const openedLog = join(dir, "opened");
+  mkdirSync(bin, { recursive: true });
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s|%s\\n' "$#" "$1" >> '${openedLog}'\n`);
+  writeFileSync(
+    join(bin, "xdg-mime"),
+    `#!/bin/sh\n[ "$3" = x-scheme-handler/steam ] && echo steam.desktop\nexit 0\n`,
+  );
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  chmodSync(join(bin, "xdg-mime"), 0o755);
   const env = {
-    PATH: process.env.PATH,
+    PATH: `${bin}:${process.env.PATH}`,
     LANG: "C.UTF-8",
     HOME: join(dir, "home"),
     XDG_CONFIG_HOME: join(dir, "home", ".config"),
@@ -93,6 +106,8 @@ export async function startMachine({
     baseUrl,
     steamRoot,
     output: () => output,
+    /** What the program handed to the opener, one "argument count|address" line each. */
+    opened: () => (existsSync(openedLog) ? readFileSync(openedLog, "utf8").split("\n").filter((line) => line !== "") : []),
     /** The last address to open that the server printed, or null. */
     openUrl() {
       const found = [...output.matchAll(/zenfold serve: open (http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]+)/g)];

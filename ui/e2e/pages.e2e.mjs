@@ -298,6 +298,8 @@ const tests = [
       const page = await visit("/library");
       await page.getByRole("button", { name: "Geometry Dash 的更多操作" }).focus();
       await page.keyboard.press("Enter");
+      // 开始游戏, 游戏详情, then 查看成就.
+      await page.keyboard.press("ArrowDown");
       await page.keyboard.press("ArrowDown");
       await page.keyboard.press("Enter");
       const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
@@ -502,6 +504,7 @@ if (SCREENSHOTS) {
             await page.getByRole("button", { name: "Geometry Dash 的更多操作" }).click();
             await page.getByRole("menu").waitFor();
             await page.screenshot({ path: join(SCREENSHOTS, `menu-${theme}.png`) });
+            await page.keyboard.press("ArrowDown");
             await page.keyboard.press("ArrowDown");
             await page.keyboard.press("Enter");
             await page.getByRole("dialog").getByRole("list").waitFor();

@@ -19,6 +19,7 @@
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/lib/process_start.hpp"
+#include "desktop/src/lib/user_notice.hpp"
 #ifdef ZF_WITH_SHELL
 #include "desktop/src/app/window_loader.hpp"
 #include "desktop/src/shell/shell_config.hpp"
@@ -57,12 +58,17 @@ int run_window(const std::vector<std::string>& args) {
     zf::dispatch_command("library", zf::Json::object(), std::move(respond), environment);
     zf::release_free_memory();
   });
-  const int status = zf::run_window_module(options);
+  const auto status = zf::run_window_module(options);
+  if (!status) {
+    // The page still opens, in the browser.
+    zf::tell_user("禅叠馆窗口无法打开，改用浏览器打开", status.error());
+    return zf::run_browser_front(0, nullptr);
+  }
   // Worker threads may still be finishing a command of the closed window;
   // leave without running static destructors under them.
   std::fflush(stdout);
   std::fflush(stderr);
-  std::_Exit(status);
+  std::_Exit(*status);
 #else
   // No window here: the page opens in the default browser instead.
   std::vector<char*> rest;

@@ -3,8 +3,8 @@
 namespace zf {
 
 // Runs the server and returns its exit status; where the server is a module
-// of the program (POSIX), 1 with a line on standard error when it cannot be
-// loaded.
+// of the program (POSIX), 1 when it cannot be loaded, after telling the user
+// why (user_notice.hpp).
 int run_serve_front(int argc, char** argv);
 
 // `zenfold browser ARGS`: the browser mode (desktop/src/server/browser_mode.hpp),

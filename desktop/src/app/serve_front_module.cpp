@@ -2,6 +2,7 @@
 // cpp-httplib and the libraries it links are loaded only by `serve`.
 #include "desktop/src/app/module_loader.hpp"
 #include "desktop/src/app/serve_front.hpp"
+#include "desktop/src/lib/user_notice.hpp"
 #include "desktop/src/server/serve_module.hpp"
 
 // The module's bytes (module_data.cpp.in, configured by the build).
@@ -14,9 +15,12 @@ namespace {
 
 // Runs the module's entry `name` (both entries have the same type).
 int run_module_entry(const char* name, int argc, char** argv) {
-  void* entry = load_embedded_module(zf_serve_module_begin, zf_serve_module_end, "zenfold-serve", name);
-  if (!entry) return 1;
-  return reinterpret_cast<decltype(&zf_serve_main)>(entry)(argc, argv);
+  auto entry = load_embedded_module(zf_serve_module_begin, zf_serve_module_end, "zenfold-serve", name);
+  if (!entry) {
+    tell_user("禅叠馆无法启动", entry.error());
+    return 1;
+  }
+  return reinterpret_cast<decltype(&zf_serve_main)>(*entry)(argc, argv);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@ extern "C" const unsigned char zf_window_module_end[];
 
 namespace zf {
 
-int run_window_module(const ShellOptions& options) {
-  void* entry = load_embedded_module(zf_window_module_begin, zf_window_module_end, "zenfold-window", kWindowEntryName);
-  if (!entry) return 1;
-  return reinterpret_cast<decltype(&zf_window_main)>(entry)(&options);
+Expected<int, std::string> run_window_module(const ShellOptions& options) {
+  auto entry = load_embedded_module(zf_window_module_begin, zf_window_module_end, "zenfold-window", kWindowEntryName);
+  if (!entry) return make_unexpected(entry.error());
+  return reinterpret_cast<decltype(&zf_window_main)>(*entry)(&options);
 }
 
 }  // namespace zf

@@ -88,6 +88,23 @@ TEST(InvokeCli, FindsARootLaidOutWithMarkerFiles) {
   fs::remove_all(root);
 }
 
+TEST(InvokeCli, AnUnloadableTlsLibraryFailsTheRequestsNotTheProgram) {
+  // A libssl.so.3 that cannot be loaded, first on the library path.
+  const auto dir = fs::temp_directory_path() / ("zf-cli-tls-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  { std::ofstream broken(dir / "libssl.so.3"); }
+  const std::string steam_root = ZF_SOURCE_DIR "/desktop/tests/webdriver/testdata/steam_root";
+  const auto answer = run("LD_LIBRARY_PATH=" + quote(dir.string()) + " STEAM_ROOT=" + quote(steam_root),
+                          "invoke platforms '{\"gogUsername\":\"someone\"}'");
+  fs::remove_all(dir);
+  EXPECT_EQ(answer.status, 0) << answer.err;
+  EXPECT_TRUE(answer.out.starts_with("[{")) << answer.out.substr(0, 200);
+  EXPECT_NE(answer.err.find("zenfold: 网络请求不可用：无法加载 libcurl.so.4"), std::string::npos) << answer.err;
+  // The command's own note names the cause.
+  EXPECT_NE(answer.err.find("GOG 取数失败：GET https://www.gog.com/u/someone/games/stats"), std::string::npos) << answer.err;
+  EXPECT_NE(answer.err.find("libssl.so.3"), std::string::npos) << answer.err;
+}
+
 TEST(InvokeCli, VersionAndHelp) {
   auto version = run("", "--version");
   EXPECT_EQ(version.status, 0);

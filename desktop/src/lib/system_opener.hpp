@@ -9,7 +9,9 @@ namespace zf {
 // "xdg-open" with the URL as its one argument (no shell), on Windows through
 // the shell's ShellExecute with the URL as the one item to open (no command
 // line is built from it). Fails with a readable text when the opener cannot
-// be started or reports failure.
+// be started or reports failure. On Linux the opener starts clean
+// (child_spawn_posix.hpp) and is waited for at most 5 s: one still running
+// then (it may stay with the browser it started) counts as having opened.
 Expected<void, std::string> open_with_system_handler(const std::string& url);
 
 }  // namespace zf

@@ -1,29 +1,24 @@
 #include "desktop/src/lib/system_opener.hpp"
 
 #include <fmt/format.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
-#include <cstring>
-
-extern char** environ;
+#include "core/util/child_spawn_posix.hpp"
 
 namespace zf {
+namespace {
+
+// An opener that hands the address to a browser it starts may stay until
+// that browser ends; one still running after this long has done its part.
+constexpr std::chrono::seconds kOpenerWait{5};
+
+}  // namespace
 
 Expected<void, std::string> open_with_system_handler(const std::string& url) {
-  std::string program = "xdg-open";
-  char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-  if (spawned != 0) return make_unexpected(fmt::format("无法启动 xdg-open：{}", std::strerror(spawned)));
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return make_unexpected(std::string(std::strerror(errno)));
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  if (WIFEXITED(status)) return make_unexpected(fmt::format("xdg-open 退出码 {}", WEXITSTATUS(status)));
-  return make_unexpected(std::string("xdg-open 异常结束"));
+  auto ended = run_for_at_most("xdg-open", {url}, kOpenerWait);
+  if (!ended) return make_unexpected(fmt::format("无法启动 xdg-open：{}", ended.error()));
+  if (!ended->has_value() || **ended == 0) return {};
+  if (**ended > 128) return make_unexpected(std::string("xdg-open 异常结束"));
+  return make_unexpected(fmt::format("xdg-open 退出码 {}", **ended));
 }
 
 }  // namespace zf

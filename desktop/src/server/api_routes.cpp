@@ -71,6 +71,12 @@ std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& pa
     put_gog(args, params);
     return ApiCall{"import_platforms", args};
   }
+  if (path == "/v1/launch") {
+    if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
+    if (const auto* key = first_param(params, "mediaKey")) args["mediaKey"] = *key;
+    if (const auto* action = first_param(params, "action")) args["action"] = *action;
+    return ApiCall{"launch_game", args};
+  }
   return std::nullopt;
 }
 
@@ -100,6 +106,8 @@ ApiResponse api_response_of(const CommandReply& reply) {
 }
 
 bool host_header_allowed(std::string_view host, int port) {
+  // Browsers leave out the scheme's default port.
+  if (port == 80 && (host == "127.0.0.1" || ascii_iequals(host, "localhost"))) return true;
   const std::string suffix = ":" + std::to_string(port);
   if (host.size() <= suffix.size() || !host.ends_with(suffix)) return false;
   const std::string_view name = host.substr(0, host.size() - suffix.size());

@@ -33,6 +33,7 @@ struct ApiCall {
 //   /v1/steam/names          steam_names        ids=<n>,<n>,...  (empty: no ids)
 //   /v1/platforms            platforms          gog=<name> (absent: null)
 //   /v1/platforms/import     import_platforms   paths=<p>U+001F<p>..., gog=<name>
+//   /v1/launch               launch_game        appid=<n> or mediaKey=<key>, action=<a>
 // A missing parameter leaves its argument member out.
 std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& params);
 
@@ -50,8 +51,9 @@ ApiResponse api_response_of(const CommandReply& reply);
 std::string api_error_body(std::string_view code, std::string_view detail);
 
 // True when the Host header names this server: "127.0.0.1:<port>" or
-// "localhost:<port>" (host compared without regard to ASCII case). Anything
-// else, including a missing port, is refused so that a foreign name resolving
+// "localhost:<port>" (host compared without regard to ASCII case), on port
+// 80 also without the port. Anything else, including a missing port, is
+// refused so that a foreign name resolving
 // to this machine cannot reach the API.
 bool host_header_allowed(std::string_view host, int port);
 

@@ -37,6 +37,9 @@ TEST(ApiRoutes, MapsEveryPathToItsCommand) {
       {"/v1/platforms/import", {{"paths", "a.json"}, {"gog", "u"}}, "import_platforms",
        R"({"paths":["a.json"],"gogUsername":"u"})"},
       {"/v1/platforms/import", {}, "import_platforms", R"({"gogUsername":null})"},
+      {"/v1/launch", {{"appid", "570"}, {"action", "play"}}, "launch_game", R"({"appid":570,"action":"play"})"},
+      {"/v1/launch", {{"mediaKey", "epic|ns:1"}, {"action", "store"}}, "launch_game",
+       R"({"mediaKey":"epic|ns:1","action":"store"})"},
   };
   for (const auto& row : cases) {
     const auto call = api_call_for(row.path, row.params);
@@ -77,6 +80,14 @@ TEST(ApiRoutes, AcceptsOnlyLoopbackHostHeadersWithThePort) {
       {"", false},                {":8787", false},            {"[::1]:8787", false},
   };
   for (const auto& [host, allowed] : cases) EXPECT_EQ(host_header_allowed(host, 8787), allowed) << host;
+}
+
+TEST(ApiRoutes, OnPort80TheHostMayLeaveOutThePort) {
+  const std::pair<const char*, bool> cases[] = {
+      {"127.0.0.1", true},  {"localhost", true},       {"LOCALHOST", true},     {"127.0.0.1:80", true},
+      {"localhost:80", true}, {"127.0.0.1:8787", false}, {"evil.example", false}, {"", false},
+  };
+  for (const auto& [host, allowed] : cases) EXPECT_EQ(host_header_allowed(host, 80), allowed) << host;
 }
 
 TEST(ApiRoutes, MatchesOnlyTheExactBearerToken) {

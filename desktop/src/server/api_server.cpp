@@ -22,6 +22,7 @@
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
+#include "desktop/src/server/loopback_edge.hpp"
 #include "desktop/src/server/page_presence.hpp"
 #include "desktop/src/server/stop_request.hpp"
 
@@ -47,7 +48,7 @@ bool is_post_route(std::string_view path) { return path.starts_with("/v1/command
 
 AppRoutesOptions routes_options(bool browser_mode) {
   AppRoutesOptions options;
-  options.content_security_policy = content_security_policy();
+  options.content_security_policy = served_page_policy();
   // The browser mode is the program on the user's desktop and updates
   // itself; a server started by hand with `zenfold serve` does not.
   options.updates = browser_mode;
@@ -100,6 +101,7 @@ struct ApiServer::Impl {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
+    server.set_socket_options([](socket_t socket) { use_port_alone(static_cast<std::uintptr_t>(socket)); });
     server.set_payload_max_length(kRequestBodyLimit);
     if (browser) {
       control.emplace(browser->control_secret);
@@ -110,6 +112,18 @@ struct ApiServer::Impl {
     // The browser mode's paths first: the routes match in the order given.
     if (browser) install_browser_routes();
     install_routes();
+  }
+
+  // The edge's own rules (loopback_edge.hpp); true when `res` refuses.
+  static bool refused_at_edge(const httplib::Request& req, httplib::Response& res) {
+    res.set_header(std::string(kResourcePolicyHeader), std::string(kResourcePolicy));
+    // Another site must not learn which games the user has from which cover
+    // pictures load.
+    if (req.path.starts_with("/covers/") && made_by_another_site(req.get_header_value("Sec-Fetch-Site"))) {
+      send_error(res, 403, "forbidden_site", "只接受本机页面的请求");
+      return true;
+    }
+    return false;
   }
 
   void install_routes() {
@@ -124,6 +138,7 @@ struct ApiServer::Impl {
         send_error(res, 403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (refused_at_edge(req, res)) return httplib::Server::HandlerResponse::Handled;
       // The one path without a token: the page trades its one-time code here.
       if (req.path == kSessionPath) {
         if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
@@ -265,6 +280,8 @@ Expected<int, std::string> ApiServer::bind() {
     port = impl_->server.bind_to_any_port("127.0.0.1");
   } else if (impl_->server.bind_to_port("127.0.0.1", requested)) {
     port = requested;
+  } else if (impl_->options.any_port_if_taken) {
+    port = impl_->server.bind_to_any_port("127.0.0.1");
   }
   if (port <= 0) return make_unexpected(fmt::format("无法监听 127.0.0.1:{}", requested));
   impl_->bound_port = port;
@@ -278,6 +295,10 @@ bool ApiServer::running() const { return impl_->server.is_running(); }
 void ApiServer::stop() { impl_->server.stop(); }
 
 std::string ApiServer::open_url() { return browser_open_url(impl_->bound_port, impl_->access.issue_code()); }
+
+void ApiServer::limit_code(std::string_view code, std::chrono::seconds lifetime) {
+  impl_->access.limit_code(code, lifetime);
+}
 
 int run_serve(int argc, char** argv) {
   ApiServerOptions options;

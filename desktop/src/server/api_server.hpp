@@ -4,10 +4,12 @@
 // commands, covers, update progress) and the older GET paths for scripts
 // (api_routes.hpp), on 127.0.0.1 only, so that the same page runs in an
 // ordinary browser.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/util/result.hpp"
 
@@ -35,6 +37,8 @@ struct BrowserModeRoutes {
 struct ApiServerOptions {
   int port = 8787;          // 0 picks a free port
   std::string token;        // the bearer token "/v1/" requests must carry
+  // When `port` cannot be bound, take a free one instead of failing.
+  bool any_port_if_taken = false;
 };
 
 // Every request first passes the Host check (403 {"error":"forbidden_host"})
@@ -62,6 +66,9 @@ class ApiServer {
   // The address a browser opens: this server's page with a fresh one-time
   // code for the token. Each call issues a new code. Requires bind().
   std::string open_url();
+  // Makes the open code `code` expire `lifetime` from now
+  // (BrowserAccess::limit_code).
+  void limit_code(std::string_view code, std::chrono::seconds lifetime);
 
  private:
   struct Impl;

@@ -205,14 +205,19 @@ TEST_F(ApiServerTest, OpenUrlCodeBuysTheTokenOnce) {
   ASSERT_TRUE(wrong_method);
   EXPECT_EQ(wrong_method->status, 405);
 
-  auto first = client().Post("/v1/session", body, "application/json");
+  const httplib::Headers own_origin{{"Origin", "http://127.0.0.1:" + std::to_string(port_)}};
+  auto without_origin = client().Post("/v1/session", body, "application/json");
+  ASSERT_TRUE(without_origin);
+  EXPECT_EQ(without_origin->status, 403);
+
+  auto first = client().Post("/v1/session", own_origin, body, "application/json");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
   EXPECT_EQ(first->body, std::string(R"({"token":")") + kToken + R"("})");
   EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
   EXPECT_FALSE(first->has_header("Access-Control-Allow-Origin"));
 
-  auto again = client().Post("/v1/session", body, "application/json");
+  auto again = client().Post("/v1/session", own_origin, body, "application/json");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 403);
   EXPECT_NE(again->body.find("\"error\":\"invalid_code\""), std::string::npos) << again->body;
@@ -274,7 +279,10 @@ TEST_F(ApiServerTest, ServesThePageWithItsPolicyWithoutToken) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 200) << path;
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_TRUE(res->get_header_value("Content-Security-Policy").starts_with("default-src 'self'; img-src"));
+    const std::string policy = res->get_header_value("Content-Security-Policy");
+    EXPECT_TRUE(policy.starts_with("default-src 'self'; img-src")) << policy;
+    EXPECT_TRUE(policy.ends_with("; frame-ancestors 'none'")) << policy;
+    EXPECT_EQ(res->get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
     EXPECT_NE(res->body.find("<html"), std::string::npos);
   }
   auto missing = client().Get("/assets/missing-file.js");
@@ -305,6 +313,26 @@ TEST_F(ApiServerTest, ServesCachedCoversWithoutTokenButWithTheHostCheck) {
   auto foreign = client().Get("/covers/230410", httplib::Headers{{"Host", "evil.example:" + std::to_string(port_)}});
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
+}
+
+TEST_F(ApiServerTest, CoversAnswerOnlyTheirOwnOrigin) {
+  struct Case {
+    const char* sec_fetch_site;  // nullptr: no header
+    int status;
+  };
+  const Case cases[] = {{nullptr, 200}, {"same-origin", 200}, {"none", 200}, {"cross-site", 403}, {"same-site", 403}};
+  for (const auto& row : cases) {
+    httplib::Headers headers;
+    if (row.sec_fetch_site) headers.emplace("Sec-Fetch-Site", row.sec_fetch_site);
+    auto res = client().Get("/covers/230410", headers);
+    ASSERT_TRUE(res);
+    const std::string name = row.sec_fetch_site ? row.sec_fetch_site : "(none)";
+    EXPECT_EQ(res->status, row.status) << name;
+    EXPECT_EQ(res->get_header_value("Cross-Origin-Resource-Policy"), "same-origin") << name;
+  }
+  auto missing = client().Get("/covers/2519830");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->get_header_value("Cross-Origin-Resource-Policy"), "same-origin");
 }
 
 }  // namespace

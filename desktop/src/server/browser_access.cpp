@@ -58,7 +58,7 @@ AccessToken choose_access_token(bool development) {
   return {random_secret(kTokenBytes), AccessTokenSource::Random};
 }
 
-BrowserAccess::BrowserAccess(std::string token) : token_(std::move(token)) {}
+BrowserAccess::BrowserAccess(std::string token, Clock now) : token_(std::move(token)), now_(std::move(now)) {}
 
 bool BrowserAccess::accepts(std::string_view authorization) const { return bearer_matches(authorization, token_); }
 
@@ -66,17 +66,26 @@ std::string BrowserAccess::issue_code() {
   std::string code = random_secret(kCodeBytes);
   std::lock_guard guard(lock_);
   if (open_codes_.size() >= kMaxOpenCodes) open_codes_.erase(open_codes_.begin());
-  open_codes_.push_back(code);
+  open_codes_.push_back({code, std::nullopt});
   return code;
+}
+
+void BrowserAccess::limit_code(std::string_view code, std::chrono::seconds lifetime) {
+  std::lock_guard guard(lock_);
+  for (auto& open : open_codes_) {
+    if (open.code == code) open.expires = now_() + lifetime;
+  }
 }
 
 std::optional<std::string> BrowserAccess::redeem(std::string_view code) {
   std::lock_guard guard(lock_);
+  const auto now = now_();
+  std::erase_if(open_codes_, [now](const OpenCode& open) { return open.expires && *open.expires <= now; });
   // Every open code is compared in full, so the time taken says nothing about
   // how close a guess came.
   auto found = open_codes_.end();
   for (auto it = open_codes_.begin(); it != open_codes_.end(); ++it) {
-    if (equal_secrets(*it, code)) found = it;
+    if (equal_secrets(it->code, code)) found = it;
   }
   if (found == open_codes_.end()) return std::nullopt;
   open_codes_.erase(found);
@@ -91,7 +100,7 @@ SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest&
   if (!is_json_content_type(request.content_type)) {
     return refuse(415, "unsupported_media_type", "请求体必须是 JSON");
   }
-  if (!request.origin.empty() && !is_own_origin(request.origin, port)) {
+  if (!is_own_origin(request.origin, port)) {
     return refuse(403, "forbidden_origin", "只接受本机页面的请求");
   }
   const Json body = Json::parse(request.body, nullptr, false);

@@ -24,7 +24,9 @@
 //     "/v1/" requests:   access.accepts(Authorization header)
 //     POST /v1/session:  exchange_session_code(access, request, port)
 // Everything here is thread-safe.
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,7 +55,10 @@ class BrowserAccess {
   // Open codes kept at most; issuing another forgets the oldest one.
   static constexpr std::size_t kMaxOpenCodes = 16;
 
-  explicit BrowserAccess(std::string token);
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `now`: the clock for the codes' lifetimes (tests pass their own).
+  explicit BrowserAccess(std::string token, Clock now = std::chrono::steady_clock::now);
 
   // True when `authorization` is "Bearer " followed by exactly the token.
   bool accepts(std::string_view authorization) const;
@@ -61,13 +66,23 @@ class BrowserAccess {
   // A new single-use code (16 random bytes as hex).
   std::string issue_code();
 
-  // The token when `code` is an open code, which is then spent; else none.
+  // Makes the open code `code` expire `lifetime` from now: for an address
+  // that travels where others may read it (a command line).
+  void limit_code(std::string_view code, std::chrono::seconds lifetime);
+
+  // The token when `code` is an open code that has not expired, which is
+  // then spent; else none.
   std::optional<std::string> redeem(std::string_view code);
 
  private:
+  struct OpenCode {
+    std::string code;
+    std::optional<std::chrono::steady_clock::time_point> expires;
+  };
   const std::string token_;
+  const Clock now_;
   std::mutex lock_;
-  std::vector<std::string> open_codes_;  // oldest first
+  std::vector<OpenCode> open_codes_;  // oldest first
 };
 
 // "http://127.0.0.1:PORT/#code=CODE".
@@ -86,8 +101,9 @@ struct SessionAnswer {
 
 // The answer to POST /v1/session on a server bound to `port`. The request
 // must be JSON (a cross-site form cannot send that without a preflight, which
-// the server never grants), an Origin header, when sent, must be the server's
-// own, and the body must be {"code": text}.
+// the server never grants), it must carry the server's own Origin (browsers
+// send one with every POST; a program without one is refused), and the body
+// must be {"code": text}.
 SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest& request, int port);
 
 }  // namespace zf

@@ -85,6 +85,21 @@ TEST(BrowserAccess, KeepsOnlyTheNewestOpenCodes) {
   EXPECT_EQ(access.redeem(newest), "t");
 }
 
+TEST(BrowserAccess, ALimitedCodeExpiresOthersStay) {
+  auto now = std::chrono::steady_clock::time_point{};
+  BrowserAccess access("t", [&now] { return now; });
+  const std::string limited = access.issue_code();
+  const std::string unlimited = access.issue_code();
+  const std::string used_in_time = access.issue_code();
+  for (const auto& code : {limited, used_in_time}) access.limit_code(code, std::chrono::seconds(60));
+  now += std::chrono::seconds(59);
+  EXPECT_EQ(access.redeem(used_in_time), "t");
+  now += std::chrono::seconds(1);
+  EXPECT_EQ(access.redeem(limited), std::nullopt) << "expired";
+  now += std::chrono::hours(24);
+  EXPECT_EQ(access.redeem(unlimited), "t");
+}
+
 TEST(BrowserAccess, OpenUrlCarriesTheCodeInTheFragment) {
   EXPECT_EQ(browser_open_url(8787, "00ff"), "http://127.0.0.1:8787/#code=00ff");
 }
@@ -107,9 +122,10 @@ TEST(BrowserAccess, SessionExchangeChecksTheRequestThenSpendsTheCode) {
       {"foreign origin", "application/json", "https://evil.example", good, 403, "forbidden_origin"},
       {"other port", "application/json", "http://127.0.0.1:1", good, 403, "forbidden_origin"},
       {"null origin", "application/json", "null", good, 403, "forbidden_origin"},
-      {"not json", "application/json", "", "code=x", 400, "invalid_args"},
-      {"number code", "application/json", "", R"({"code":1})", 400, "invalid_args"},
-      {"wrong code", "application/json", "", R"({"code":"abc"})", 403, "invalid_code"},
+      {"no origin", "application/json", "", good, 403, "forbidden_origin"},
+      {"not json", "application/json", "http://127.0.0.1:8787", "code=x", 400, "invalid_args"},
+      {"number code", "application/json", "http://127.0.0.1:8787", R"({"code":1})", 400, "invalid_args"},
+      {"wrong code", "application/json", "http://127.0.0.1:8787", R"({"code":"abc"})", 403, "invalid_code"},
       {"good", "application/json; charset=utf-8", "http://localhost:8787", good, 200, nullptr},
       {"spent", "application/json", "http://127.0.0.1:8787", good, 403, "invalid_code"},
   };

@@ -53,8 +53,26 @@ class BrowserCli : public ::testing::Test {
     fs::create_directories(dir_ / "bin");
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-    zf::testing::write_file(dir_ / "bin" / "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (dir_ / "opened").string() + "'\n");
+    // It writes down the address a browser would reach ("opened"; from a
+    // forwarding page, the link in it), what it was given ("given"), every
+    // process's command line while it runs, and what it inherited: its
+    // signal masks and its open descriptors (as its own children see them:
+    // the shell blocks signals while it waits for one).
+    const std::string here = dir_.path().string();
+    zf::testing::write_file(dir_ / "bin" / "xdg-open",
+                            "#!/bin/sh\n"
+                            "grep -E '^Sig(Blk|Ign):' /proc/self/status > '" + here + "/opener-signals'\n"
+                            "ls -l /proc/self/fd/ > '" + here + "/opener-fds' 2>&1\n"
+                            "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\000' '\\n' >> '" + here + "/command-lines'\n"
+                            "echo \"$1\" >> '" + here + "/given'\n"
+                            "case \"$1\" in\n"
+                            "  file://*) sed -n 's/.*<a href=\"\\([^\"]*\\)\".*/\\1/p' \"${1#file://}\" >> '" + here + "/opened' ;;\n"
+                            "  *) echo \"$1\" >> '" + here + "/opened' ;;\n"
+                            "esac\n");
     fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    // A desktop notification is written down instead of shown.
+    zf::testing::write_file(dir_ / "bin" / "notify-send", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + here + "/notices'\n");
+    fs::permissions(dir_ / "bin" / "notify-send", fs::perms::owner_all);
   }
 
   // Starts the program with `arguments`; standard error goes to `log`.
@@ -66,7 +84,7 @@ class BrowserCli : public ::testing::Test {
     argv.push_back(nullptr);
     std::vector<std::string> env{"PATH=" + (dir_ / "bin").string() + ":/usr/bin:/bin",
                                  "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "HOME=" + dir_.path().string(),
-                                 "STEAM_ROOT=" + (dir_ / "no-steam").string()};
+                                 "STEAM_ROOT=" + (dir_ / "no-steam").string(), "DISPLAY=:zf-test"};
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -138,7 +156,8 @@ class HeldPage {
     port_ = std::stoi(url.substr(colon + 1));
     const std::string code = url.substr(url.find("#code=") + 6);
     httplib::Client client("127.0.0.1", port_);
-    auto session = client.Post("/v1/session", R"({"code":")" + code + R"("})", "application/json");
+    const httplib::Headers origin{{"Origin", "http://127.0.0.1:" + std::to_string(port_)}};
+    auto session = client.Post("/v1/session", origin, R"({"code":")" + code + R"("})", "application/json");
     EXPECT_TRUE(session && session->status == 200);
     const std::string token = session ? Json::parse(session->body, nullptr, false).value("token", "") : "";
     std::promise<void> greeted;
@@ -252,6 +271,114 @@ TEST_F(BrowserCli, StaleOrForeignFileIsReplaced) {
   EXPECT_NE(parse_browser_instance(read_text(instance_file()))->secret, std::string(64, 'f'));
   ::kill(again, SIGTERM);
   EXPECT_EQ(wait_exit(again), 0);
+}
+
+TEST_F(BrowserCli, TheOneTimeCodeIsOnNoCommandLine) {
+  const pid_t started = keep(start({"browser"}));
+  const auto urls = opened(1);
+  ASSERT_EQ(urls.size(), 1u);
+  const std::string code = urls[0].substr(urls[0].find("#code=") + 6);
+  ASSERT_EQ(code.size(), 32u) << urls[0];
+  // The opener was given an owner-only page of the private folder.
+  const std::string given = lines_of(read_text(dir_ / "given")).at(0);
+  const std::string prefix = "file://" + (dir_ / "run" / "zenfold" / "open-").string();
+  ASSERT_TRUE(given.starts_with(prefix)) << given;
+  struct stat info {};
+  ASSERT_EQ(::stat(given.substr(7).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  const std::string command_lines = read_text(dir_ / "command-lines");
+  EXPECT_NE(command_lines.find("xdg-open"), std::string::npos) << "the snapshot was taken while the opener ran";
+  EXPECT_EQ(command_lines.find(code), std::string::npos);
+  ::kill(started, SIGTERM);
+  EXPECT_EQ(wait_exit(started), 0);
+  EXPECT_FALSE(fs::exists(given.substr(7))) << "the page is removed at the end";
+}
+
+TEST_F(BrowserCli, TheOpenerInheritsNoSignalSettingsAndNoSockets) {
+  // The program's own parent ignores a signal; the opener must not.
+  ::signal(SIGHUP, SIG_IGN);
+  const pid_t started = keep(start({"browser"}));
+  ::signal(SIGHUP, SIG_DFL);
+  opened(1);
+  // Signals 1 to 31; the C library keeps two real-time signals above them
+  // for itself.
+  const auto lines = lines_of(read_text(dir_ / "opener-signals"));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) {
+    const auto mask = std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+    EXPECT_EQ(mask & 0x7fffffffULL, 0u) << line;
+  }
+  const std::string descriptors = read_text(dir_ / "opener-fds");
+  EXPECT_EQ(descriptors.find("socket:"), std::string::npos) << descriptors;
+  EXPECT_EQ(descriptors.find("memfd:"), std::string::npos) << descriptors;
+  ::kill(started, SIGTERM);
+  EXPECT_EQ(wait_exit(started), 0);
+}
+
+TEST_F(BrowserCli, SimultaneousStartsGiveOneServer) {
+  std::vector<pid_t> starts;
+  for (int i = 0; i < 3; ++i) starts.push_back(keep(start({"browser"})));
+  const auto urls = opened(3);
+  ASSERT_EQ(urls.size(), 3u);
+  for (const auto& url : urls) EXPECT_EQ(url.substr(0, url.find('#')), urls[0].substr(0, urls[0].find('#')));
+  // Two of them hand over and end; one serves.
+  std::vector<pid_t> serving = starts;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (serving.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::erase_if(serving, [](pid_t pid) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return true;
+    });
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(serving.size(), 1u);
+  const pid_t server = serving.front();
+  ::kill(server, SIGTERM);
+  EXPECT_EQ(wait_exit(server), 0);
+}
+
+TEST_F(BrowserCli, KeepsItsPortFromOneStartToTheNext) {
+  const auto port_of = [](const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); };
+  const pid_t first = keep(start({"browser"}));
+  const int port = port_of(opened(1).at(0));
+  ::kill(first, SIGTERM);
+  ASSERT_EQ(wait_exit(first), 0);
+  EXPECT_EQ(read_text(dir_ / ".local" / "state" / "zenfold" / "browser-port"), std::to_string(port) + "\n");
+
+  const pid_t second = keep(start({"browser"}));
+  EXPECT_EQ(port_of(opened(2).at(1)), port);
+  ::kill(second, SIGTERM);
+  ASSERT_EQ(wait_exit(second), 0);
+
+  // Taken by something else: another port, which is then kept.
+  httplib::Server other;
+  ASSERT_TRUE(other.bind_to_port("127.0.0.1", port));
+  const pid_t third = keep(start({"browser"}));
+  const int moved = port_of(opened(3).at(2));
+  EXPECT_NE(moved, port);
+  EXPECT_EQ(read_text(dir_ / ".local" / "state" / "zenfold" / "browser-port"), std::to_string(moved) + "\n");
+  ::kill(third, SIGTERM);
+  EXPECT_EQ(wait_exit(third), 0);
+}
+
+TEST_F(BrowserCli, ABrowserThatCannotBeOpenedIsToldToTheUser) {
+  zf::testing::write_file(dir_ / "bin" / "xdg-open", "#!/bin/sh\necho \"$1\" >> '" + (dir_ / "given").string() + "'\nexit 3\n");
+  const pid_t started = keep(start({"browser"}));
+  std::string notices;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (notices.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    notices = read_text(dir_ / "notices");
+  }
+  const std::string given = lines_of(read_text(dir_ / "given")).at(0);
+  EXPECT_TRUE(notices.starts_with("--app-name=禅叠馆|")) << notices;
+  EXPECT_NE(notices.find("|禅叠馆无法打开浏览器|"), std::string::npos) << notices;
+  EXPECT_NE(notices.find(given), std::string::npos) << "the page to open by hand: " << notices;
+  EXPECT_TRUE(running(started)) << "it still serves";
+  ::kill(started, SIGTERM);
+  EXPECT_EQ(wait_exit(started), 0);
 }
 
 TEST_F(BrowserCli, RejectsBadArguments) {

@@ -27,6 +27,11 @@ namespace zf {
 
 inline constexpr std::string_view kBrowserInstanceFileName = "browser-mode.json";
 inline constexpr std::string_view kBrowserPagePath = "/v1/browser/page";
+// Beside the file: held by a start while it looks for a running instance and,
+// when none answers, until its own file is written.
+inline constexpr std::string_view kBrowserLockFileName = "browser-mode.lock";
+// In lasting_state_dir(): the port of the last start, as decimal text.
+inline constexpr std::string_view kBrowserPortFileName = "browser-port";
 
 struct BrowserInstance {
   int port = 0;

@@ -6,14 +6,19 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/util/memory.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
+#include "desktop/src/lib/user_notice.hpp"
 #include "desktop/src/server/api_server.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
+#include "desktop/src/server/launch_page.hpp"
 #include "desktop/src/server/private_file.hpp"
 #include "desktop/src/server/stop_request.hpp"
 
@@ -23,6 +28,13 @@ namespace {
 constexpr std::size_t kSecretBytes = 32;
 constexpr int kDefaultIdleSeconds = 60;
 constexpr int kMaxIdleSeconds = 24 * 60 * 60;
+// How long a start waits for another one that is starting at the same time
+// (it binds, writes its file and lets go; handing over may take a running
+// instance up to its opener's wait).
+constexpr std::chrono::seconds kStartLockWait{30};
+// A code that went on a command line is good for this long.
+constexpr std::chrono::seconds kExposedCodeLifetime{60};
+constexpr std::string_view kCodeMarker = "#code=";
 
 }  // namespace
 
@@ -34,11 +46,19 @@ std::chrono::milliseconds heartbeat_for(std::chrono::milliseconds idle_limit) {
 struct BrowserMode::Impl {
   BrowserModeOptions options;
   PagePresence presence;
+  // Set while serve() runs; the pages' handlers use it.
+  ApiServer* server = nullptr;
+  std::mutex launch_lock;
+  std::vector<std::filesystem::path> launch_pages;  // to remove at the end
 
   explicit Impl(BrowserModeOptions opts) : options(std::move(opts)), presence(options.presence) {}
 
   void log(const std::string& line) const {
     if (options.log) options.log(line);
+  }
+
+  void notify(std::string_view title, std::string_view body) const {
+    if (options.tell_user) options.tell_user(title, body);
   }
 
   // True when a running instance took the request (or answered that it
@@ -70,6 +90,53 @@ struct BrowserMode::Impl {
     return false;
   }
 
+  // Opens `address` (a one-time address of this server) in the browser,
+  // through a forwarding page when the browser can read one.
+  // `manual`, when given, receives the file address of the forwarding page
+  // (for a person to open; it holds no secret), or stays empty.
+  Expected<void, std::string> open_address(const std::string& address, std::string* manual = nullptr) {
+    const bool through_file = !options.instance_file.empty() && options.browser_reads_private_files &&
+                              options.browser_reads_private_files();
+    if (through_file) {
+      auto page = write_launch_page(options.instance_file.parent_path(), address);
+      if (page) {
+        {
+          std::lock_guard guard(launch_lock);
+          launch_pages.push_back(*page);
+        }
+        const std::string file_address = file_url_of(*page);
+        if (manual) *manual = file_address;
+        return options.open_page(file_address);
+      }
+      log(fmt::format("zenfold browser: cannot write the page that opens the address: {}", page.error()));
+    }
+    // On the command line the address is readable by every user: its code
+    // must not stay good for long.
+    const auto code = address.find(kCodeMarker);
+    if (server && code != std::string::npos) server->limit_code(address.substr(code + kCodeMarker.size()), kExposedCodeLifetime);
+    return options.open_page(address);
+  }
+
+  void remove_launch_pages() {
+    std::lock_guard guard(launch_lock);
+    std::error_code ignored;
+    for (const auto& page : launch_pages) std::filesystem::remove(page, ignored);
+    launch_pages.clear();
+  }
+
+  // The port of the last start, or 0 (any free port).
+  int remembered_port() const {
+    if (options.port_file.empty()) return 0;
+    const auto text = read_private_file(options.port_file);
+    if (!text) return 0;
+    int port = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, port);
+    const std::string_view rest(stop, static_cast<std::size_t>(end - stop));
+    if (error != std::errc() || (rest != "" && rest != "\n") || port < 1024 || port > 65535) return 0;
+    return port;
+  }
+
   // Removes the instance file unless another instance has replaced it.
   void remove_own_file(const std::string& secret) const {
     if (options.instance_file.empty()) return;
@@ -80,31 +147,56 @@ struct BrowserMode::Impl {
     std::filesystem::remove(options.instance_file, ignored);
   }
 
-  int serve() {
+  // `turn`: the start lock, let go of once the instance file names this
+  // process.
+  int serve(std::optional<PrivateLock> turn) {
     const std::string secret = random_secret(kSecretBytes);
     ApiServerOptions server_options;
-    server_options.port = 0;
+    const int remembered = remembered_port();
+    server_options.port = remembered;
+    server_options.any_port_if_taken = true;
     server_options.token = choose_access_token(false).value;
-    ApiServer server(server_options,
-                     BrowserModeRoutes{&presence, [this] { presence.close(); }, secret, options.open_page});
+    ApiServer server(server_options, BrowserModeRoutes{&presence, [this] { presence.close(); }, secret,
+                                                       [this](const std::string& url) { return open_address(url); }});
+    this->server = &server;
     auto port = server.bind();
     if (!port) {
       log(fmt::format("zenfold browser: {}", port.error()));
+      notify("禅叠馆无法启动", port.error());
       return 1;
     }
     log(fmt::format("zenfold browser: listening on 127.0.0.1:{}", *port));
+    if (remembered != 0 && *port != remembered) {
+      log(fmt::format("zenfold browser: port {} is taken; the page's settings stay with the new port {}", remembered,
+                      *port));
+    }
+    if (*port != remembered && !options.port_file.empty()) {
+      auto written = write_private_file(options.port_file, fmt::format("{}\n", *port));
+      if (!written) log(fmt::format("zenfold browser: cannot remember the port: {}", written.error()));
+    }
     if (!options.instance_file.empty()) {
       auto written =
           write_private_file(options.instance_file, browser_instance_text({*port, secret}));
       if (!written) log(fmt::format("zenfold browser: a second start will not find this one: {}", written.error()));
     }
-    const std::string url = server.open_url();
-    if (auto opened = options.open_page(url); !opened) {
-      log(fmt::format("zenfold browser: could not open the browser ({}); open {} (the address works once)",
-                      opened.error(), url));
-    }
+    turn.reset();
 
     std::atomic<bool> served{false};
+    // The browser is asked once the server answers, so that a quick browser
+    // never finds it not yet serving.
+    std::thread opener([this, &server, &served] {
+      while (!server.running() && !served.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (served.load()) return;
+      const std::string url = server.open_url();
+      std::string manual;
+      if (auto opened = open_address(url, &manual); !opened) {
+        log(fmt::format("zenfold browser: could not open the browser ({}); open {} (the address works once)",
+                        opened.error(), url));
+        notify("禅叠馆无法打开浏览器",
+               manual.empty() ? fmt::format("{}。请打开 zenfold browser 在终端里打印的地址。", opened.error())
+                              : fmt::format("{}。请在浏览器中打开 {}", opened.error(), manual));
+      }
+    });
     std::thread ender([this, &server, &served] {
       const PagePresence::End end = presence.wait_for_end();
       presence.close();
@@ -117,7 +209,10 @@ struct BrowserMode::Impl {
     server.run();
     served.store(true);
     presence.close();
+    opener.join();
     ender.join();
+    this->server = nullptr;
+    remove_launch_pages();
     remove_own_file(secret);
     return 0;
   }
@@ -128,9 +223,21 @@ BrowserMode::BrowserMode(BrowserModeOptions options) : impl_(std::make_unique<Im
 BrowserMode::~BrowserMode() = default;
 
 int BrowserMode::run() {
+  // Starts at the same moment take turns: the first serves, the next ones
+  // then find its file and hand over to it.
+  std::optional<PrivateLock> turn;
+  if (!impl_->options.instance_file.empty()) {
+    auto lock = lock_private_file(impl_->options.instance_file.parent_path() / std::string(kBrowserLockFileName),
+                                  kStartLockWait);
+    if (lock) {
+      turn.emplace(std::move(*lock));
+    } else {
+      impl_->log(fmt::format("zenfold browser: starting without the start lock: {}", lock.error()));
+    }
+  }
   int status = 0;
   if (impl_->handed_to_running_instance(status)) return status;
-  return impl_->serve();
+  return impl_->serve(std::move(turn));
 }
 
 void BrowserMode::stop() { impl_->presence.close(); }
@@ -160,10 +267,17 @@ int run_browser_mode(int argc, char** argv) {
   options.presence.idle_limit = std::chrono::seconds(idle_seconds);
   options.presence.heartbeat = heartbeat_for(options.presence.idle_limit);
   options.open_page = open_with_system_handler;
+  options.browser_reads_private_files = default_browser_reads_private_files;
+  options.tell_user = tell_user;
   options.log = [](std::string_view line) {
     write_line_quietly(stderr, line);
     std::fflush(stderr);
   };
+  if (auto folder = lasting_state_dir()) {
+    options.port_file = *folder / std::string(kBrowserPortFileName);
+  } else {
+    options.log(fmt::format("zenfold browser: the port will not be remembered: {}", folder.error()));
+  }
   if (auto file = browser_instance_file()) {
     options.instance_file = *file;
   } else {

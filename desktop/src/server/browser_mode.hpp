@@ -5,10 +5,11 @@
 // arguments.
 //
 // A start first looks for a running instance through the per-user file
-// (browser_instance.hpp) and, when one answers, has it open a new page and
-// ends. Otherwise it serves on a free loopback port with a fresh token
-// (choose_access_token), writes the file, opens its page with a one-time
-// code, and runs until
+// (browser_instance.hpp; starts at the same moment take turns through a lock
+// beside it) and, when one answers, has it open a new page and ends.
+// Otherwise it serves on its remembered loopback port (or a free one) with a
+// fresh token (choose_access_token), writes the file, and once it serves
+// opens its page with a one-time code (launch_page.hpp), and runs until
 //   - no page has been open for the idle limit (60 s; pages hold
 //     GET /v1/presence, see page_presence.hpp; before the first page
 //     arrives it waits 120 s, or the idle limit when that is longer),
@@ -30,11 +31,25 @@ struct BrowserModeOptions {
   PagePresence::Settings presence;
   // Hands an address to the default browser (open_with_system_handler).
   std::function<Expected<void, std::string>(const std::string& url)> open_page;
+  // Whether the browser can read the private folder (launch_page.hpp): then
+  // `open_page` gets the file address of a forwarding page there; else, or
+  // when this is empty, the one-time address itself, whose code then
+  // expires after a minute.
+  std::function<bool()> browser_reads_private_files;
   // The per-user file; empty when no place is known for it (the mode then
   // neither finds nor announces an instance).
   std::filesystem::path instance_file;
+  // Where the mode remembers its port, so that the page's origin, and with
+  // it what the browser stores for the page (its settings), stays the same
+  // from one start to the next: the port is used again, and another free
+  // one (then remembered) only when it is taken. Empty: a free port each
+  // time.
+  std::filesystem::path port_file;
   // Receives the mode's diagnostic lines.
   std::function<void(std::string_view line)> log;
+  // Shows a failure the user must see: the port cannot be bound, the
+  // browser cannot be opened (user_notice.hpp's tell_user).
+  std::function<void(std::string_view title, std::string_view body)> tell_user;
 };
 
 class BrowserMode {

@@ -74,7 +74,8 @@ class Page {
  public:
   explicit Page(const std::string& url) : address_(parse_address(url)) {
     httplib::Client client("127.0.0.1", address_.port);
-    auto session = client.Post("/v1/session", R"({"code":")" + address_.code + R"("})", "application/json");
+    const httplib::Headers origin{{"Origin", "http://127.0.0.1:" + std::to_string(address_.port)}};
+    auto session = client.Post("/v1/session", origin, R"({"code":")" + address_.code + R"("})", "application/json");
     EXPECT_TRUE(session && session->status == 200);
     if (session) token_ = Json::parse(session->body, nullptr, false).value("token", "");
   }
@@ -214,6 +215,28 @@ TEST_F(BrowserModeTest, StopEndsItLikeAStopRequest) {
   page.open();
   mode.stop();
   EXPECT_EQ(run.get(), 0);
+}
+
+TEST_F(BrowserModeTest, OpensAnOwnerOnlyForwardingPageWhenTheBrowserCanReadIt) {
+  RecordingOpener opener;
+  BrowserModeOptions settings = options(opener, milliseconds(60'000));
+  settings.browser_reads_private_files = [] { return true; };
+  BrowserMode mode(std::move(settings));
+  auto run = std::async(std::launch::async, [&mode] { return mode.run(); });
+  const std::string given = opener.wait_for(1).at(0);
+  const std::string prefix = "file://" + (dir_ / "state" / "open-").string();
+  ASSERT_TRUE(given.starts_with(prefix)) << given;
+  const std::filesystem::path page_file = given.substr(7);
+  const auto text = read_private_file(page_file);
+  ASSERT_TRUE(text) << "not an owner-only file";
+  const auto start = text->find("http://127.0.0.1:");
+  ASSERT_NE(start, std::string::npos) << *text;
+  const std::string address = text->substr(start, text->find('"', start) - start);
+  Page page(address);
+  EXPECT_FALSE(page.token().empty()) << address;
+  mode.stop();
+  EXPECT_EQ(run.get(), 0);
+  EXPECT_FALSE(std::filesystem::exists(page_file));
 }
 
 TEST_F(BrowserModeTest, SecondStartHasTheRunningOneOpenANewPage) {

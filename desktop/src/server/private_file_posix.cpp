@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -47,6 +49,12 @@ Expected<std::filesystem::path, std::string> private_state_dir() {
   if (auto state = absolute_env_dir("XDG_STATE_HOME")) return *state / "zenfold";
   if (auto home = absolute_env_dir("HOME")) return *home / ".local" / "state" / "zenfold";
   return make_unexpected(std::string("neither XDG_RUNTIME_DIR, XDG_STATE_HOME nor HOME is set"));
+}
+
+Expected<std::filesystem::path, std::string> lasting_state_dir() {
+  if (auto state = absolute_env_dir("XDG_STATE_HOME")) return *state / "zenfold";
+  if (auto home = absolute_env_dir("HOME")) return *home / ".local" / "state" / "zenfold";
+  return make_unexpected(std::string("neither XDG_STATE_HOME nor HOME is set"));
 }
 
 Expected<void, std::string> write_private_file(const std::filesystem::path& path, std::string_view text) {
@@ -96,6 +104,26 @@ std::optional<std::string> read_private_file(const std::filesystem::path& path) 
   }
   ::close(fd);
   return text;
+}
+
+PrivateLock::~PrivateLock() {
+  if (handle_ != kNone) ::close(static_cast<int>(handle_));
+}
+
+Expected<PrivateLock, std::string> lock_private_file(const std::filesystem::path& path, std::chrono::milliseconds wait) {
+  if (auto dir = ensure_private_dir(path.parent_path()); !dir) return make_unexpected(dir.error());
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return make_unexpected(errno_text("cannot open", path));
+  PrivateLock lock(fd);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return make_unexpected(errno_text("cannot lock", path));
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return make_unexpected(fmt::format("{} stays locked by another process", path.string()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return lock;
 }
 
 }  // namespace zf

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/util/env.hpp"
@@ -59,6 +60,8 @@ Expected<std::filesystem::path, std::string> private_state_dir() {
   return make_unexpected(std::string("LOCALAPPDATA is not set"));
 }
 
+Expected<std::filesystem::path, std::string> lasting_state_dir() { return private_state_dir(); }
+
 Expected<void, std::string> write_private_file(const std::filesystem::path& path, std::string_view text) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
@@ -100,6 +103,40 @@ std::optional<std::string> read_private_file(const std::filesystem::path& path) 
   auto text = read_file_limited(path, kPrivateFileLimit);
   if (!text) return std::nullopt;
   return std::move(*text);
+}
+
+PrivateLock::~PrivateLock() {
+  if (handle_ != kNone) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Expected<PrivateLock, std::string> lock_private_file(const std::filesystem::path& path, std::chrono::milliseconds wait) {
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error) return make_unexpected(fmt::format("cannot create {}: {}", narrow(path.parent_path().wstring()), error.message()));
+  auto descriptor = owner_only_descriptor();
+  if (!descriptor) return make_unexpected(descriptor.error());
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof attributes;
+  attributes.lpSecurityDescriptor = descriptor->get();
+  HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) {
+    return make_unexpected(fmt::format("cannot open {}: {}", narrow(path.wstring()), windows_error_text(::GetLastError())));
+  }
+  PrivateLock lock(reinterpret_cast<std::intptr_t>(raw));
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    OVERLAPPED at{};
+    if (::LockFileEx(raw, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return lock;
+    const DWORD failure = ::GetLastError();
+    if (failure != ERROR_LOCK_VIOLATION && failure != ERROR_IO_PENDING) {
+      return make_unexpected(fmt::format("cannot lock {}: {}", narrow(path.wstring()), windows_error_text(failure)));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return make_unexpected(fmt::format("{} stays locked by another process", narrow(path.wstring())));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace zf

@@ -76,6 +76,7 @@ bool is_unreachable(CURLcode code) {
 }  // namespace
 
 Expected<void, std::string> check_url_syntax(const std::string& url) {
+  if (auto ready = net::curl_ready(); !ready) return make_unexpected(ready.error());
   std::unique_ptr<CURLU, UrlDeleter> parsed(net::curl().url());
   if (!parsed) return make_unexpected(std::string("out of memory"));
   const CURLUcode code = net::curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
@@ -85,6 +86,9 @@ Expected<void, std::string> check_url_syntax(const std::string& url) {
 
 Expected<std::string, FetchError> https_get(const std::string& url, std::size_t body_limit,
                                             const BodyChunkSink& on_chunk) {
+  if (auto ready = net::curl_ready(); !ready) {
+    return make_unexpected(FetchError{FetchFailure::Transfer, 0, ready.error(), ready.error()});
+  }
   global_init_once();
   // Reads ZF_NET_CA_FILE and ZF_NET_CONNECT_TO; it must outlive the transfer.
   const auto net_settings = net::CurlNetSettings::from_environment();

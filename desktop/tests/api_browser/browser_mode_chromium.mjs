@@ -1,7 +1,8 @@
 // The browser mode (`zenfold browser`) with the page in Debian's Chromium,
 // driven by playwright-core. The program's opener is a stand-in "xdg-open"
-// first on the search path that writes the address down; the test opens
-// that address in Chromium, as the default browser would. Usage:
+// first on the search path that writes the address down (the file address
+// of a forwarding page); the test opens that address in Chromium, as the
+// default browser would. Usage:
 //   node browser_mode_chromium.mjs ZENFOLD_BINARY
 // Prints one line per test and ends with "N passed, N failed".
 import { spawn } from "node:child_process";
@@ -9,7 +10,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo, runCases } from "./chromium.mjs";
+import { check, launchChromium, launchChromiumProfile, repo, runCases } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -65,6 +66,14 @@ async function opened(home, count) {
   throw new Error(`the browser was not asked to open ${count} address(es)`);
 }
 
+/** The one-time address a forwarding page of the private folder leads to. */
+function addressIn(fileUrl) {
+  check(fileUrl.startsWith("file://"), `not a forwarding page: ${fileUrl}`);
+  const match = /<a href="([^"]+)">/.exec(readFileSync(fileURLToPath(fileUrl), "utf8"));
+  check(match, `no address in ${fileUrl}`);
+  return match[1];
+}
+
 /** The exit code, or "running" when the process has not ended in `ms`. */
 function within(process, ms) {
   return Promise.race([process.exited, sleep(ms).then(() => "running")]);
@@ -74,7 +83,7 @@ const tests = {
   async "the page stays served while open, offers 退出, and the mode ends once its tab is closed"({ browser, home }) {
     const mode = start(home, ["--idle-timeout", String(IDLE_SECONDS)]);
     const [url] = await opened(home, 1);
-    check(/^http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]{32}$/.test(url), url);
+    check(/^http:\/\/127\.0\.0\.1:\d+\/#code=[0-9a-f]{32}$/.test(addressIn(url)), url);
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
     await page.goto(url);
@@ -128,7 +137,8 @@ const tests = {
     const second = start(home, []);
     check((await within(second, 30000)) === 0, `second start: ${second.log()}`);
     const urls = await opened(home, 2);
-    check(urls[1] !== urls[0] && urls[1].split("#")[0] === urls[0].split("#")[0], urls.join(" "));
+    const [before, after] = urls.map(addressIn);
+    check(after !== before && after.split("#")[0] === before.split("#")[0], `${before} ${after}`);
     const two = await context.newPage();
     await two.goto(urls[1]);
     await two.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
@@ -139,6 +149,64 @@ const tests = {
     await one.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
     await two.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
     await context.close();
+  },
+
+  async "ten tabs of one browser all stay usable, and 退出 reaches every one"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const pages = [];
+    for (let i = 0; i < 10; i++) {
+      // Each further tab comes from a further start, as a user opens one.
+      if (i > 0) {
+        const again = start(home, []);
+        check((await within(again, 30000)) === 0, `start ${i + 1}: ${again.log()}`);
+      }
+      const urls = await opened(home, i + 1);
+      const page = await context.newPage();
+      await page.goto(urls[i]);
+      await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+      await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+      pages.push(page);
+    }
+    for (const [i, page] of pages.entries()) {
+      const status = await page.evaluate(async () => (await fetch("/", { cache: "no-store" })).status);
+      check(status === 200, `tab ${i + 1}: ${status}`);
+    }
+    await pages[9].getByRole("button", { name: "退出" }).click();
+    const code = await within(mode, 15000);
+    check(code === 0, `exit ${code}: ${mode.log()}`);
+    for (const page of pages) await page.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
+    await context.close();
+  },
+
+  async "a setting survives a restart: the page keeps its origin"({ home }) {
+    const profile = join(home, "profile");
+    const first = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    let context = await launchChromiumProfile(profile);
+    let page = await context.newPage();
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    const theme = () => page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+    check((await theme()) !== "light", "light from the start");
+    await page.getByRole("link", { name: "设置" }).click();
+    await page.getByRole("button", { name: "浅色" }).click();
+    check((await theme()) === "light", "the theme did not change");
+    const origin = new URL(page.url()).origin;
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(first, 15000)) === 0, `exit: ${first.log()}`);
+    await context.close();
+
+    const second = start(home, ["--idle-timeout", "60"]);
+    const urls = await opened(home, 2);
+    context = await launchChromiumProfile(profile);
+    page = await context.newPage();
+    await page.goto(urls[1]);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    check(new URL(page.url()).origin === origin, `${page.url()} is not on ${origin}`);
+    check((await theme()) === "light", "the setting was lost");
+    await context.close();
+    second.child.kill("SIGTERM");
   },
 };
 

@@ -9,13 +9,20 @@ export const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../../..")
 const require = createRequire(join(repo, "ui", "package.json"));
 const { chromium } = require("playwright-core");
 
+const launchOptions = () => ({
+  executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
+});
+
 /** Headless Chromium ($ZF_CHROMIUM, else /usr/bin/chromium). */
 export function launchChromium() {
-  return chromium.launch({
-    executablePath: process.env.ZF_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
-  });
+  return chromium.launch(launchOptions());
+}
+
+/** The same with a profile kept in `folder`, as a user's browser keeps one. */
+export function launchChromiumProfile(folder) {
+  return chromium.launchPersistentContext(folder, { ...launchOptions(), viewport: { width: 1280, height: 820 } });
 }
 
 export function check(condition, message) {

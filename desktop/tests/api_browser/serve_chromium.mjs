@@ -49,6 +49,12 @@ const PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwH
 async function startPictureServer() {
   let requests = 0;
   const server = createServer((req, res) => {
+    // A page of another website (no policy of its own).
+    if (req.url === "/page") {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end("<!doctype html><title>elsewhere</title>");
+      return;
+    }
     requests++;
     res.writeHead(200, { "Content-Type": "image/png", "Access-Control-Allow-Origin": "*" });
     res.end(Buffer.from(PIXEL, "base64"));
@@ -166,6 +172,27 @@ const tests = {
         }),
     );
     check(loaded && asked === 1, `loaded ${loaded}, asked ${asked}`);
+  },
+
+  async "only the page's own origin can load a cover from the Steam cache"({ page, serve, pictures }) {
+    const loads = (base) =>
+      page.evaluate(
+        (src) =>
+          new Promise((done) => {
+            const img = new Image();
+            img.onload = () => done(img.naturalWidth > 0);
+            img.onerror = () => done(false);
+            img.src = src;
+          }),
+        base + "/covers/230410",
+      );
+    await page.goto(serve.base + "/");
+    check(await loads(serve.base), "the page's own cover did not load");
+    // Another site, and another port of this machine (the same site for the browser).
+    for (const other of [pictures.base.replace("127.0.0.1", "localhost"), pictures.base]) {
+      await page.goto(other + "/page");
+      check(!(await loads(serve.base)), `${other} could load a cover`);
+    }
   },
 
   async "pictures from hosts outside the policy are blocked"({ page, serve, pictures }) {

@@ -11,6 +11,8 @@ import type {
   CommandError,
   CoreInfo,
   CoreResult,
+  LaunchAnswer,
+  LaunchRequest,
   PlatformGame,
   PlatformsQuery,
   SteamCollection,
@@ -34,6 +36,8 @@ export interface CoreClient {
   badges(appid: number): Promise<CoreResult<BadgeReport>>;
   steamNames(ids: readonly number[]): Promise<SteamNameMap>;
   platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[]>>;
+  /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
+  launchGame(request: LaunchRequest): Promise<CoreResult<LaunchAnswer>>;
 }
 
 export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -90,6 +94,7 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
       }
       return call("platforms", { gogUsername });
     },
+    launchGame: (request) => call("launch_game", { ...request }),
   };
 }
 
@@ -104,6 +109,15 @@ export function platformsPath(query?: PlatformsQuery): string {
   }
   const search = params.toString();
   return search === "" ? "/v1/platforms" : `/v1/platforms?${search}`;
+}
+
+/** The request path of launch_game over HTTP. */
+export function launchPath(request: LaunchRequest): string {
+  const params = new URLSearchParams();
+  if ("appid" in request) params.append("appid", String(request.appid));
+  else params.append("mediaKey", request.mediaKey);
+  params.append("action", request.action);
+  return `/v1/launch?${params.toString()}`;
 }
 
 function bodyField(body: unknown, key: string): string | null {
@@ -171,6 +185,7 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
       return result.ok && isNameMap(result.data) ? result.data : {};
     },
     platforms: (query) => get(platformsPath(query)),
+    launchGame: (request) => get(launchPath(request)),
   };
 }
 

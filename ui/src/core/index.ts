@@ -12,6 +12,7 @@ export {
   coreClient,
   setCoreClientForTesting,
   platformsPath,
+  launchPath,
   updaterBridge,
   useUpdaterAvailable,
 } from "./client";
@@ -38,6 +39,7 @@ export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
+export { launchNotice, useLaunchGame } from "./launch";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";

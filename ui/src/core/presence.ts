@@ -9,17 +9,27 @@
 // only then does the page offer "退出", which ends the server at once
 // (POST /v1/quit). When the stream ends and the server can no longer be
 // reached, the mode has ended (this or another page quit): the page says so.
+//
+// A browser gives each host only six connections, shared by all its tabs: a
+// request held by every tab would leave none for the pages' own requests
+// from the sixth tab on. Where the browser has shared workers, one worker
+// per browser holds the request for all the pages of the origin and tells
+// them its state (presenceWorker.ts); the browser ends the worker, and so
+// the request, when the last of them closes.
 import { useSyncExternalStore } from "react";
 
-export const PRESENCE_PATH = "/v1/presence";
-export const QUIT_PATH = "/v1/quit";
+import {
+  bearer,
+  holdPresence,
+  type PresenceState,
+  type PresenceWorkerHold,
+  type PresenceWorkerState,
+} from "./presenceHold";
 
-/**
- * "checking" until the first answer; "browser" while this page holds its
- * presence; "unavailable" when the server has no browser mode (or refused
- * the page); "ended" once the browser mode is over.
- */
-export type PresenceState = "checking" | "browser" | "unavailable" | "ended";
+export { PRESENCE_PATH, holdPresence } from "./presenceHold";
+export type { PresenceHold, PresenceState } from "./presenceHold";
+
+export const QUIT_PATH = "/v1/quit";
 
 export interface PagePresence {
   state(): PresenceState;
@@ -37,23 +47,6 @@ export interface PresenceOptions {
   retryMs?: number;
 }
 
-function bearer(token: string | undefined): Record<string, string> {
-  return token ? { Authorization: `Bearer ${token}` } : {};
-}
-
-/** Reads a response body to its end; resolves when it ends or breaks off. */
-async function drain(response: Response): Promise<void> {
-  const reader = response.body?.getReader();
-  if (!reader) {
-    await response.text();
-    return;
-  }
-  for (;;) {
-    const { done } = await reader.read();
-    if (done) return;
-  }
-}
-
 export function startPagePresence({ baseUrl, token, retryMs = 1000 }: PresenceOptions): PagePresence {
   let state: PresenceState = "checking";
   const listeners = new Set<() => void>();
@@ -66,50 +59,34 @@ export function startPagePresence({ baseUrl, token, retryMs = 1000 }: PresenceOp
     for (const listener of listeners) listener();
   }
 
-  // Holds the request until it ends; true when the server took the page,
-  // false when it refused it or could not be reached.
-  async function holdOnce(): Promise<boolean> {
-    let response: Response;
+  let worker: SharedWorker | null = null;
+  if (typeof SharedWorker !== "undefined") {
     try {
-      response = await fetch(`${baseUrl}${PRESENCE_PATH}`, {
-        headers: bearer(await token()),
-        cache: "no-store",
-        signal: controller.signal,
+      worker = new SharedWorker(new URL("./presenceWorker.ts", import.meta.url), {
+        type: "module",
+        name: "zf-presence",
       });
     } catch {
-      return false;
-    }
-    if (response.status !== 200) {
-      await response.body?.cancel().catch(() => undefined);
-      return false;
-    }
-    set("browser");
-    try {
-      await drain(response);
-    } catch {
-      // Broke off: the server went away, or this page let go.
-    }
-    return true;
-  }
-
-  async function hold() {
-    if (!(await holdOnce())) {
-      if (!leaving) set("unavailable");
-      return;
-    }
-    // The stream broke off. A server still there takes the page back; one
-    // that has gone means the mode is over.
-    while (!leaving) {
-      await new Promise((resolve) => setTimeout(resolve, retryMs));
-      if (leaving) return;
-      if (!(await holdOnce())) {
-        if (!leaving) set("ended");
-        return;
-      }
+      worker = null;
     }
   }
-
-  void hold();
+  if (worker) {
+    const port = worker.port;
+    port.onmessage = (event: MessageEvent<PresenceWorkerState>) => {
+      if (!leaving) set(event.data.state);
+    };
+    port.start();
+    void token().then((value) => port.postMessage({ baseUrl, token: value } satisfies PresenceWorkerHold));
+  } else {
+    void holdPresence({
+      baseUrl,
+      token,
+      retryMs,
+      signal: controller.signal,
+      holding: () => !leaving,
+      report: set,
+    });
+  }
 
   return {
     state: () => state,
@@ -135,6 +112,7 @@ export function startPagePresence({ baseUrl, token, retryMs = 1000 }: PresenceOp
     stop() {
       leaving = true;
       controller.abort();
+      worker?.port.close();
     },
   };
 }

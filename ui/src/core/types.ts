@@ -109,6 +109,18 @@ export interface PlatformGame {
   steamOwned: boolean | null;
   steamAppId: number | null;
   steamMatchName: string | null;
+  /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
+  installedBy?: string | null;
+}
+
+export type LaunchAction = "play" | "install" | "store" | "folder";
+
+/** What launch_game is asked: a Steam appid or another store's record, and the action. */
+export type LaunchRequest = { appid: number; action: LaunchAction } | { mediaKey: string; action: LaunchAction };
+
+/** launch_game's answer: who took the address over. */
+export interface LaunchAnswer {
+  handler: "steam" | "epic" | "heroic" | "browser" | "files" | string;
 }
 
 /** Steam appid (decimal text) to the store's name. */

@@ -14,6 +14,7 @@ export function fakeClient(overrides: Partial<CoreClient> = {}): { [K in keyof C
     badges: unavailable,
     steamNames: async () => ({}),
     platforms: unavailable,
+    launchGame: unavailable,
     ...overrides,
   };
   return Object.fromEntries(Object.entries(client).map(([key, fn]) => [key, vi.fn(fn)])) as never;

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { CoverImage, type SteamGame } from "@/core";
 import { Button, useUiStore } from "@/shell";
@@ -22,10 +22,12 @@ export interface GameDialogProps {
   /** Given, the tab is the caller's (kept in the address); else the dialog keeps it. */
   onTabChange?: (tab: DialogTab) => void;
   onClose: () => void;
+  /** Buttons of the page's own (start, install, favourite) in the heading. */
+  actions?: ReactNode;
 }
 
 /** Modal detail of one library game with its three tabs. */
-export function GameDialog({ game, tab, onTabChange, onClose }: GameDialogProps) {
+export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDialogProps) {
   const [ownTab, setOwnTab] = useState<DialogTab>(tab);
   const current = onTabChange ? tab : ownTab;
   const setCurrent = onTabChange ?? setOwnTab;
@@ -104,6 +106,7 @@ export function GameDialog({ game, tab, onTabChange, onClose }: GameDialogProps)
               {game.appType != null && game.appType !== "" ? ` · ${game.appType}` : ""}
             </div>
           </div>
+          {actions}
           <Button size="sm" onClick={onClose} className="shrink-0" aria-label="关闭">
             <X size={16} aria-hidden="true" />
           </Button>

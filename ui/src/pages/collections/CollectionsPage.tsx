@@ -1,3 +1,4 @@
+import { Link } from "react-router";
 import type { SteamCollection } from "@/core";
 import { errorTextOf, useCollections } from "@/core";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
@@ -18,9 +19,20 @@ export function collectionSummary(collection: Pick<SteamCollection, "appids" | "
   return text;
 }
 
+/** The Library page limited to one collection. */
+export function collectionViewPath(id: string): string {
+  return `/library?${new URLSearchParams({ collection: id }).toString()}`;
+}
+
+// Each card opens the wall limited to its collection.
 function CollectionCard({ collection }: { collection: SteamCollection }) {
   return (
-    <Panel className="p-4">
+    <Link
+      to={collectionViewPath(collection.id)}
+      className="block rounded-lg focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-acc"
+      title="在游戏库里查看这个分类夹"
+    >
+    <Panel className="p-4 transition-colors hover:border-acc-line">
       <div className="flex items-start justify-between gap-2">
         <span className="min-w-0 truncate text-base text-ink" title={collection.name}>
           {collection.name}
@@ -29,6 +41,7 @@ function CollectionCard({ collection }: { collection: SteamCollection }) {
       </div>
       <div className="mt-2 text-xs text-ink-dim">{collectionSummary(collection)}</div>
     </Panel>
+    </Link>
   );
 }
 

@@ -37,15 +37,19 @@ function highlighted() {
 }
 
 describe("GameMenu", { timeout: 20_000 }, () => {
-  it("is a labelled menu with its six items", () => {
+  it("is a labelled menu with its items", () => {
     open();
     const menu = screen.getByRole("menu", { name: "Portal 2 的操作菜单" });
     expect(menu).toBeInTheDocument();
     expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+      "开始游戏交给 Steam",
       "游戏详情#620",
       "查看成就本机缓存 · 离线",
       "卡牌与徽章公开元数据",
       "打开 Steam 商店页",
+      "打开安装目录",
+      "收藏",
+      "隐藏",
       "复制 appid620",
       "复制游戏名",
     ]);
@@ -55,9 +59,11 @@ describe("GameMenu", { timeout: 20_000 }, () => {
     const { onAction, onClose } = open(game({ name: null, nameZh: null }));
     expect(screen.getByRole("menu", { name: "#620 的操作菜单" })).toBeInTheDocument();
     expect(screen.getByRole("menuitem", { name: "复制游戏名" })).toBeDisabled();
-    expect(highlighted()).toBe("游戏详情#620");
+    expect(highlighted()).toBe("开始游戏交给 Steam");
     fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowUp" });
     expect(highlighted()).toBe("复制 appid620");
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
+    expect(highlighted()).toBe("开始游戏交给 Steam");
     fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });
     expect(highlighted()).toBe("游戏详情#620");
     fireEvent.keyDown(screen.getByRole("menu"), { key: "ArrowDown" });

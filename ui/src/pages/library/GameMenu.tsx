@@ -1,12 +1,18 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { Award, Copy, ExternalLink, Info, Layers, Trophy, type LucideProps } from "lucide-react";
+import { Award, Copy, Download, EyeOff, ExternalLink, FolderOpen, Info, Layers, Play, Star, Trophy, type LucideProps } from "lucide-react";
 import type { SteamGame } from "@/core";
 import { useUiStore } from "@/shell";
 import { fallbackLabel } from "./libraryView";
+import { useMarksStore } from "./marks";
 import { menuHeading, menuItems, nextEnabled, type MenuIconName, type MenuItemId } from "./menuItems";
 import { menuPosition } from "./menuPosition";
 
 const ICONS: Record<MenuIconName, ComponentType<LucideProps>> = {
+  play: Play,
+  download: Download,
+  folder: FolderOpen,
+  star: Star,
+  hide: EyeOff,
   info: Info,
   trophy: Trophy,
   award: Award,
@@ -32,7 +38,9 @@ export interface GameMenuProps {
  */
 export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
   const chineseNames = useUiStore((state) => state.chineseNames);
-  const items = useMemo(() => menuItems(game, chineseNames), [game, chineseNames]);
+  const favourite = useMarksStore((state) => state.favourites.includes(game.appid));
+  const hidden = useMarksStore((state) => state.hidden.includes(game.appid));
+  const items = useMemo(() => menuItems(game, chineseNames, { favourite, hidden }), [game, chineseNames, favourite, hidden]);
   const [active, setActive] = useState(0);
   const [position, setPosition] = useState({ left: x, top: y });
   const menuRef = useRef<HTMLDivElement>(null);

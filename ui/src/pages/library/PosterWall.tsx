@@ -1,10 +1,14 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
-import { copyText, openExternal, type SteamGame, storeUrl } from "@/core";
+import { Dices, Star, X } from "lucide-react";
+import { copyText, openExternal, type SteamGame, storeUrl, useCollections, useLaunchGame } from "@/core";
 import { Button, useUiStore, VirtualGrid, type SearchSchema } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
 import { filterGames, prepareSearch, sortGames, wallLayout } from "./libraryView";
+import { GameActions } from "./GameActions";
+import { useMarksStore } from "./marks";
 import { copyableName, type MenuItemId } from "./menuItems";
+import { applyMarks, findCollection, pickRandom, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
 import { WallToolbar } from "./WallToolbar";
@@ -46,13 +50,39 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
   // arrives, so that the first keystroke finds them ready.
   useEffect(() => prepareSearch(games), [games]);
 
+  // Hidden games, favourites and the collection decide what the wall may
+  // show at all; the search, check boxes, counts and random pick see only that.
+  const favourites = useMarksStore((state) => state.favourites);
+  const hiddenIds = useMarksStore((state) => state.hidden);
+  const toggleFavourite = useMarksStore((state) => state.toggleFavourite);
+  const toggleHidden = useMarksStore((state) => state.toggleHidden);
+  const collections = useCollections();
+  const collection = view.collection === "" ? null : findCollection(collections.data, view.collection);
+  const visible = useMemo(
+    () =>
+      applyMarks(games, {
+        favourites: new Set(favourites),
+        hidden: new Set(hiddenIds),
+        favouritesOnly: view.fav,
+        showHidden: view.hidden,
+        collection: view.collection === "" ? null : new Set(collection?.appids ?? []),
+      }),
+    [games, favourites, hiddenIds, view.fav, view.hidden, view.collection, collection],
+  );
+
   const search = useDeferredValue(view.q);
-  const sorted = useMemo(() => sortGames(games, view.sort, chineseNames), [games, view.sort, chineseNames]);
+  const sorted = useMemo(
+    () =>
+      view.sort === "playtime" || view.sort === "name"
+        ? sortGames(visible, view.sort, chineseNames)
+        : sortByExtraKey(visible, view.sort),
+    [visible, view.sort, chineseNames],
+  );
   const shown = useMemo(
     () => filterGames(sorted, { search, installedOnly: view.installed, gamesOnly: view.games }),
     [sorted, search, view.installed, view.games],
   );
-  const resetKey = `${search}\u0001${view.sort}\u0001${view.installed}\u0001${view.games}`;
+  const resetKey = `${search}\u0001${view.sort}\u0001${view.installed}\u0001${view.games}\u0001${view.fav}\u0001${view.hidden}\u0001${view.collection}`;
 
   const dialogGame = useMemo(
     () => (view.game === null ? null : (games.find((game) => game.appid === view.game) ?? null)),
@@ -84,9 +114,21 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
     setToast((previous) => ({ text, serial: (previous?.serial ?? 0) + 1 }));
   }, []);
 
+  const launch = useLaunchGame();
   const runAction = useCallback(
     (id: MenuItemId, game: SteamGame) => {
       switch (id) {
+        case "play":
+        case "install":
+        case "folder":
+          void launch({ appid: game.appid, action: id }).then(showToast);
+          break;
+        case "favourite":
+          toggleFavourite(game.appid);
+          break;
+        case "hide":
+          toggleHidden(game.appid);
+          break;
         case "detail":
         case "achievements":
         case "badges":
@@ -106,8 +148,13 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         }
       }
     },
-    [showToast, openDialog, chineseNames],
+    [showToast, openDialog, chineseNames, launch, toggleFavourite, toggleHidden],
   );
+
+  const pickOne = useCallback(() => {
+    const game = pickRandom(shown);
+    if (game !== null) openDialog(game.appid, "detail");
+  }, [shown, openDialog]);
 
   const closeMenu = useCallback(() => setMenu(null), []);
 
@@ -146,7 +193,26 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         sort={view.sort}
         onSort={wall.setSort}
         count={shown.length}
-      />
+      >
+        <Check checked={view.fav} onChange={(fav) => wall.update({ fav } as Partial<S>)} icon>
+          只看收藏
+        </Check>
+        <Check checked={view.hidden} onChange={(hidden) => wall.update({ hidden } as Partial<S>)}>
+          显示隐藏
+        </Check>
+        <Button variant="outline" size="sm" onClick={pickOne} disabled={shown.length === 0} title="从当前筛选结果里随机挑一款">
+          <Dices size={16} aria-hidden="true" />
+          随机一款
+        </Button>
+        {view.collection !== "" ? (
+          <CollectionChip
+            name={collection?.name ?? null}
+            count={collection ? visible.length : null}
+            dynamic={collection?.dynamic === true}
+            onClear={() => wall.update({ collection: "" } as Partial<S>)}
+          />
+        ) : null}
+      </WallToolbar>
 
       {games.length === 0 ? (
         <div className="py-10 text-center text-ink-dim">{emptyHint ?? "没有匹配的游戏"}</div>
@@ -172,7 +238,13 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 
       {menu ? <GameMenu game={menu.game} x={menu.x} y={menu.y} onClose={closeMenu} onAction={runAction} /> : null}
       {dialogGame ? (
-        <GameDialog game={dialogGame} tab={view.tab} onTabChange={wall.setDialogTab} onClose={closeDialog} />
+        <GameDialog
+          game={dialogGame}
+          tab={view.tab}
+          onTabChange={wall.setDialogTab}
+          onClose={closeDialog}
+          actions={<GameActions game={dialogGame} onAction={runAction} />}
+        />
       ) : null}
       {toast && toast.text !== "" ? <Toast key={toast.serial} text={toast.text} onDone={() => setToast(null)} /> : null}
     </div>
@@ -180,3 +252,37 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 }
 
 const appidOf = (game: SteamGame) => game.appid;
+
+function Check({ checked, onChange, icon, children }: { checked: boolean; onChange: (on: boolean) => void; icon?: boolean; children: string }) {
+  return (
+    <label className="flex items-center gap-2 text-sm text-ink-dim">
+      <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} className="accent-acc" />
+      {icon ? <Star size={14} aria-hidden="true" /> : null}
+      {children}
+    </label>
+  );
+}
+
+/**
+ * The collection the wall is limited to, with its size, and the way back to
+ * the whole library. A dynamic collection's members are computed by Steam
+ * from its filters; the wall shows the members the file lists.
+ */
+function CollectionChip({ name, count, dynamic, onClear }: { name: string | null; count: number | null; dynamic: boolean; onClear: () => void }) {
+  return (
+    <div className="flex items-center gap-2 rounded-md border border-acc-line bg-acc-soft px-2 py-1 text-sm text-ink" data-testid="collection-view">
+      <span>
+        分类夹：{name ?? "（未找到）"}
+        {count !== null ? ` · ${count} 款` : ""}
+      </span>
+      {dynamic ? (
+        <span className="text-2xs text-ink-dim" title="动态分类夹的成员由 Steam 按筛选条件计算，这里只显示分类文件里列出的成员">
+          动态：成员由 Steam 计算，这里显示文件列出的
+        </span>
+      ) : null}
+      <button type="button" onClick={onClear} aria-label="退出分类夹视图" className="rounded-sm p-0.5 text-ink-dim hover:text-ink">
+        <X size={14} aria-hidden="true" />
+      </button>
+    </div>
+  );
+}

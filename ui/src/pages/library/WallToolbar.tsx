@@ -6,6 +6,9 @@ import type { WallSort } from "./libraryView";
 const SORTS: readonly (readonly [WallSort, string])[] = [
   ["playtime", "按时长"],
   ["name", "按名称"],
+  ["lastPlayed", "最近玩过"],
+  ["size", "按大小"],
+  ["install", "按安装状态"],
 ];
 
 const SEARCH_LABEL = "搜索游戏名或 appid";

@@ -3,7 +3,8 @@
 import { shownName } from "@/features/gameDialog";
 import { isPinyinQuery, pinyinKey, pinyinMatches, type PinyinKey } from "./pinyin";
 
-export type WallSort = "playtime" | "name";
+/** "playtime" and "name" are sorted here; the others by sortByExtraKey (organise.ts). */
+export type WallSort = "playtime" | "name" | "lastPlayed" | "size" | "install";
 
 /** The fields of a library entry that the wall filters and sorts on. */
 export interface WallGame {

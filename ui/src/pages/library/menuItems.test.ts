@@ -2,12 +2,32 @@ import { describe, expect, it } from "vitest";
 import { copyableName, menuHeading, menuItems, nextEnabled } from "./menuItems";
 
 describe("menuItems", () => {
-  it("lists the six items in order with their hints", () => {
-    const items = menuItems({ appid: 440, name: "Team", nameZh: null });
-    expect(items.map((item) => item.id)).toEqual(["detail", "achievements", "badges", "store", "copyAppid", "copyName"]);
-    expect(items[0].hint).toBe("#440");
-    expect(items[4].hint).toBe("440");
-    expect(items.filter((item) => item.separatorAbove).map((item) => item.id)).toEqual(["store", "copyAppid"]);
+  it("lists the items in order with their hints", () => {
+    const items = menuItems({ appid: 440, name: "Team", nameZh: null, installed: true });
+    expect(items.map((item) => item.id)).toEqual([
+      "play",
+      "detail",
+      "achievements",
+      "badges",
+      "store",
+      "folder",
+      "favourite",
+      "hide",
+      "copyAppid",
+      "copyName",
+    ]);
+    expect(items[1].hint).toBe("#440");
+    expect(items[8].hint).toBe("440");
+    expect(items.filter((item) => item.separatorAbove).map((item) => item.id)).toEqual(["detail", "store", "favourite", "copyAppid"]);
+  });
+
+  it("offers 安装 and no folder for a game that is not installed, and names the marks", () => {
+    const items = menuItems({ appid: 440, name: "Team", nameZh: null, installed: null }, false, { favourite: true, hidden: true });
+    expect(items[0]).toMatchObject({ id: "install", label: "安装" });
+    expect(items.find((item) => item.id === "folder")?.disabled).toBe(true);
+    expect(items.find((item) => item.id === "favourite")?.label).toBe("取消收藏");
+    expect(items.find((item) => item.id === "hide")?.label).toBe("取消隐藏");
+    expect(menuItems({ appid: 1, name: "A", nameZh: null, installed: true, installState: "downloading" })[0].id).toBe("install");
   });
 
   it.each([
@@ -17,7 +37,7 @@ describe("menuItems", () => {
     [{ name: "Portal", nameZh: "传送门" }, false, "Portal"],
   ])("copying the name of %o is disabled: %s", (names, disabled, copied) => {
     const game = { appid: 1, ...names };
-    expect(menuItems(game)[5].disabled).toBe(disabled);
+    expect(menuItems(game).find((item) => item.id === "copyName")?.disabled).toBe(disabled);
     expect(copyableName(game)).toBe(copied);
   });
 

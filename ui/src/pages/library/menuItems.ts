@@ -1,8 +1,31 @@
 // The game menu's items and its keyboard walk, kept apart from the component.
 import { fallbackLabel, shownName } from "@/features/gameDialog";
+import { canPlay, type OrganisedGame } from "./organise";
 
-export type MenuItemId = "detail" | "achievements" | "badges" | "store" | "copyAppid" | "copyName";
-export type MenuIconName = "info" | "trophy" | "award" | "external" | "copy" | "layers";
+export type MenuItemId =
+  | "play"
+  | "install"
+  | "detail"
+  | "achievements"
+  | "badges"
+  | "store"
+  | "folder"
+  | "favourite"
+  | "hide"
+  | "copyAppid"
+  | "copyName";
+export type MenuIconName =
+  | "play"
+  | "download"
+  | "info"
+  | "trophy"
+  | "award"
+  | "external"
+  | "folder"
+  | "star"
+  | "hide"
+  | "copy"
+  | "layers";
 
 export interface MenuItem {
   id: MenuItemId;
@@ -17,6 +40,14 @@ interface MenuGame {
   appid: number;
   name: string | null;
   nameZh: string | null;
+  installed?: boolean | null;
+  installState?: string | null;
+}
+
+/** The user's marks on the game the menu is for. */
+export interface MenuMarks {
+  favourite: boolean;
+  hidden: boolean;
 }
 
 /** The text "复制游戏名" copies: the shown name; empty when the game has no name at all. */
@@ -24,13 +55,20 @@ export function copyableName(game: MenuGame, chineseNames = false): string {
   return shownName(game, chineseNames) ?? "";
 }
 
-export function menuItems(game: MenuGame, chineseNames = false): MenuItem[] {
+export function menuItems(game: MenuGame, chineseNames = false, marks: MenuMarks = { favourite: false, hidden: false }): MenuItem[] {
   const appid = String(game.appid);
+  const playable = canPlay(game as OrganisedGame);
   return [
-    { id: "detail", label: "游戏详情", icon: "info", hint: `#${appid}`, separatorAbove: false, disabled: false },
+    playable
+      ? { id: "play", label: "开始游戏", icon: "play", hint: "交给 Steam", separatorAbove: false, disabled: false }
+      : { id: "install", label: "安装", icon: "download", hint: "交给 Steam", separatorAbove: false, disabled: false },
+    { id: "detail", label: "游戏详情", icon: "info", hint: `#${appid}`, separatorAbove: true, disabled: false },
     { id: "achievements", label: "查看成就", icon: "trophy", hint: "本机缓存 · 离线", separatorAbove: false, disabled: false },
     { id: "badges", label: "卡牌与徽章", icon: "award", hint: "公开元数据", separatorAbove: false, disabled: false },
     { id: "store", label: "打开 Steam 商店页", icon: "external", hint: null, separatorAbove: true, disabled: false },
+    { id: "folder", label: "打开安装目录", icon: "folder", hint: null, separatorAbove: false, disabled: game.installed !== true },
+    { id: "favourite", label: marks.favourite ? "取消收藏" : "收藏", icon: "star", hint: null, separatorAbove: true, disabled: false },
+    { id: "hide", label: marks.hidden ? "取消隐藏" : "隐藏", icon: "hide", hint: null, separatorAbove: false, disabled: false },
     { id: "copyAppid", label: "复制 appid", icon: "copy", hint: appid, separatorAbove: true, disabled: false },
     { id: "copyName", label: "复制游戏名", icon: "layers", hint: null, separatorAbove: false, disabled: copyableName(game, chineseNames) === "" },
   ];

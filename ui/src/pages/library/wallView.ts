@@ -18,9 +18,15 @@ export interface WallView {
   /** The appid whose dialog is open, or null. */
   game: number | null;
   tab: DialogTab;
+  /** "只看收藏". */
+  fav: boolean;
+  /** "显示隐藏": hidden games stay on the wall. */
+  hidden: boolean;
+  /** The id of the collection the wall is limited to, or empty. */
+  collection: string;
 }
 
-export const WALL_SORTS: readonly WallSort[] = ["playtime", "name"];
+export const WALL_SORTS: readonly WallSort[] = ["playtime", "name", "lastPlayed", "size", "install"];
 export const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges"];
 
 export const wallSearchFields: SearchSchema<WallView> = {
@@ -30,6 +36,9 @@ export const wallSearchFields: SearchSchema<WallView> = {
   sort: choiceField(WALL_SORTS, "playtime"),
   game: transient(idField()),
   tab: transient(choiceField(DIALOG_TABS, "detail")),
+  fav: flagField(false),
+  hidden: flagField(false),
+  collection: textField(),
 };
 
 /** Marks the history entry a dialog was opened on, so that closing it can go Back. */
@@ -74,7 +83,7 @@ export function useWallView<S extends WallView = WallView>(
       setInstalledOnly: (installed) => update({ installed } as Partial<S>),
       setGamesOnly: (games) => update({ games } as Partial<S>),
       setSort: (sort) => update({ sort } as Partial<S>),
-      clearFilters: () => update({ q: "", installed: false, games: false } as Partial<S>),
+      clearFilters: () => update({ q: "", installed: false, games: false, fav: false } as Partial<S>),
       openDialog: (game, tab) => {
         // A dialog opened over another one (from the menu) takes its place in
         // the history instead of stacking up.

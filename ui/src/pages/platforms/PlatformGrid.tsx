@@ -2,6 +2,7 @@ import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { placeholderGradient, type PlatformGame } from "@/core";
 import { Badge, MissingValue } from "@/shell";
+import { EntryActions } from "./EntryActions";
 import {
   GRID_GAP,
   entryTitle,
@@ -76,6 +77,7 @@ export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry
             <span className="text-ink-faint">Steam 未匹配</span>
           )}
         </div>
+        <EntryActions entry={entry} />
       </div>
     </div>
   );

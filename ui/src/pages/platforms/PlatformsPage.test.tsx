@@ -86,6 +86,28 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(within(card!).getByText("无封面").style.background).toContain("linear-gradient");
   });
 
+  it("starts an entry a launcher installed here and opens store pages through launch_game", async () => {
+    const bridge = fakeBridge({
+      platforms: [
+        entry(1, { mediaKey: "epic|ns:1", installedBy: "heroic" }),
+        entry(2, { mediaKey: "gog|2", source: "gog" }),
+      ],
+      steam_names: {},
+      launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "play" ? "heroic" : "browser" }),
+    });
+    renderPage(<PlatformsPage />, bridge);
+    const [installed, other] = await screen.findAllByRole("listitem");
+    expect(within(other!).queryByRole("button", { name: /开始游戏|商店页/ })).toBeNull();
+    fireEvent.click(within(installed!).getByRole("button", { name: /开始游戏/ }));
+    expect(await within(installed!).findByText("已交给 Heroic 启动")).toBeInTheDocument();
+    fireEvent.click(within(installed!).getByRole("button", { name: /商店页/ }));
+    expect(await within(installed!).findByText("已打开商店页")).toBeInTheDocument();
+    expect(bridge.callsOf("launch_game")).toEqual([
+      { mediaKey: "epic|ns:1", action: "play" },
+      { mediaKey: "epic|ns:1", action: "store" },
+    ]);
+  });
+
   it("finds entries by platform and keeps counting every platform", async () => {
     renderPage(
       <PlatformsPage />,

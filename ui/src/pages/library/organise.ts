@@ -1,0 +1,107 @@
+// What the user does with the wall beyond searching: favourites and hidden
+// games, a collection as a view, more sort keys, a random pick and whether a
+// game can be started here. Pure functions, checked without rendering.
+import type { SteamCollection } from "@/core";
+
+/** The fields these rules read; every library game has them. */
+export interface OrganisedGame {
+  appid: number;
+  name: string | null;
+  nameZh: string | null;
+  playtimeMinutes: number | null;
+  lastPlayedAt: string | null;
+  installed: boolean | null;
+  sizeOnDisk: number | null;
+  /** The client's own install state, when the library tells it. */
+  installState?: string | null;
+}
+
+export interface MarkFilter {
+  favourites: ReadonlySet<number>;
+  hidden: ReadonlySet<number>;
+  /** "只看收藏". */
+  favouritesOnly: boolean;
+  /** "显示隐藏": hidden games stay on the wall. */
+  showHidden: boolean;
+  /** The appids of the collection the wall is limited to, or null. */
+  collection: ReadonlySet<number> | null;
+}
+
+/**
+ * The games the wall may show at all, before the search and the check boxes:
+ * hidden games leave unless "显示隐藏" is on, and the collection and
+ * "只看收藏" narrow the rest. Counts and the random pick see only these.
+ */
+export function applyMarks<G extends OrganisedGame>(games: readonly G[], filter: MarkFilter): G[] {
+  return games.filter((game) => {
+    if (!filter.showHidden && filter.hidden.has(game.appid)) return false;
+    if (filter.favouritesOnly && !filter.favourites.has(game.appid)) return false;
+    if (filter.collection !== null && !filter.collection.has(game.appid)) return false;
+    return true;
+  });
+}
+
+/** How far along an install is, for the sort: installed first, not installed last. */
+const INSTALL_RANK: Record<string, number> = {
+  installed: 0,
+  updateRequired: 1,
+  downloading: 2,
+  paused: 3,
+  queued: 4,
+};
+
+export function installRank(game: OrganisedGame): number {
+  const state = game.installState;
+  if (typeof state === "string" && state in INSTALL_RANK) return INSTALL_RANK[state];
+  return game.installed === true ? 0 : 5;
+}
+
+/** Whether "开始游戏" applies (else "安装"): the game is installed, or its client only needs to update it. */
+export function canPlay(game: OrganisedGame): boolean {
+  const state = game.installState;
+  if (state === "installed" || state === "updateRequired") return true;
+  if (typeof state === "string") return false;
+  return game.installed === true;
+}
+
+/** Larger values first; games without a value after all others, in the order they came. */
+function descendingKnownFirst(a: number | null, b: number | null): number {
+  if (a !== null && b !== null) return b - a;
+  if (a !== null) return -1;
+  if (b !== null) return 1;
+  return 0;
+}
+
+function timeOf(text: string | null): number | null {
+  if (text === null) return null;
+  const time = Date.parse(text);
+  return Number.isNaN(time) ? null : time;
+}
+
+/** The sort keys beyond the wall's own ("playtime", "name"). */
+export type ExtraSort = "lastPlayed" | "size" | "install";
+
+/**
+ * A sorted copy by last played (latest first), size on disk (largest first)
+ * or install state (installed first). The sort is stable, so ties keep the
+ * library's order.
+ */
+export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort): G[] {
+  const copy = games.slice();
+  if (sort === "lastPlayed") copy.sort((a, b) => descendingKnownFirst(timeOf(a.lastPlayedAt), timeOf(b.lastPlayedAt)));
+  if (sort === "size") copy.sort((a, b) => descendingKnownFirst(a.sizeOnDisk, b.sizeOnDisk));
+  if (sort === "install") copy.sort((a, b) => installRank(a) - installRank(b));
+  return copy;
+}
+
+/** One game of `games` chosen evenly by `random` (a number in [0, 1)), or null for none. */
+export function pickRandom<G>(games: readonly G[], random: () => number = Math.random): G | null {
+  if (games.length === 0) return null;
+  const index = Math.min(games.length - 1, Math.floor(random() * games.length));
+  return games[index];
+}
+
+/** The collection of `id` in a list, or null. */
+export function findCollection(collections: readonly SteamCollection[] | undefined, id: string): SteamCollection | null {
+  return collections?.find((collection) => collection.id === id) ?? null;
+}
