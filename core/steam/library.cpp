@@ -186,6 +186,7 @@ struct InstalledApp {
   std::optional<std::string> install_dir;
   std::uint64_t size_on_disk = 0;
   std::optional<std::uint64_t> last_played;
+  InstallState state = InstallState::Installed;
   std::filesystem::path steamapps;  // the folder of its manifest
 };
 
@@ -199,6 +200,7 @@ std::optional<InstalledApp> read_manifest(const std::filesystem::path& path) {
   app.name = nonempty_text(child(*manifest, "name"));
   app.install_dir = nonempty_text(child(*manifest, "installdir"));
   app.size_on_disk = number_of(child(*manifest, "SizeOnDisk"), UintWidth::Bits64).value_or(0);
+  app.state = install_state_of(number_of(child(*manifest, "StateFlags"), UintWidth::Bits32));
   const auto last_played = number_of(child(*manifest, "LastPlayed"), UintWidth::Bits64);
   if (last_played && *last_played != 0) app.last_played = last_played;
   return app;
@@ -288,61 +290,26 @@ void read_manifests(std::vector<ManifestSlot>& slots, Alongside&& alongside) {
   work();
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 15];
-    }
-  }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
-}
-
-void append_text(std::string& out, const std::optional<std::string>& text) {
-  if (!text) {
-    out += "null";
-  } else if (is_valid_utf8(*text)) {
-    append_json_string(out, *text);
-  } else {
-    append_json_string(out, utf8_lossy(*text));
-  }
-}
-
-void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
-  if (number) {
-    fmt::format_to(std::back_inserter(out), "{}", *number);
-  } else {
-    out += "null";
-  }
-}
-
-void append_flag(std::string& out, const std::optional<bool>& flag) {
-  out += flag ? (*flag ? "true" : "false") : "null";
-}
-
-template <class T>
-Json json_or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 }  // namespace
+
+InstallState install_state_of(std::optional<std::uint64_t> state_flags) {
+  // The client's own bits: 2 an update is required, 4 fully installed, 256 an
+  // update running, 512 paused, 1024 started; the download stages above.
+  constexpr std::uint64_t kUpdateRequired = 2;
+  constexpr std::uint64_t kFullyInstalled = 4;
+  constexpr std::uint64_t kUpdateRunning = 256;
+  constexpr std::uint64_t kUpdatePaused = 512;
+  constexpr std::uint64_t kUpdateStarted = 1024;
+  constexpr std::uint64_t kDownloadStages = 262144 | 524288 | 1048576 | 2097152 | 4194304;
+  if (!state_flags) return InstallState::Installed;  // older manifests carry no flags
+  const std::uint64_t flags = *state_flags;
+  if ((flags & kFullyInstalled) != 0) {
+    return (flags & kUpdateRequired) != 0 ? InstallState::UpdateRequired : InstallState::Installed;
+  }
+  if ((flags & kUpdatePaused) != 0) return InstallState::Paused;
+  if ((flags & (kUpdateRunning | kUpdateStarted | kDownloadStages)) != 0) return InstallState::Downloading;
+  return InstallState::Queued;
+}
 
 std::optional<std::string> format_utc_timestamp(std::uint64_t seconds) {
   if (seconds == 0) return std::nullopt;
@@ -498,10 +465,11 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
         if (entry.playtime->last_played != 0) game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
       }
       if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
-      game.installed = true;
+      game.installed = app.state == InstallState::Installed || app.state == InstallState::UpdateRequired;
       game.steam_owned = true;
       game.install_dir = std::move(app.install_dir);
       game.size_on_disk = app.size_on_disk;
+      game.install_state = app.state;
       game.steamapps_folder = std::move(app.steamapps);
     } else {
       if (info) game.name = text_of(info->name);
@@ -510,56 +478,6 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
     }
   }
   return scan;
-}
-
-Json to_json(const SteamGame& game) {
-  Json out = Json::object();
-  out["appid"] = game.appid;
-  out["name"] = json_or_null(game.name);
-  out["nameZh"] = json_or_null(game.name_zh);
-  out["playtimeMinutes"] = json_or_null(game.playtime_minutes);
-  out["lastPlayedAt"] = json_or_null(game.last_played_at);
-  out["installed"] = json_or_null(game.installed);
-  out["coverUrl"] = json_or_null(game.cover_url);
-  out["steamOwned"] = json_or_null(game.steam_owned);
-  out["appType"] = json_or_null(game.app_type);
-  out["installDir"] = json_or_null(game.install_dir);
-  out["sizeOnDisk"] = json_or_null(game.size_on_disk);
-  return out;
-}
-
-std::string games_json_text(std::span<const SteamGame> games) {
-  std::string out;
-  out.reserve(games.size() * 256 + 2);
-  out += '[';
-  bool first = true;
-  for (const auto& game : games) {
-    if (!first) out += ',';
-    first = false;
-    fmt::format_to(std::back_inserter(out), "{{\"appid\":{},\"name\":", game.appid);
-    append_text(out, game.name);
-    out += ",\"nameZh\":";
-    append_text(out, game.name_zh);
-    out += ",\"playtimeMinutes\":";
-    append_number(out, game.playtime_minutes);
-    out += ",\"lastPlayedAt\":";
-    append_text(out, game.last_played_at);
-    out += ",\"installed\":";
-    append_flag(out, game.installed);
-    out += ",\"coverUrl\":";
-    append_text(out, game.cover_url);
-    out += ",\"steamOwned\":";
-    append_flag(out, game.steam_owned);
-    out += ",\"appType\":";
-    append_text(out, game.app_type);
-    out += ",\"installDir\":";
-    append_text(out, game.install_dir);
-    out += ",\"sizeOnDisk\":";
-    append_number(out, game.size_on_disk);
-    out += '}';
-  }
-  out += ']';
-  return out;
 }
 
 }  // namespace zf::steam

@@ -99,8 +99,51 @@ TEST_F(LibraryScanTest, InstalledAppHasManifestValues) {
   expected.steam_owned = true;
   expected.install_dir = "Dir10";
   expected.size_on_disk = 1000;
+  expected.install_state = InstallState::Installed;
   expected.steamapps_folder = library() / "steamapps";
   EXPECT_EQ(game(10), expected);
+}
+
+struct ManifestStateCase {
+  const char* file;
+  std::uint32_t appid;
+  InstallState state;
+  bool installed;
+};
+
+class ManifestState : public LibraryScanTest, public ::testing::WithParamInterface<ManifestStateCase> {};
+
+TEST_P(ManifestState, FlagsDecideInstalled) {
+  const auto& param = GetParam();
+  config_folders(folder("0", library(), {param.appid}));
+  zf::testing::write_file(library() / "steamapps" / fmt::format("appmanifest_{}.acf", param.appid),
+                          read_testdata(param.file));
+  const SteamGame found = game(param.appid);
+  EXPECT_EQ(found.install_state, param.state);
+  EXPECT_EQ(found.installed, param.installed);
+  EXPECT_EQ(found.steam_owned, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, ManifestState,
+    ::testing::Values(ManifestStateCase{"appmanifest_2519830.acf", 2519830, InstallState::Installed, true},
+                      ManifestStateCase{"appmanifest_1097430.acf", 1097430, InstallState::UpdateRequired, true},
+                      ManifestStateCase{"state_downloading_1026.acf", 201, InstallState::Downloading, false},
+                      ManifestStateCase{"state_paused_1538.acf", 202, InstallState::Paused, false},
+                      ManifestStateCase{"state_queued_2.acf", 203, InstallState::Queued, false},
+                      ManifestStateCase{"state_without_flags.acf", 204, InstallState::Installed, true}));
+
+TEST(InstallStateOf, ReadsTheBits) {
+  EXPECT_EQ(install_state_of(std::nullopt), InstallState::Installed);
+  EXPECT_EQ(install_state_of(4), InstallState::Installed);
+  EXPECT_EQ(install_state_of(6), InstallState::UpdateRequired);
+  // An installed game whose update is paused is still installed.
+  EXPECT_EQ(install_state_of(4 | 2 | 512 | 1024), InstallState::UpdateRequired);
+  EXPECT_EQ(install_state_of(1026), InstallState::Downloading);
+  EXPECT_EQ(install_state_of(2 | 1048576), InstallState::Downloading);
+  EXPECT_EQ(install_state_of(1538), InstallState::Paused);
+  EXPECT_EQ(install_state_of(2), InstallState::Queued);
+  EXPECT_EQ(install_state_of(0), InstallState::Queued);
 }
 
 TEST_F(LibraryScanTest, FolderListedTwiceWithBackslashesAndSpacesIsScannedOnce) {
@@ -412,14 +455,14 @@ TEST(SteamGameJson, MembersInOrderWithNulls) {
   EXPECT_EQ(to_json_text(to_json(game)),
             "{\"appid\":7,\"name\":\"A \\\"quoted\\\"\\n\\u0001 名\",\"nameZh\":null,\"playtimeMinutes\":null,"
             "\"lastPlayedAt\":null,\"installed\":null,\"coverUrl\":null,\"steamOwned\":null,\"appType\":null,"
-            "\"installDir\":null,\"sizeOnDisk\":0}");
+            "\"installDir\":null,\"sizeOnDisk\":0,\"installState\":null}");
 }
 
 TEST(SteamGameJson, DirectWriterMatchesTree) {
   std::vector<SteamGame> games(3);
   games[0].appid = 1;
   games[1] = SteamGame{4294967295u, "x\\y\t", "中文", UINT64_MAX, "2023-11-14T22:13:20Z", true, std::nullopt, true,
-                       "game", "dir", 12345};
+                       "game", "dir", 12345, InstallState::Paused};
   games[2].appid = 3;
   games[2].name = std::string("bad \xff utf8");
   Json tree = Json::array();

@@ -29,6 +29,26 @@ std::uint64_t size_on_disk(const DemoApp& app) {
   return static_cast<std::uint64_t>(app.size_mb) * 1048576u + (app.appid % 997u) * 4096u;
 }
 
+// A few manifests in the middle of something, so that the page shows every
+// install state: the client's "StateFlags" and how far the download got.
+struct DemoInstallState {
+  std::uint32_t appid;
+  std::string_view state_flags;
+  std::uint32_t downloaded_percent;
+};
+constexpr DemoInstallState kInstallStates[] = {
+    {990080, "1026", 40},   // Hogwarts Legacy: downloading
+    {1086940, "6", 100},    // Baldur's Gate 3: installed, update required
+    {1158310, "1538", 65},  // Crusader Kings III: download paused
+};
+
+const DemoInstallState* install_state(const DemoApp& app) {
+  for (const DemoInstallState& state : kInstallStates) {
+    if (state.appid == app.appid) return &state;
+  }
+  return nullptr;
+}
+
 class Writer {
  public:
   explicit Writer(fs::path root) : root_(std::move(root)) {}
@@ -89,22 +109,26 @@ std::string library_folders(const fs::path& final_dir) {
 }
 
 std::string app_manifest(const DemoApp& app) {
+  const DemoInstallState* state = install_state(app);
+  const std::uint64_t full = size_on_disk(app);
+  const std::uint64_t downloaded = state ? full / 100 * state->downloaded_percent : 0;
+  const std::string to_download = state ? std::to_string(full) : "0";
   KvTextWriter kv;
   kv.begin("AppState")
       .value("appid", std::to_string(app.appid))
       .value("Universe", "1")
       .value("name", app.name)
-      .value("StateFlags", "4")
+      .value("StateFlags", state ? state->state_flags : "4")
       .value("installdir", app.install_dir)
       .value("LastUpdated", std::to_string(days_ago(20, app.appid)))
       .value("LastPlayed", app.last_played_days < 0 ? "0" : std::to_string(days_ago(app.last_played_days, app.appid)))
-      .value("SizeOnDisk", std::to_string(size_on_disk(app)))
+      .value("SizeOnDisk", std::to_string(state ? downloaded : full))
       .value("StagingSize", "0")
       .value("buildid", std::to_string(10000000 + app.appid % 9000000))
       .value("LastOwner", std::to_string(kMainSteamId))
       .value("UpdateResult", "0")
-      .value("BytesToDownload", "0")
-      .value("BytesDownloaded", "0")
+      .value("BytesToDownload", to_download)
+      .value("BytesDownloaded", state ? std::to_string(downloaded) : "0")
       .value("BytesToStage", "0")
       .value("BytesStaged", "0")
       .value("TargetBuildID", "0")

@@ -45,7 +45,9 @@ const tests = [
       const page = await visit("/");
       const card = (title) => page.getByText(title, { exact: true }).locator("..");
       await page.getByText("Steam 根探测").waitFor();
-      await card("本机游戏").getByText(String(library.body.length), { exact: true }).waitFor();
+      // Games only, as the wall's default view counts them.
+      const games = library.body.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
+      await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
       await card("core 版本").getByText(core.body.version, { exact: true }).waitFor();
@@ -68,10 +70,12 @@ const tests = [
         assert.equal(achievements.status, 200);
         assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
-        const percent = Math.round((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
-        const played = library.body.filter((game) => (game.playtimeMinutes ?? 0) > 0).length;
-        const folder = SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-e2e-shots-"));
-        cleanup = SCREENSHOTS ? null : folder;
+        const percent = Math.floor((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
+        const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
+        const played = library.body.filter((game) => isGame(game) && (game.playtimeMinutes ?? 0) > 0).length;
+        // Kept with the build (build/screenshots unless another folder is asked for).
+        const folder =
+          SCREENSHOTS || join(process.env.ZF_BUILD_DIR || resolve(fileURLToPath(new URL("../../build", import.meta.url))), "screenshots");
         mkdirSync(folder, { recursive: true });
         const shots = [];
         for (const theme of ["dark", "light"]) {
@@ -89,6 +93,11 @@ const tests = [
           await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
           await page.keyboard.press("Escape");
           await dialog.waitFor({ state: "detached" });
+          // The top of the page, with nothing focused.
+          await page.evaluate(() => {
+            document.activeElement?.blur();
+            document.querySelector("main").scrollTo(0, 0);
+          });
           await page.waitForTimeout(300);
           const path = join(folder, `overview-demo-${theme}.png`);
           await page.screenshot({ path, fullPage: true });
@@ -229,24 +238,23 @@ const tests = [
       const params = () => new URL(page.url()).searchParams;
       assert.equal(params().get("sort"), "name");
       assert.equal(params().get("installed"), "1");
-      await page.locator('[data-appid="322170"] > button').click();
+      await page.locator('[data-appid="322170"] > button[data-grid-focus]').click();
       const dialog = page.getByRole("dialog", { name: "Geometry Dash 的信息" });
       await dialog.waitFor();
       assert.equal(params().get("game"), "322170");
       await dialog.getByRole("tab", { name: "详情" }).focus();
       await page.keyboard.press("ArrowRight");
-      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
-      assert.equal(params().get("tab"), "achievements");
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
+      await page.waitForURL(/tab=achievements/);
 
       await page.reload();
-      await dialog.waitFor();
-      assert.equal(await dialog.getByRole("tab", { name: "成就" }).getAttribute("aria-selected"), "true");
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
       assert.equal(await search.inputValue(), "geometry");
       await page.keyboard.press("Escape");
       await dialog.waitFor({ state: "detached" });
       assert.equal(params().get("game"), null);
 
-      await page.locator('[data-appid="322170"] > button').click();
+      await page.locator('[data-appid="322170"] > button[data-grid-focus]').click();
       await dialog.waitFor();
       await page.goBack();
       await dialog.waitFor({ state: "detached" });
@@ -363,6 +371,24 @@ const tests = [
       );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
       await page.getByText("Steam 也有").first().waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "platforms page tells what a source could not deliver, and a search without hits says what was searched",
+    async () => {
+      const noted = await machine.api("/v1/platforms?notes=1");
+      assert.ok(Array.isArray(noted.body.games) && Array.isArray(noted.body.notes), JSON.stringify(noted.body).slice(0, 200));
+      assert.ok(noted.body.notes.length > 0, "no notes on a machine without network");
+      const page = await visit("/platforms");
+      const notes = page.getByRole("list", { name: "来源说明" });
+      await notes.waitFor();
+      assert.equal(await notes.getByRole("listitem").count(), noted.body.notes.length);
+      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0]);
+      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
+      await page.getByText("没有找到与「no such title anywhere」匹配的条目").waitFor();
+      assert.equal(await page.getByText("还没有多平台条目").count(), 0);
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -127,4 +127,14 @@ Expected<std::optional<std::string>, std::string> decode_optional_text(const Jso
   return std::optional<std::string>(value->get<std::string>());
 }
 
+Expected<bool, std::string> decode_optional_flag(const Json& args, std::string_view command, std::string_view key) {
+  const Json* value = member(args, key);
+  if (!value || value->is_null()) return false;
+  if (!value->is_boolean()) {
+    return make_unexpected(
+        invalid_args_text(key, command, fmt::format("invalid type: {}, expected a boolean", describe(*value))));
+  }
+  return value->get<bool>();
+}
+
 }  // namespace zf

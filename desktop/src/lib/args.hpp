@@ -20,6 +20,8 @@ Expected<std::vector<std::string>, std::string> decode_text_list(const Json& arg
                                                                  std::string_view key);
 Expected<std::optional<std::string>, std::string> decode_optional_text(const Json& args, std::string_view command,
                                                                        std::string_view key);
+// A boolean that may be missing or null (false then).
+Expected<bool, std::string> decode_optional_flag(const Json& args, std::string_view command, std::string_view key);
 
 // "invalid args `{key}` for command `{command}`: {reason}"
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);

@@ -34,9 +34,19 @@ CommandOutcome run_game_achievements(std::uint32_t appid);
 CommandOutcome run_achievement_overview();
 CommandOutcome run_game_badges(std::uint32_t appid);
 CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids);
-CommandOutcome run_platforms(const std::optional<std::string>& gog_username);
+// What the platform commands answer: the array of records, or, asked for
+// with `withNotes`, the object {"games": [...], "notes": [...]} whose notes
+// tell the user what a source could not deliver.
+enum class PlatformsAnswer { GamesOnly, WithNotes };
+inline PlatformsAnswer notes_form(bool with_notes) {
+  return with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly;
+}
+
+CommandOutcome run_platforms(const std::optional<std::string>& gog_username,
+                             PlatformsAnswer answer = PlatformsAnswer::GamesOnly);
 CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
-                                    const std::optional<std::string>& gog_username);
+                                    const std::optional<std::string>& gog_username,
+                                    PlatformsAnswer answer = PlatformsAnswer::GamesOnly);
 CommandOutcome run_open_external(const std::string& url, const Opener& opener);
 CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system);
 // The update commands run on a task; `emit` carries progress events.

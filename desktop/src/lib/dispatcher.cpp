@@ -115,13 +115,17 @@ bool dispatch_command(std::string_view name, const Json& args, Responder respond
   } else if (name == "platforms") {
     auto gog = decode_optional_text(args, name, "gogUsername");
     if (!gog) return reject(respond, gog.error()), true;
-    run_and_answer(respond, [&] { return run_platforms(*gog); }, env);
+    auto with_notes = decode_optional_flag(args, name, "withNotes");
+    if (!with_notes) return reject(respond, with_notes.error()), true;
+    run_and_answer(respond, [&] { return run_platforms(*gog, notes_form(*with_notes)); }, env);
   } else if (name == "import_platforms") {
     auto paths = decode_text_list(args, name, "paths");
     if (!paths) return reject(respond, paths.error()), true;
     auto gog = decode_optional_text(args, name, "gogUsername");
     if (!gog) return reject(respond, gog.error()), true;
-    run_and_answer(respond, [&] { return run_import_platforms(*paths, *gog); }, env);
+    auto with_notes = decode_optional_flag(args, name, "withNotes");
+    if (!with_notes) return reject(respond, with_notes.error()), true;
+    run_and_answer(respond, [&] { return run_import_platforms(*paths, *gog, notes_form(*with_notes)); }, env);
   } else if (name == "open_external") {
     auto url = decode_text(args, name, "url");
     if (!url) return reject(respond, url.error()), true;

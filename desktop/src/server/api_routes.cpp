@@ -43,6 +43,8 @@ Json split_values(std::string_view text, std::string_view separator, bool as_num
 void put_gog(Json& args, const QueryParams& params) {
   const auto* gog = first_param(params, "gog");
   args["gogUsername"] = gog ? Json(*gog) : Json(nullptr);
+  // "notes=1" asks for the answer with the sources' notes.
+  if (const auto* notes = first_param(params, "notes"); notes && *notes == "1") args["withNotes"] = true;
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(ApiRoutes, MapsEveryPathToItsCommand) {
       {"/v1/steam/names", {{"ids", "10,x"}}, "steam_names", R"({"ids":[10,"x"]})"},
       {"/v1/platforms", {}, "platforms", R"({"gogUsername":null})"},
       {"/v1/platforms", {{"gog", "some user"}}, "platforms", R"({"gogUsername":"some user"})"},
+      {"/v1/platforms", {{"notes", "1"}}, "platforms", R"({"gogUsername":null,"withNotes":true})"},
       {"/v1/platforms/import", {{"paths", "a.json\x1f" "b c.json"}}, "import_platforms",
        R"({"paths":["a.json","b c.json"],"gogUsername":null})"},
       {"/v1/platforms/import", {{"paths", "a.json"}, {"gog", "u"}}, "import_platforms",

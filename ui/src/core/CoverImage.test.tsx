@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { BRIDGE_GLOBAL } from "./bridge";
-import { CoverImage, coverCandidates, coverSources, placeholderGradient } from "./CoverImage";
+import { CoverImage, coverCandidates, coverSources, placeholderGradient, forgetCoverFailures } from "./CoverImage";
 import { localCoverUrl } from "./localCover";
 
 describe("coverCandidates", () => {
@@ -54,6 +54,8 @@ describe("placeholderGradient", () => {
 });
 
 describe("CoverImage", () => {
+  afterEach(() => forgetCoverFailures());
+
   it("walks the local picture and the candidates on load errors and ends with the gradient", () => {
     render(<CoverImage appid={570} alt="Dota 2" className="cover" />);
     for (const src of coverSources(570)) {
@@ -80,5 +82,14 @@ describe("CoverImage", () => {
     fireEvent.error(screen.getByRole("img", { name: "cover" }));
     rerender(<CoverImage appid={440} alt="cover" />);
     expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(440)[0]);
+  });
+
+  it("remembers failed sources for the session: a poster drawn again starts after them", () => {
+    const first = render(<CoverImage appid={570} alt="cover" />);
+    fireEvent.error(screen.getByRole("img", { name: "cover" }));
+    fireEvent.error(screen.getByRole("img", { name: "cover" }));
+    first.unmount();
+    render(<CoverImage appid={570} alt="cover" />);
+    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(570)[2]);
   });
 });

@@ -41,16 +41,31 @@ export interface CoverImageProps {
   className?: string;
 }
 
+// How many sources of each appid have failed this session. A poster that
+// scrolls out of view and back, or shows again on another page, starts where
+// the last one gave up instead of asking the hosts again.
+const failedSources = new Map<number, number>();
+
+function firstUntried(appid: number | null | undefined): number {
+  return typeof appid === "number" ? (failedSources.get(appid) ?? 0) : 0;
+}
+
+/** Forgets the failures remembered so far (tests). */
+export function forgetCoverFailures(): void {
+  failedSources.clear();
+}
+
 /**
  * The first cover source that loads; each failed source moves to the next
- * one, and when none is left a gradient block stands in.
+ * one, and when none is left a gradient block stands in. Failures are
+ * remembered for the session.
  */
 export function CoverImage({ appid, alt, className }: CoverImageProps) {
-  const [state, setState] = useState({ appid, index: 0 });
-  // A new appid starts again at the first candidate, in the same render.
-  const index = state.appid === appid ? state.index : 0;
+  const [state, setState] = useState(() => ({ appid, index: firstUntried(appid) }));
+  // A new appid starts at its first untried candidate, in the same render.
+  const index = state.appid === appid ? state.index : firstUntried(appid);
   useEffect(() => {
-    if (state.appid !== appid) setState({ appid, index: 0 });
+    if (state.appid !== appid) setState({ appid, index: firstUntried(appid) });
   }, [appid, state.appid]);
 
   const candidates = coverSources(appid);
@@ -67,7 +82,10 @@ export function CoverImage({ appid, alt, className }: CoverImageProps) {
       className={className}
       loading="lazy"
       decoding="async"
-      onError={() => setState({ appid, index: index + 1 })}
+      onError={() => {
+        if (typeof appid === "number") failedSources.set(appid, Math.max(index + 1, failedSources.get(appid) ?? 0));
+        setState({ appid, index: index + 1 });
+      }}
     />
   );
 }

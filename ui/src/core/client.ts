@@ -14,6 +14,7 @@ import type {
   LaunchAnswer,
   LaunchRequest,
   PlatformGame,
+  PlatformListing,
   PlatformsQuery,
   SteamCollection,
   SteamGame,
@@ -35,7 +36,8 @@ export interface CoreClient {
   achievementOverview(): Promise<CoreResult<AchievementOverview>>;
   badges(appid: number): Promise<CoreResult<BadgeReport>>;
   steamNames(ids: readonly number[]): Promise<SteamNameMap>;
-  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[]>>;
+  /** The records, or with `withNotes` the records and the sources' notes (older servers answer the records alone). */
+  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[] | PlatformListing>>;
   /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
   launchGame(request: LaunchRequest): Promise<CoreResult<LaunchAnswer>>;
 }
@@ -89,10 +91,11 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
     },
     platforms(query) {
       const gogUsername = query?.gogUsername ?? null;
+      const notes = query?.withNotes === true ? { withNotes: true } : {};
       if (hasImportPaths(query)) {
-        return call("import_platforms", { paths: [...query.importPaths], gogUsername });
+        return call("import_platforms", { paths: [...query.importPaths], gogUsername, ...notes });
       }
-      return call("platforms", { gogUsername });
+      return call("platforms", { gogUsername, ...notes });
     },
     launchGame: (request) => call("launch_game", { ...request }),
   };
@@ -103,6 +106,7 @@ export function platformsPath(query?: PlatformsQuery): string {
   const params = new URLSearchParams();
   const gogUsername = query?.gogUsername;
   if (typeof gogUsername === "string" && gogUsername !== "") params.append("gog", gogUsername);
+  if (query?.withNotes === true) params.append("notes", "1");
   if (hasImportPaths(query)) {
     params.append("paths", query.importPaths.join("\u001f"));
     return `/v1/platforms/import?${params.toString()}`;

@@ -5,9 +5,11 @@ import { formatHours, formatSize, formatUnlockTime, formatWholeHours, percentOf 
 describe("formatters", () => {
   it.each([
     [null, "未知"],
-    [0, "0.0 小时"],
+    [0, "0 分钟"],
+    [3, "3 分钟"],
+    [59, "59 分钟"],
+    [60, "1.0 小时"],
     [90, "1.5 小时"],
-    [3, "0.1 小时"],
     [1234, "20.6 小时"],
   ])("formatHours(%s) = %s", (minutes, text) => {
     expect(formatHours(minutes)).toBe(text);
@@ -17,7 +19,8 @@ describe("formatters", () => {
     [null, "未知"],
     [89, "1 小时"],
     [90, "2 小时"],
-    [29, "0 小时"],
+    [29, "29 分钟"],
+    [60, "1 小时"],
   ])("formatWholeHours(%s) = %s", (minutes, text) => {
     expect(formatWholeHours(minutes)).toBe(text);
   });
@@ -41,14 +44,17 @@ describe("formatters", () => {
     [1, Number.POSITIVE_INFINITY, null],
     [1, -4, null],
     [1, 2, 50],
-    [1, 8, 13],
-    [2, 3, 67],
+    [1, 8, 12],
+    [1, 3, 33],
+    [2, 3, 66],
+    [7, 20, 35],
     [0, 5, 0],
-    [29, 200, 15],
-    [57, 200, 29],
-    [1, 200, 1],
-    [199, 200, 100],
-    [7, 8, 88],
+    [29, 200, 14],
+    [57, 200, 28],
+    [1, 200, 0],
+    [199, 200, 99],
+    [200, 200, 100],
+    [7, 8, 87],
   ])("percentOf(%s, %s) = %s", (part, whole, value) => {
     expect(percentOf(part, whole)).toBe(value);
   });

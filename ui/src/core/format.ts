@@ -9,16 +9,21 @@ function roundHalfUp(value: number, decimals: number): number {
   return Math.round(Number((value * factor).toPrecision(12))) / factor;
 }
 
-/** Play time in hours with one decimal: 90 → "1.5 小时". */
-export function formatHours(minutes: number | null | undefined): string {
-  if (minutes === null || minutes === undefined) return UNKNOWN;
-  return `${roundHalfUp(minutes / 60, 1).toFixed(1)} 小时`;
+/** Under one hour play time reads in minutes: "25 分钟", never "0 小时". */
+function underAnHour(minutes: number): string | null {
+  return minutes < 60 ? `${Math.max(0, Math.round(minutes))} 分钟` : null;
 }
 
-/** Play time in whole hours, as the poster cards show it. */
+/** Play time in hours with one decimal: 90 → "1.5 小时"; under an hour in minutes. */
+export function formatHours(minutes: number | null | undefined): string {
+  if (minutes === null || minutes === undefined) return UNKNOWN;
+  return underAnHour(minutes) ?? `${roundHalfUp(minutes / 60, 1).toFixed(1)} 小时`;
+}
+
+/** Play time in whole hours, as the poster cards show it; under an hour in minutes. */
 export function formatWholeHours(minutes: number | null | undefined): string {
   if (minutes === null || minutes === undefined) return UNKNOWN;
-  return `${Math.round(minutes / 60)} 小时`;
+  return underAnHour(minutes) ?? `${Math.round(minutes / 60)} 小时`;
 }
 
 const GIB = 1024 ** 3;
@@ -50,11 +55,43 @@ export function formatUnlockTime(seconds: number | null | undefined): string {
   return unlockFormat.format(date);
 }
 
-/** part of whole in whole percent; null when unknown or whole is not above 0. */
+/**
+ * part of whole in whole percent, rounded down so that something left never
+ * reads 100 %; null when unknown or whole is not above 0.
+ */
 export function percentOf(part: number | null | undefined, whole: number | null | undefined): number | null {
   if (part === null || part === undefined) return null;
   if (typeof whole !== "number" || !Number.isFinite(whole) || whole <= 0) return null;
-  // part × 100 first: with whole numbers an exact half (29 of 200 = 14.5) stays
-  // exact and rounds upward, where part ÷ whole × 100 gives 14.4999… .
-  return Math.round((part * 100) / whole);
+  // part × 100 first: with whole numbers 7 of 20 stays exactly 35, where
+  // part ÷ whole × 100 gives 35.00000000000001 or 34.99… .
+  return Math.floor((part * 100) / whole);
+}
+
+// The local date and 24-hour time of day, to the minute.
+const momentFormat = new Intl.DateTimeFormat("zh-CN", {
+  year: "numeric",
+  month: "numeric",
+  day: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+  hourCycle: "h23",
+});
+const dayFormat = new Intl.DateTimeFormat("zh-CN", { year: "numeric", month: "numeric", day: "numeric" });
+
+function dateOf(value: string | number | null | undefined): Date | null {
+  if (value === null || value === undefined || value === "" || value === 0) return null;
+  const date = typeof value === "number" ? new Date(value * 1000) : new Date(value);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
+/** A moment (ISO text such as "2023-11-14T22:13:20Z", or Unix seconds) in the user's time zone; "" when absent or invalid. */
+export function formatLocalTime(value: string | number | null | undefined): string {
+  const date = dateOf(value);
+  return date === null ? "" : momentFormat.format(date);
+}
+
+/** The local calendar day of a moment (a release date); "" when absent or invalid. */
+export function formatLocalDate(value: string | number | null | undefined): string {
+  const date = dateOf(value);
+  return date === null ? "" : dayFormat.format(date);
 }

@@ -124,8 +124,8 @@ describe("hooks", () => {
     rerender({ name: "me", paths: ["/a.json"] });
     await waitFor(() => expect(client.platforms).toHaveBeenCalledTimes(2));
     expect(client.platforms.mock.calls.map(([query]) => query)).toEqual([
-      { gogUsername: "me", importPaths: undefined },
-      { gogUsername: "me", importPaths: ["/a.json"] },
+      { gogUsername: "me", importPaths: undefined, withNotes: true },
+      { gogUsername: "me", importPaths: ["/a.json"], withNotes: true },
     ]);
     expect(cache.getQueryCache().findAll({ queryKey: ["platforms"] }).map((q) => q.queryKey)).toEqual([
       ["platforms", "me", ""],

@@ -2,6 +2,7 @@ import { useQuery, type QueryClient } from "@tanstack/react-query";
 import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
+import type { PlatformGame, PlatformListing } from "./types";
 
 export const queryKeys = {
   coreInfo: ["core", "info"] as const,
@@ -67,12 +68,36 @@ export function useLibrary() {
   return useQuery(libraryQuery(client));
 }
 
+/** The listing in one shape, whether the server sent the notes or only the records. */
+function asListing(data: PlatformGame[] | PlatformListing | null): PlatformListing {
+  if (Array.isArray(data)) return { games: data, notes: [] };
+  if (data === null || typeof data !== "object") return { games: [], notes: [] };
+  return { games: Array.isArray(data.games) ? data.games : [], notes: Array.isArray(data.notes) ? data.notes : [] };
+}
+
+function platformsQuery(client: CoreClient, gogUsername?: string | null, importPaths?: readonly string[] | null) {
+  return {
+    queryKey: queryKeys.platforms(gogUsername, importPaths),
+    queryFn: async () => asListing(dataOrThrow(await client.platforms({ gogUsername, importPaths, withNotes: true }))),
+  };
+}
+
+const gamesOfListing = (listing: PlatformListing) => listing.games;
+const notesOfListing = (listing: PlatformListing) => listing.notes;
+
 export function usePlatforms(gogUsername?: string | null, importPaths?: readonly string[] | null) {
   const client = useCoreClient();
-  return useQuery({
-    queryKey: queryKeys.platforms(gogUsername, importPaths),
-    queryFn: async () => dataOrThrow(await client.platforms({ gogUsername, importPaths })),
-  });
+  return useQuery({ ...platformsQuery(client, gogUsername, importPaths), select: gamesOfListing });
+}
+
+/**
+ * The notes of the same read as usePlatforms (one request serves both): a
+ * GOG name that is wrong or private, an export file that cannot be read, a
+ * source that timed out.
+ */
+export function usePlatformNotes(gogUsername?: string | null, importPaths?: readonly string[] | null) {
+  const client = useCoreClient();
+  return useQuery({ ...platformsQuery(client, gogUsername, importPaths), select: notesOfListing });
 }
 
 export function useAchievements(appid?: number | null) {

@@ -29,18 +29,22 @@ export {
   useCollections,
   useLibrary,
   usePlatforms,
+  usePlatformNotes,
   useAchievements,
   useAchievementOverview,
   useBadges,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
-export { coverCandidates, coverSources, CoverImage, placeholderGradient } from "./CoverImage";
+export { coverCandidates, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";
 export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
-export { formatHours, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
+export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
 export { launchNotice, useLaunchGame } from "./launch";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
+export { appTypeLabel, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
+export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
+export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";

@@ -31,7 +31,14 @@ export interface SteamGame {
   appType: string | null;
   installDir: string | null;
   sizeOnDisk: number | null;
+  /**
+   * What the manifest's state flags say; null for games known only from
+   * their play time. Missing from servers that predate it.
+   */
+  installState?: InstallState | null;
 }
+
+export type InstallState = "installed" | "updateRequired" | "downloading" | "paused" | "queued";
 
 export interface SteamCollection {
   id: string;
@@ -146,4 +153,12 @@ export interface UpdateProgress {
 export interface PlatformsQuery {
   gogUsername?: string | null;
   importPaths?: readonly string[] | null;
+  /** Ask for the sources' notes beside the records. */
+  withNotes?: boolean;
+}
+
+/** The platform records with the notes of the sources that could not deliver everything. */
+export interface PlatformListing {
+  games: PlatformGame[];
+  notes: string[];
 }

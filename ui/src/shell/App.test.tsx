@@ -53,14 +53,14 @@ describe("App", () => {
     expect(await screen.findByRole("heading", { name: "overview page" })).toBeInTheDocument();
   });
 
-  it("replaces the whole layout with the error of a page that fails to render", async () => {
+  it("shows the error of a page that fails to render inside the layout, with 重试", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     renderApp("/settings");
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("出错了");
     expect(alert).toHaveTextContent("设置页坏了");
-    expect(screen.queryByRole("navigation")).not.toBeInTheDocument();
-    expect(screen.queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
+    expect(screen.getByRole("navigation")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "重试" })).toBeInTheDocument();
   });
 });

@@ -1,4 +1,4 @@
-import { isRouteErrorResponse, useRouteError } from "react-router";
+import { isRouteErrorResponse, useLocation, useNavigate, useRouteError } from "react-router";
 import { errorTextOf } from "@/core";
 import { ErrorState } from "./widgets/ErrorState";
 
@@ -17,6 +17,25 @@ export function RenderError() {
   return (
     <div className="flex h-full items-center justify-center bg-bg">
       <ErrorState detail={renderErrorText(error)} />
+    </div>
+  );
+}
+
+/**
+ * A page that fails to render inside the layout: the sidebar stays, and
+ * "重试" draws the page again (a navigation to the same address clears the
+ * caught error).
+ */
+export function RouteError() {
+  const error = useRouteError();
+  const location = useLocation();
+  const navigate = useNavigate();
+  return (
+    <div className="flex h-full items-center justify-center">
+      <ErrorState
+        detail={renderErrorText(error)}
+        onRetry={() => void navigate({ pathname: location.pathname, search: location.search }, { replace: true })}
+      />
     </div>
   );
 }

@@ -5,7 +5,7 @@ import OverviewPage from "@/pages/overview/OverviewPage";
 import PlatformsPage from "@/pages/platforms/PlatformsPage";
 import SettingsPage from "@/pages/settings/SettingsPage";
 import { NotFound } from "./NotFound";
-import { RenderError } from "./RenderError";
+import { RenderError, RouteError } from "./RenderError";
 import { RootLayout } from "./RootLayout";
 
 /** One root route with the layout and the five pages below it. */
@@ -15,12 +15,19 @@ export const routes: RouteObject[] = [
     element: <RootLayout />,
     errorElement: <RenderError />,
     children: [
-      { index: true, element: <OverviewPage /> },
-      { path: "library", element: <LibraryPage /> },
-      { path: "collections", element: <CollectionsPage /> },
-      { path: "platforms", element: <PlatformsPage /> },
-      { path: "settings", element: <SettingsPage /> },
-      { path: "*", element: <NotFound /> },
+      {
+        // A page that fails to render is replaced inside the layout, so the
+        // sidebar stays usable; only a failing layout takes the whole window.
+        errorElement: <RouteError />,
+        children: [
+          { index: true, element: <OverviewPage /> },
+          { path: "library", element: <LibraryPage /> },
+          { path: "collections", element: <CollectionsPage /> },
+          { path: "platforms", element: <PlatformsPage /> },
+          { path: "settings", element: <SettingsPage /> },
+          { path: "*", element: <NotFound /> },
+        ],
+      },
     ],
   },
 ];

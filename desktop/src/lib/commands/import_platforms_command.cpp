@@ -10,7 +10,7 @@
 namespace zf {
 
 CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
-                                    const std::optional<std::string>& gog_username) {
+                                    const std::optional<std::string>& gog_username, PlatformsAnswer answer) {
   // The export files are read first; a missing Steam root fails the command
   // only afterwards.
   const platforms::ImportOutcome imported = platforms::import_export_files(paths);
@@ -25,7 +25,15 @@ CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
   lines.push_back(fmt::format("[Zenfold] platforms(import): {} 条（{}）｜导入 {} 跳过 {}", collection.games.size(),
                               platforms::join_notes(collection.notes), imported.games.size(), imported.skipped));
   for (const std::string& file_line : imported.file_lines) lines.push_back(fmt::format("[Zenfold]   导入 {}", file_line));
-  return success_of(platforms::to_json(collection.games), std::move(lines));
+  if (answer == PlatformsAnswer::GamesOnly) return success_of(platforms::to_json(collection.games), std::move(lines));
+  // The user learns of every chosen file how it went ("a.json：12 条" or why
+  // it gave nothing), after the sources' own notes.
+  Json notes = collection.notes;
+  for (const std::string& file_line : imported.file_lines) notes.push_back("导入 " + file_line);
+  Json out = Json::object();
+  out["games"] = platforms::to_json(collection.games);
+  out["notes"] = std::move(notes);
+  return success_of(out, std::move(lines));
 }
 
 }  // namespace zf

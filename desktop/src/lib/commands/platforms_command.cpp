@@ -8,7 +8,7 @@
 
 namespace zf {
 
-CommandOutcome run_platforms(const std::optional<std::string>& gog_username) {
+CommandOutcome run_platforms(const std::optional<std::string>& gog_username, PlatformsAnswer answer) {
   auto root = steam::discover_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto assets = find_assets_dir();
@@ -17,7 +17,11 @@ CommandOutcome run_platforms(const std::optional<std::string>& gog_username) {
       platforms::collect_platform_games(root->path, assets, gog_username, scan.games, {});
   std::string line = fmt::format("[Zenfold] platforms: {} 条（{}）", collection.games.size(),
                                  platforms::join_notes(collection.notes));
-  return success_of(platforms::to_json(collection.games), {std::move(line)});
+  if (answer == PlatformsAnswer::GamesOnly) return success_of(platforms::to_json(collection.games), {std::move(line)});
+  Json out = Json::object();
+  out["games"] = platforms::to_json(collection.games);
+  out["notes"] = collection.notes;
+  return success_of(out, {std::move(line)});
 }
 
 }  // namespace zf

@@ -209,6 +209,38 @@ TEST_F(PlatformCommands, ImportPlatformsReadsExportFilesAndLogsEachFile) {
       << result.err;
 }
 
+TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
+  const auto down = std::vector<std::string>{refused(hosts::kJsDelivr), refused(hosts::kJsDelivrFastly),
+                                             refused(hosts::kGitHubRaw)};
+  const auto plain = invoke("platforms", R"({"withNotes":false})", down);
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_TRUE(Json::parse(plain.out).is_array());
+
+  const auto noted = invoke("platforms", R"({"withNotes":true})", down);
+  ASSERT_EQ(noted.status, 0) << noted.out << noted.err;
+  const Json answer = Json::parse(noted.out);
+  ASSERT_TRUE(answer.is_object());
+  EXPECT_EQ(answer["games"], Json::parse(plain.out));
+  ASSERT_TRUE(answer["notes"].is_array());
+  bool psplus_failed = false;
+  for (const auto& note : answer["notes"]) {
+    psplus_failed = psplus_failed || note.get<std::string>().starts_with("PS Plus 会免池取数失败：");
+  }
+  EXPECT_TRUE(psplus_failed) << answer["notes"].dump();
+
+  const fs::path exports = kPlatformTestdata / "export";
+  const std::string args =
+      Json{{"paths", {(exports / "notes.txt").string()}}, {"gogUsername", nullptr}, {"withNotes", true}}.dump();
+  const auto imported = invoke("import_platforms", args, all_served());
+  ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
+  const Json import_answer = Json::parse(imported.out);
+  EXPECT_EQ(import_answer["notes"].back(),
+            "导入 notes.txt：识别不出这个导出文件的来源（既没有 source 字段，文件名也不匹配已知前缀）");
+
+  const auto wrong = invoke("platforms", R"({"withNotes":"yes"})", down);
+  EXPECT_NE(wrong.status, 0);
+}
+
 TEST_F(PlatformCommands, StalledHostsEndInNotesWithinTheTimeBudget) {
   // Every host accepts the connection and never answers.
   nettest::SilentServer silent;

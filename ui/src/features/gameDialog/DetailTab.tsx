@@ -1,5 +1,5 @@
 import { ExternalLink } from "lucide-react";
-import { formatHours, formatSize, openExternal, type SteamGame, storeUrl } from "@/core";
+import { formatHours, formatLocalTime, formatSize, installStateText, openExternal, type SteamGame, storeUrl } from "@/core";
 import { Button, MissingValue } from "@/shell";
 import { InfoRow } from "./InfoRow";
 
@@ -13,8 +13,8 @@ export function DetailTab({ game }: { game: SteamGame }) {
   return (
     <div>
       <InfoRow label="游玩时长" value={game.playtimeMinutes == null ? <MissingValue /> : formatHours(game.playtimeMinutes)} />
-      <InfoRow label="最近游玩" value={game.lastPlayedAt ?? <MissingValue />} />
-      <InfoRow label="安装状态" value={yesNo(game.installed, "已安装", "未安装")} />
+      <InfoRow label="最近游玩" value={formatLocalTime(game.lastPlayedAt) || <MissingValue />} />
+      <InfoRow label="安装状态" value={installStateText(game) ?? <MissingValue />} />
       <InfoRow label="本机拥有" value={yesNo(game.steamOwned, "拥有", "未拥有")} />
       <InfoRow label="安装目录" value={game.installDir ?? <MissingValue />} />
       <InfoRow label="磁盘占用" value={game.sizeOnDisk == null ? <MissingValue /> : formatSize(game.sizeOnDisk)} />

@@ -1,3 +1,4 @@
+import { formatLocalTime } from "@/core";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -79,8 +80,9 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(within(dialog).getByText("1.5 小时")).toBeInTheDocument();
     expect(within(dialog).getByText("1.00 GB")).toBeInTheDocument();
     expect(within(dialog).getByText("已安装")).toBeInTheDocument();
-    expect(within(dialog).getByText("2024-05-01T12:00:00Z")).toBeInTheDocument();
-    expect(within(dialog).getByText("#620 · game")).toBeInTheDocument();
+    // The last play in the user's zone, not the UTC text of the record.
+    expect(within(dialog).getByText(formatLocalTime("2024-05-01T12:00:00Z"))).toBeInTheDocument();
+    expect(within(dialog).getByText("#620 · 游戏")).toBeInTheDocument();
     // Unknown ownership is not shown as a no.
     expect(within(dialog).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
     expect(bridge.calls).toEqual([]);

@@ -1,6 +1,6 @@
 import { useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
-import { CoverImage, type SteamGame } from "@/core";
+import { appTypeLabel, CoverImage, type SteamGame } from "@/core";
 import { Button, useUiStore } from "@/shell";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
@@ -93,17 +93,19 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
         aria-modal="true"
         aria-label={`${title} 的信息`}
         tabIndex={-1}
-        className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-none"
+        className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-hidden"
       >
         <div className="flex items-center gap-3 border-b border-line px-5 py-4">
           <div className="h-[54px] w-9 shrink-0 overflow-hidden rounded-sm bg-bg-2">
             <CoverImage appid={game.appid} alt="" className="h-full w-full object-cover" />
           </div>
           <div className="min-w-0 flex-1">
-            <div className="truncate text-lg text-ink">{title}</div>
+            <div className="truncate text-lg text-ink" title={title}>
+              {title}
+            </div>
             <div className="text-2xs text-ink-faint">
               #{game.appid}
-              {game.appType != null && game.appType !== "" ? ` · ${game.appType}` : ""}
+              {game.appType != null && game.appType !== "" ? ` · ${appTypeLabel(game.appType)}` : ""}
             </div>
           </div>
           {actions}

@@ -76,7 +76,7 @@ export default function CollectionsPage() {
       <header>
         <h1 className="text-2xl font-semibold text-ink">分类夹</h1>
         <p className="mt-1 text-sm text-ink-dim">
-          读本机 Steam 云端分类文件（`userdata/*/config/cloudstorage/`）· 口径与 Zenfold 插件、Millennium 插件一致
+          读本机 Steam 客户端同步下来的收藏夹文件，与 Steam 库里看到的收藏夹一致
         </p>
       </header>
       {body}

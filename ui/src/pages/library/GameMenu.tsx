@@ -142,10 +142,12 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
       // A press on an item keeps the focus on the menu, so it is not taken
       // for the focus leaving.
       onMouseDown={(event) => event.preventDefault()}
-      className="fixed z-50 min-w-[212px] rounded-lg border border-line bg-panel p-1 shadow-2 outline-none"
+      className="fixed z-50 min-w-[212px] rounded-lg border border-line bg-panel p-1 shadow-2 outline-hidden"
       style={{ left: position.left, top: position.top }}
     >
-      <div className="truncate px-2 py-1 text-2xs text-ink-faint">{menuHeading(game, chineseNames)}</div>
+      <div className="truncate px-2 py-1 text-2xs text-ink-faint" title={menuHeading(game, chineseNames)}>
+        {menuHeading(game, chineseNames)}
+      </div>
       {items.map((item, index) => {
         const Icon = ICONS[item.icon];
         const highlighted = index === active && !item.disabled;

@@ -169,12 +169,21 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     renderPage(
       <LibraryPage />,
       fakeBridge({
-        library: () => (++calls === 1 ? new Rejection({ code: "steam_root_not_found", detail: "没找到 Steam" }) : [game(1)]),
+        library: () => (++calls === 1 ? new Rejection({ code: "timeout", detail: "请求超时" }) : [game(1)]),
       }),
     );
-    expect(await screen.findByText("没找到 Steam")).toBeInTheDocument();
-    expect(screen.queryByText("steam_root_not_found")).not.toBeInTheDocument();
+    expect(await screen.findByText("请求超时")).toBeInTheDocument();
+    expect(screen.queryByText("timeout")).not.toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "重试" }));
     expect(await screen.findByText("1 款")).toBeInTheDocument();
+  });
+
+  it("tells where to point Zenfold when there is no Steam root, without a retry that cannot help", async () => {
+    renderPage(<LibraryPage />, fakeBridge({ library: new Rejection({ code: "steam_root_not_found", detail: "没找到 Steam" }) }));
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("没找到 Steam");
+    expect(alert).toHaveTextContent("STEAM_ROOT");
+    expect(alert).toHaveTextContent("C:\\Program Files (x86)\\Steam");
+    expect(within(alert).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
   });
 });

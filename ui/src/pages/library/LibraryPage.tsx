@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { RefreshCw } from "lucide-react";
-import { errorTextOf, useLibrary } from "@/core";
-import { Button, ErrorState, Spinner } from "@/shell";
+import { useLibrary } from "@/core";
+import { Button, QueryErrorState, Spinner } from "@/shell";
 import { PosterWall } from "./PosterWall";
 
 const EMPTY_HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
@@ -52,7 +52,7 @@ export default function LibraryPage() {
           <Spinner label="读取本机游戏库…" />
         </div>
       ) : library.isError ? (
-        <ErrorState detail={errorTextOf(library.error)} onRetry={() => void library.refetch()} />
+        <QueryErrorState error={library.error} onRetry={() => void library.refetch()} />
       ) : (
         <PosterWall games={library.data ?? []} emptyHint={EMPTY_HINT} />
       )}

@@ -1,6 +1,6 @@
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import { Ellipsis } from "lucide-react";
-import { CoverImage, formatWholeHours, type SteamGame } from "@/core";
+import { appTypeLabel, CoverImage, formatWholeHours, installLabel, installStateOf, type SteamGame } from "@/core";
 import { Badge, useUiStore } from "@/shell";
 import { COMFORTABLE_LAYOUT, fallbackLabel, isGameType, shownName, type WallLayout } from "./libraryView";
 
@@ -15,6 +15,8 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
   const chineseNames = useUiStore((state) => state.chineseNames);
   const label = fallbackLabel(game, chineseNames);
   const typeBadge = game.appType != null && game.appType !== "" && !isGameType(game.appType);
+  const stateLabel = installLabel(game);
+  const stateTone = installStateOf(game) === "installed" ? "ok" : "warn";
 
   function openFromButton(event: MouseEvent<HTMLButtonElement>) {
     event.stopPropagation();
@@ -48,12 +50,14 @@ function PosterCardImpl({ game, onSelect, onMenu, layout = COMFORTABLE_LAYOUT }:
           <CoverImage appid={game.appid} alt={shownName(game, chineseNames) ?? ""} className="h-full w-full object-cover" />
           {typeBadge ? (
             <span className="absolute bottom-2 left-2">
-              <Badge>{game.appType}</Badge>
+              <Badge>{appTypeLabel(game.appType ?? "")}</Badge>
             </span>
           ) : null}
-          {game.installed === true ? (
-            <span className="absolute right-2 top-2">
-              <Badge tone="ok">已装</Badge>
+          {stateLabel !== null ? (
+            // The pill's tint lies over a panel, not over the picture, so
+            // its text keeps its contrast on any cover.
+            <span className="absolute right-2 top-2 rounded-full bg-panel">
+              <Badge tone={stateTone}>{stateLabel}</Badge>
             </span>
           ) : null}
         </div>

@@ -182,7 +182,9 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 
   const query = view.q.trim();
   return (
-    <div ref={wallRef} className="flex min-h-0 flex-1 flex-col">
+    // data-search: the search the drawn list was filtered with (measurements
+    // watch it to see when a keystroke's list is on screen).
+    <div ref={wallRef} className="flex min-h-0 flex-1 flex-col" data-search={search}>
       <WallToolbar
         search={view.q}
         onSearch={wall.setSearch}

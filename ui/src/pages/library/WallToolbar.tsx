@@ -34,12 +34,26 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
   const [draft, setDraft] = useState(value);
   const composing = useRef(false);
   const inputRef = useRef<HTMLInputElement>(null);
+  // Texts committed from here whose return through the address is still
+  // awaited: they come back in order, perhaps after newer typing, and must
+  // not overwrite it.
+  const echoes = useRef<string[]>([]);
 
   // A change from outside (Back, "清除筛选") replaces what is shown.
-  const [committed, setCommitted] = useState(value);
-  if (committed !== value) {
-    setCommitted(value);
-    if (!composing.current) setDraft(value);
+  const [seen, setSeen] = useState(value);
+  if (seen !== value) {
+    setSeen(value);
+    const echo = echoes.current.indexOf(value);
+    if (echo !== -1) echoes.current.splice(0, echo + 1);
+    else {
+      echoes.current = [];
+      if (!composing.current) setDraft(value);
+    }
+  }
+
+  function commit(text: string) {
+    echoes.current.push(text);
+    onCommit(text);
   }
 
   useEffect(() => {
@@ -59,7 +73,7 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
     const text = event.target.value;
     setDraft(text);
     const nativeComposing = (event.nativeEvent as InputEvent).isComposing === true;
-    if (!composing.current && !nativeComposing) onCommit(text);
+    if (!composing.current && !nativeComposing) commit(text);
   }
 
   return (
@@ -79,7 +93,7 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
         }}
         onCompositionEnd={(event) => {
           composing.current = false;
-          onCommit(event.currentTarget.value);
+          commit(event.currentTarget.value);
         }}
         placeholder={SEARCH_LABEL}
         aria-label={SEARCH_LABEL}

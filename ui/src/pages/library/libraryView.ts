@@ -106,9 +106,9 @@ export function wallLayout(density: Density): WallLayout {
   return density === "compact" ? COMPACT_LAYOUT : COMFORTABLE_LAYOUT;
 }
 
-export function isGameType(appType: string | null | undefined): boolean {
-  return appType == null || appType === "" || appType.toLowerCase() === "game";
-}
+// What counts as a game is the core's rule, shared with the Overview.
+export { isGameType } from "@/core";
+import { isGameType } from "@/core";
 
 /** The games the filter lets through, in their given order (sort first, then filter). */
 export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {

@@ -72,7 +72,14 @@ export function BarChart({
       const value = values[index];
       const bar = data.element;
       bar.attr({ "data-index": String(index) });
-      if (index === selectedIndex) bar.addClass("zf-chart-selected");
+      if (index === selectedIndex) {
+        bar.addClass("zf-chart-selected");
+        // A mark above (or beside) the chosen bar, so it is told apart without colour.
+        const mark = horizontal
+          ? { x: data.x1 - 10, y: data.y2 + 4, "text-anchor": "middle" }
+          : { x: data.x2, y: data.y2 - 20, "text-anchor": "middle" };
+        data.group.elem("text", mark, "zf-chart-mark").text("▼");
+      }
       const text = handlers.current.valueLabel(value, index);
       if (text !== "") {
         const position = horizontal

@@ -108,7 +108,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(within(list).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
       "1.Alpha10.0 小时",
       "2.Beta2.0 小时",
-      "3.Delta0.5 小时",
+      "3.Delta30 分钟",
     ]);
     expect(within(time).getByRole("img", { name: /游玩时长最多的 3 款游戏/ })).toBeInTheDocument();
   });

@@ -1,8 +1,9 @@
 import { useCallback, useMemo, useState } from "react";
-import { errorCodeOf, errorTextOf, useAchievementOverview, useLibrary, usePlatforms, type SteamGame } from "@/core";
+import { errorCodeOf, errorTextOf, gamesOf, useAchievementOverview, useLibrary, type SteamGame } from "@/core";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
 import { DiskBlock } from "./DiskBlock";
+import { useStoredPlatforms } from "./storedPlatforms";
 import { queryState, type BlockState } from "./InsightPanel";
 import { OverlapBlock, overlapState } from "./OverlapBlock";
 import { PlayTimeBlock } from "./PlayTimeBlock";
@@ -16,7 +17,7 @@ import { RecentBlock } from "./RecentBlock";
  */
 export function LibraryInsights({ now = new Date() }: { now?: Date }) {
   const library = useLibrary();
-  const platforms = usePlatforms(null, null);
+  const platforms = useStoredPlatforms();
   const achievements = useAchievementOverview(!library.isPending);
   const [dialog, setDialog] = useState<{ game: SteamGame; tab: DialogTab } | null>(null);
   const openDetail = useCallback((game: SteamGame) => setDialog({ game, tab: "detail" }), []);
@@ -24,6 +25,9 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
   const [today] = useState(() => now);
 
   const games = library.data ?? null;
+  // The time blocks count games as the Overview's "本机游戏" and the wall do;
+  // the disk block and the achievements keep every app.
+  const onlyGames = useMemo(() => (library.data ? gamesOf(library.data) : null), [library.data]);
   const libraryBase: BlockState | null = library.isPending
     ? { kind: "loading" }
     : library.isError
@@ -45,8 +49,8 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
 
   return (
     <>
-      <PlayTimeBlock games={games} base={libraryBase} onOpen={openDetail} />
-      <RecentBlock games={games} base={libraryBase} now={today} onOpen={openDetail} />
+      <PlayTimeBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />
+      <RecentBlock games={onlyGames} base={libraryBase} now={today} onOpen={openDetail} />
       <AchievementBlock state={achievementBlock} />
       <DiskBlock games={games} base={libraryBase} onOpen={openDetail} />
       <OverlapBlock state={overlapBlock} />

@@ -32,7 +32,8 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await screen.findByText("C:/Steam")).toBeInTheDocument();
     expect(screen.getByText("steam.exe")).toBeInTheDocument();
     expect(screen.getByText("（得分 7）")).toBeInTheDocument();
-    expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: null }]);
+    // The same request the Platforms page makes with nothing stored.
+    expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
 
   it("replaces the page with the failure, its code and the help text", async () => {
@@ -75,11 +76,18 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await within(card("多平台条目")).findByText(text)).toBeInTheDocument();
   });
 
-  it("shows the Steam root failure with a retry inside its panel", async () => {
+  it("shows the Steam root failure inside its panel with where to point Zenfold", async () => {
     renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "steam_root_not_found", detail: "找不到" }) })));
     const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
-    expect(await within(panel).findByText("找不到")).toBeInTheDocument();
-    expect(within(panel).getByRole("button", { name: "重试" })).toBeInTheDocument();
+    expect(await within(panel).findByText(/^找不到/)).toHaveTextContent("STEAM_ROOT");
+    expect(within(panel).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
     expect(within(panel).queryByText("steam_root_not_found")).not.toBeInTheDocument();
+  });
+
+  it("retries a Steam root read that may succeed later", async () => {
+    renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "timeout", detail: "超时了" }) })));
+    const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
+    expect(await within(panel).findByText("超时了")).toBeInTheDocument();
+    expect(within(panel).getByRole("button", { name: "重试" })).toBeInTheDocument();
   });
 });

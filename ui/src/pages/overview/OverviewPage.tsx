@@ -4,20 +4,37 @@ import {
   errorCodeOf,
   errorHint,
   errorTextOf,
+  gamesOf,
   useCollections,
   useCoreInfo,
   useLibrary,
-  usePlatforms,
   useSteamRoot,
 } from "@/core";
-import { Badge, ErrorState, MissingValue, Panel, Spinner } from "@/shell";
+import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/shell";
 import { LibraryInsights } from "./LibraryInsights";
+import { useStoredPlatforms } from "./storedPlatforms";
 import { StatCard } from "./StatCard";
 
-function countValue(query: UseQueryResult<readonly unknown[] | null | undefined>, failed: () => ReactNode): ReactNode {
+function countValue<T>(
+  query: UseQueryResult<readonly T[] | null | undefined>,
+  failed: () => ReactNode,
+  counted: (items: readonly T[]) => readonly unknown[] = (items) => items,
+): ReactNode {
   if (query.isPending) return <Spinner label="" />;
   if (query.isError) return failed();
-  return (query.data ?? []).length;
+  return counted(query.data ?? []).length;
+}
+
+
+const ROOT_SOURCES: Record<string, string> = {
+  env: "环境变量 STEAM_ROOT / STEAM_PATH",
+  registry: "Windows 注册表",
+  platform: "系统常见位置",
+};
+
+/** How the Steam folder was found, in words. */
+export function rootSourceLabel(source: string): string {
+  return ROOT_SOURCES[source] ?? source;
 }
 
 const readFailed = () => <MissingValue label="读取失败" />;
@@ -28,7 +45,7 @@ function SteamRootPanel() {
   if (root.isPending) {
     body = <Spinner />;
   } else if (root.isError) {
-    body = <ErrorState detail={errorTextOf(root.error)} onRetry={() => void root.refetch()} />;
+    body = <QueryErrorState error={root.error} onRetry={() => void root.refetch()} />;
   } else {
     const { path, source, markers } = root.data;
     body = (
@@ -36,7 +53,7 @@ function SteamRootPanel() {
         <div className="flex flex-wrap items-center gap-2">
           <span className="text-ink-dim">路径</span>
           <code className="rounded-sm bg-panel-2 px-2 py-1 font-mono text-xs break-all">{path}</code>
-          <Badge tone="acc">{source}</Badge>
+          <Badge tone="acc">{rootSourceLabel(source)}</Badge>
         </div>
         <div className="flex flex-wrap items-center gap-2 text-ink-dim">
           <span>命中标志</span>
@@ -63,7 +80,7 @@ export default function OverviewPage() {
   const core = useCoreInfo();
   const library = useLibrary();
   const collections = useCollections();
-  const platforms = usePlatforms(null, null);
+  const platforms = useStoredPlatforms();
 
   if (core.isError) {
     const code = errorCodeOf(core.error);
@@ -85,7 +102,11 @@ export default function OverviewPage() {
         <p className="mt-1 text-sm text-ink-dim">Zenfold 桌面客户端 · 数据只存本机，不登录、不上传</p>
       </header>
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
-        <StatCard title="本机游戏" value={countValue(library, readFailed)} />
+        <StatCard
+          title="本机游戏"
+          value={countValue(library, readFailed, gamesOf)}
+          hint="只计游戏，不含工具、原声、软件等（与游戏库默认视图一致）"
+        />
         <StatCard title="分类夹" value={countValue(collections, readFailed)} />
         <StatCard
           title="多平台条目"

@@ -163,7 +163,7 @@ export function achievementProgress(
     unlocked,
     locked,
     unknown,
-    percent: known > 0 ? Math.round((unlocked / known) * 100) : null,
+    percent: known > 0 ? Math.floor((unlocked * 100) / known) : null,
     completed,
     closest: near.slice(0, CLOSEST_SHOWN).map(({ game, unlocked, known, percent, remaining }) => ({
       game,

@@ -162,17 +162,17 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("sends the trimmed user name on leaving the field or Enter, never per keystroke", async () => {
     const bridge = fakeBridge({ platforms: [], steam_names: {} });
     renderPage(<PlatformsPage />, bridge);
-    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "" }]));
+    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]));
     const field = screen.getByPlaceholderText("例如 Varnok");
     await userEvent.type(field, " ab ");
     expect(bridge.callsOf("platforms")).toHaveLength(1);
     fireEvent.blur(field);
     expect(localStorage.getItem("zf-gog-username")).toBe("ab");
-    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "ab" }));
+    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "ab", withNotes: true }));
     expect(field).toHaveValue("ab");
     fireEvent.blur(field);
     await userEvent.type(field, "c{Enter}");
-    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "abc" }));
+    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "abc", withNotes: true }));
     expect(bridge.callsOf("platforms")).toHaveLength(3);
   });
 
@@ -200,7 +200,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     const bridge = fakeBridge({ platforms: [], steam_names: {} });
     renderPage(<PlatformsPage />, bridge);
     expect(screen.getByPlaceholderText("例如 Varnok")).toHaveValue("varnok");
-    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "varnok" }]));
+    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "varnok", withNotes: true }]));
     await userEvent.click(screen.getByRole("button", { name: "重新拉取" }));
     await waitFor(() => expect(bridge.callsOf("platforms")).toHaveLength(2));
   });
@@ -220,10 +220,10 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     renderPage(<PlatformsPage />, bridge);
     const importButton = screen.getByRole("button", { name: "导入平台库" });
     await userEvent.click(importButton);
-    await waitFor(() => expect(bridge.callsOf("import_platforms")).toEqual([{ paths: ["a.json", "b.json"], gogUsername: "" }]));
+    await waitFor(() => expect(bridge.callsOf("import_platforms")).toEqual([{ paths: ["a.json", "b.json"], gogUsername: "", withNotes: true }]));
     await userEvent.click(importButton);
     await userEvent.click(importButton);
-    await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "" }));
+    await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "", withNotes: true }));
     expect(bridge.callsOf("import_platforms")).toHaveLength(2);
     expect(dialogOptions[0]).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
   });
@@ -238,7 +238,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
 
     const second = renderPage(<PlatformsPage />, bridge);
     await waitFor(() => expect(bridge.callsOf("import_platforms")).toHaveLength(2));
-    expect(bridge.callsOf("import_platforms")[1]).toEqual({ paths: ["a.json", "b|c.json"], gogUsername: "" });
+    expect(bridge.callsOf("import_platforms")[1]).toEqual({ paths: ["a.json", "b|c.json"], gogUsername: "", withNotes: true });
     await userEvent.click(screen.getByRole("button", { name: "清除导入（2 个文件）" }));
     await waitFor(() => expect(bridge.callsOf("platforms").length).toBeGreaterThan(0));
     expect(localStorage.getItem("zf-platform-imports")).toBeNull();
@@ -257,10 +257,18 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.getByPlaceholderText("例如 Varnok")).toBeEnabled();
   });
 
-  it("shows the empty state when nothing matches", async () => {
+  it("says what was searched when nothing matches, not that there are no entries", async () => {
     renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1)], steam_names: {} }));
     await screen.findAllByRole("listitem");
     await userEvent.type(screen.getByRole("searchbox"), "zzz");
-    expect(screen.getByText("还没有多平台条目")).toBeInTheDocument();
+    expect(screen.getByText("没有找到与「zzz」匹配的条目")).toBeInTheDocument();
+    expect(screen.queryByText("还没有多平台条目")).not.toBeInTheDocument();
+  });
+
+  it("shows the sources' notes", async () => {
+    const notes = ["GOG 主页 nobody 不存在或未公开", "导入 a.json：读不到"];
+    renderPage(<PlatformsPage />, fakeBridge({ platforms: { games: [entry(1)], notes }, steam_names: {} }));
+    const list = await screen.findByRole("list", { name: "来源说明" });
+    expect(within(list).getAllByRole("listitem").map((item) => item.textContent)).toEqual(notes);
   });
 });

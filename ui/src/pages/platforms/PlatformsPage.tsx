@@ -1,12 +1,19 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
-import { FolderOpen, Search, X } from "lucide-react";
-import { errorTextOf, getBridge, usePlatforms, useSteamNames } from "@/core";
+import { FolderOpen, Search, TriangleAlert, X } from "lucide-react";
+import {
+  errorTextOf,
+  getBridge,
+  readGogUsername,
+  readImportPaths,
+  storeGogUsername,
+  storeImportPaths,
+  usePlatformNotes,
+  usePlatforms,
+  useSteamNames,
+} from "@/core";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
-import { readGogUsername, storeGogUsername } from "./gogUsername";
-import { readImportPaths, storeImportPaths } from "./importPaths";
 import { PlatformGrid } from "./PlatformGrid";
 import { countBySource, filterPlatforms, platformLabel } from "./platformsView";
-
 
 const SCOPE_NOTE =
   "★ Xbox / PS Plus 那份是「目录里有什么」，不是「我拥有」—— 归属显示「未知」。 ★ 「Steam 也有 / Steam 没有 / Steam 未匹配」是标题归一后与本机 Steam 库比对的结果 （确定性分段，不做模糊匹配）：未匹配 ≠ 没有。";
@@ -43,6 +50,7 @@ export default function PlatformsPage() {
   const [drawn, setDrawn] = useState<[number, number]>([0, 0]);
 
   const platforms = usePlatforms(gogUsername, importPaths);
+  const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
   const all = platforms.data ?? [];
   const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]), [filtered, drawn]);
@@ -78,6 +86,13 @@ export default function PlatformsPage() {
     result = <Spinner label="读取多平台库…" />;
   } else if (platforms.isError) {
     result = <ErrorState detail={errorTextOf(platforms.error)} onRetry={() => void platforms.refetch()} />;
+  } else if (filtered.length === 0 && all.length > 0) {
+    result = (
+      <EmptyState
+        title={`没有找到与「${search.trim()}」匹配的条目`}
+        hint={`搜索查的是标题和平台名；清空搜索可看全部 ${all.length} 条。`}
+      />
+    );
   } else if (filtered.length === 0) {
     result = (
       <EmptyState
@@ -118,7 +133,7 @@ export default function PlatformsPage() {
               onKeyDown={sendOnEnter}
               enterKeyHint="send"
               placeholder="例如 Varnok"
-              className="mt-1 w-[220px] rounded-md border bg-bg-2 px-3 py-2 text-base text-ink outline-none placeholder:text-ink-faint focus:border-acc-line"
+              className="mt-1 w-[220px] rounded-md border bg-bg-2 px-3 py-2 text-base text-ink placeholder:text-ink-faint focus:border-acc-line"
             />
           </label>
           <button type="button" onClick={sendName} className={fieldClass}>
@@ -151,11 +166,21 @@ export default function PlatformsPage() {
               onChange={(event) => setSearch(event.target.value)}
               placeholder="搜索标题或平台"
               aria-label="搜索标题或平台"
-              className="w-full rounded-md border bg-panel py-2 pl-8 pr-3 text-base text-ink outline-none placeholder:text-ink-faint focus:border-acc-line"
+              className="w-full rounded-md border bg-panel py-2 pl-8 pr-3 text-base text-ink placeholder:text-ink-faint focus:border-acc-line"
             />
           </label>
         </div>
         <p className="mt-3 text-xs text-ink-faint">{SCOPE_NOTE}</p>
+        {notes.length > 0 ? (
+          <ul aria-label="来源说明" className="mt-3 flex flex-col gap-1 text-xs text-ink-dim">
+            {notes.map((note, index) => (
+              <li key={`${index}:${note}`} className="flex items-start gap-2">
+                <TriangleAlert size={14} aria-hidden="true" className="mt-0.5 shrink-0 text-warn" />
+                <span>{note}</span>
+              </li>
+            ))}
+          </ul>
+        ) : null}
       </Panel>
       {result}
     </div>

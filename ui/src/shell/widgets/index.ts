@@ -15,3 +15,5 @@ export type { BadgeProps, BadgeTone } from "./Badge";
 export { cx } from "./cx";
 export { VirtualGrid, gridColumns, gridStep } from "./VirtualGrid";
 export type { GridLayout, VirtualGridProps } from "./VirtualGrid";
+export { QueryErrorState, STEAM_ROOT_HELP } from "./QueryErrorState";
+export type { QueryErrorStateProps } from "./QueryErrorState";

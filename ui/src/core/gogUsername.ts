@@ -1,4 +1,5 @@
-// The GOG user name the Platforms page remembers between visits.
+// The GOG user name the Platforms page remembers between visits (the Overview
+// asks for the same platform list with it).
 
 export const GOG_USERNAME_KEY = "zf-gog-username";
 

@@ -1,0 +1,138 @@
+// The two serialisers of SteamGame: the JSON tree, and the text written
+// directly for whole libraries (the same text without building the tree).
+#include <iterator>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "core/steam/library.hpp"
+#include "core/util/utf8.hpp"
+
+namespace zf::steam {
+namespace {
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
+    }
+  }
+  out.append(text.data() + run, text.size() - run);
+  out += '"';
+}
+
+void append_text(std::string& out, const std::optional<std::string>& text) {
+  if (!text) {
+    out += "null";
+  } else if (is_valid_utf8(*text)) {
+    append_json_string(out, *text);
+  } else {
+    append_json_string(out, utf8_lossy(*text));
+  }
+}
+
+void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
+  if (number) {
+    fmt::format_to(std::back_inserter(out), "{}", *number);
+  } else {
+    out += "null";
+  }
+}
+
+void append_flag(std::string& out, const std::optional<bool>& flag) {
+  out += flag ? (*flag ? "true" : "false") : "null";
+}
+
+template <class T>
+Json json_or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+}  // namespace
+
+std::string_view install_state_name(InstallState state) {
+  switch (state) {
+    case InstallState::Installed: return "installed";
+    case InstallState::UpdateRequired: return "updateRequired";
+    case InstallState::Downloading: return "downloading";
+    case InstallState::Paused: return "paused";
+    case InstallState::Queued: return "queued";
+  }
+  return "installed";
+}
+
+Json to_json(const SteamGame& game) {
+  Json out = Json::object();
+  out["appid"] = game.appid;
+  out["name"] = json_or_null(game.name);
+  out["nameZh"] = json_or_null(game.name_zh);
+  out["playtimeMinutes"] = json_or_null(game.playtime_minutes);
+  out["lastPlayedAt"] = json_or_null(game.last_played_at);
+  out["installed"] = json_or_null(game.installed);
+  out["coverUrl"] = json_or_null(game.cover_url);
+  out["steamOwned"] = json_or_null(game.steam_owned);
+  out["appType"] = json_or_null(game.app_type);
+  out["installDir"] = json_or_null(game.install_dir);
+  out["sizeOnDisk"] = json_or_null(game.size_on_disk);
+  out["installState"] = game.install_state ? Json(install_state_name(*game.install_state)) : Json(nullptr);
+  return out;
+}
+
+std::string games_json_text(std::span<const SteamGame> games) {
+  std::string out;
+  out.reserve(games.size() * 256 + 2);
+  out += '[';
+  bool first = true;
+  for (const auto& game : games) {
+    if (!first) out += ',';
+    first = false;
+    fmt::format_to(std::back_inserter(out), "{{\"appid\":{},\"name\":", game.appid);
+    append_text(out, game.name);
+    out += ",\"nameZh\":";
+    append_text(out, game.name_zh);
+    out += ",\"playtimeMinutes\":";
+    append_number(out, game.playtime_minutes);
+    out += ",\"lastPlayedAt\":";
+    append_text(out, game.last_played_at);
+    out += ",\"installed\":";
+    append_flag(out, game.installed);
+    out += ",\"coverUrl\":";
+    append_text(out, game.cover_url);
+    out += ",\"steamOwned\":";
+    append_flag(out, game.steam_owned);
+    out += ",\"appType\":";
+    append_text(out, game.app_type);
+    out += ",\"installDir\":";
+    append_text(out, game.install_dir);
+    out += ",\"sizeOnDisk\":";
+    append_number(out, game.size_on_disk);
+    out += ",\"installState\":";
+    if (game.install_state) {
+      append_json_string(out, install_state_name(*game.install_state));
+    } else {
+      out += "null";
+    }
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace zf::steam
