@@ -2,14 +2,21 @@
 # against the libraries of scripts/windows/deps.sh). Included by the top-level
 # CMakeLists.txt before the packages are looked up.
 
-# No GTK/WebKit window on Windows yet, no benchmarks, no sanitizer or fuzz
-# builds (those run on Linux).
+# No GTK/WebKit window on Windows (its window is the WebView2 one of
+# desktop/src/window/webview2, built when ZF_WEBVIEW2_SDK names the SDK that
+# scripts/windows/webview2-sdk.sh restores), no benchmarks, no sanitizer or
+# fuzz builds (those run on Linux).
 set(ZF_WITH_SHELL OFF CACHE BOOL "" FORCE)
 set(ZF_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(ZF_SANITIZE OFF CACHE BOOL "" FORCE)
 set(ZF_FUZZ OFF CACHE BOOL "" FORCE)
 # The program's icon and version are Windows resources (desktop/src/app).
 enable_language(RC)
+
+set(ZF_WEBVIEW2_SDK "" CACHE PATH "The WebView2 SDK's folder (include/WebView2.h, x64/WebView2Loader.dll); empty: no window")
+if(ZF_WEBVIEW2_SDK AND NOT EXISTS ${ZF_WEBVIEW2_SDK}/include/WebView2.h)
+  message(FATAL_ERROR "ZF_WEBVIEW2_SDK=${ZF_WEBVIEW2_SDK} holds no include/WebView2.h")
+endif()
 
 if(NOT ZF_WIN_DEPS)
   message(FATAL_ERROR "ZF_WIN_DEPS is not set: run scripts/windows/deps.sh and pass its folder")

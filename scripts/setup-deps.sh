@@ -54,3 +54,10 @@ if [ "$(id -u)" -eq 0 ] && [ "$(bash "$(dirname "$0")/lib/deb-src.sh")" = change
   echo "setup: added deb-src entries; updating the package lists"
   apt-get update -qq
 fi
+
+# The Windows window is compiled against the WebView2 SDK, a NuGet package
+# that scripts/windows/webview2-sdk.sh restores with dotnet. Without dotnet
+# the Windows build is made without its window (the browser mode only).
+if ! command -v dotnet >/dev/null 2>&1; then
+  echo "setup: dotnet is not installed: the Windows build will have no window (the WebView2 SDK comes from NuGet through dotnet)"
+fi

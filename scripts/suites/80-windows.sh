@@ -26,6 +26,11 @@ done
 
 . scripts/lib/check.sh  # check NAME COMMAND..., counted in passed / failed
 
+# The window is compiled against the WebView2 SDK, which dotnet restores.
+if ! command -v dotnet >/dev/null 2>&1; then
+  echo "windows: dotnet is not installed: built without the WebView2 window, whose tests are skipped"
+fi
+
 . scripts/lib/step.sh
 echo "== windows libraries"
 # The test command builds them in the background from its start; wait for
@@ -89,6 +94,7 @@ installs() {
     on_prefix timeout 60 wineserver -w &&
     [ -f "$(install_dir)/zenfold.exe" ] && [ -f "$(install_dir)/uninstall.exe" ] &&
     [ -f "$(install_dir)/assets/xbox-index.json" ] && [ -d "$(start_menu)" ] &&
+    { [ ! -f "$build/bin/WebView2Loader.dll" ] || [ -f "$(install_dir)/WebView2Loader.dll" ]; } &&
     on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
 }
 
@@ -107,10 +113,61 @@ uninstalls() {
     ! on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
 }
 
+# The updater's way (/UPDATE, only the progress page): the installer waits
+# for the running program, replaces it and starts the new version. A second
+# installer of another version stands for the release; the running copy is
+# the installed program serving on a loopback port, stopped by hand where the
+# real program leaves by itself.
+update_port=18791
+display_version() {
+  on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' /v DisplayVersion \
+    </dev/null 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $NF}'
+}
+updates_a_running_copy() {
+  local update serve_pid installer_pid xvfb_pid status=1
+  update=$(ZF_VERSION=9.9.9-update bash scripts/windows/installer.sh "$work/update" 2>"$work/update-installer.log") || return 1
+  installs || return 1
+  on_prefix wine "$(install_dir)/zenfold.exe" serve --port "$update_port" </dev/null >"$work/serve.log" 2>&1 &
+  serve_pid=$!
+  for _ in $(seq 1 60); do
+    curl -s -o /dev/null "http://127.0.0.1:$update_port/" && break
+    sleep 1
+  done
+  # A display of its own for the progress page and the program it starts,
+  # alive until the end of the check.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    DISPLAY=":$(head -n 1 "$work/display")" wine "$update" /UPDATE </dev/null >/dev/null 2>&1 &
+  installer_pid=$!
+  sleep 8
+  # Still waiting: the running copy is untouched.
+  if kill -0 "$installer_pid" 2>/dev/null && [ "$(display_version)" != 9.9.9-update ]; then
+    kill "$serve_pid" 2>/dev/null
+    wait "$serve_pid" 2>/dev/null
+    for _ in $(seq 1 90); do
+      kill -0 "$installer_pid" 2>/dev/null || break
+      sleep 1
+    done
+    # Replaced, and the new version started from the installed folder.
+    if ! kill -0 "$installer_pid" 2>/dev/null && [ "$(display_version)" = 9.9.9-update ] &&
+      pgrep -f 'Programs.Zenfold.zenfold\.exe' >/dev/null; then
+      status=0
+    fi
+  fi
+  kill "$serve_pid" "$installer_pid" 2>/dev/null
+  on_prefix wineserver -k >/dev/null 2>&1
+  kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  return $status
+}
+
 if [ -f "$installer" ]; then
   check "installs silently into a clean Wine prefix" installs
   check "the installed zenfold.exe answers invoke core_info" installed_program_starts
   check "uninstalls silently, leaving no files" uninstalls
+  check "/UPDATE waits for the running program, replaces it and starts the new version" updates_a_running_copy
 fi
 
 echo "${passed} passed, ${failed} failed"

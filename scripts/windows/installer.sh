@@ -13,6 +13,9 @@ version=${ZF_VERSION:-$(sed -nE 's/.*kAppVersion = "([^"]+)".*/\1/p' desktop/src
 [ -f "$build/bin/zenfold.exe" ] || { echo "installer: build $build/bin/zenfold.exe first (scripts/windows/build.sh)" >&2; exit 1; }
 mkdir -p "$out_dir"
 out="$(cd "$out_dir" && pwd)/zenfold-setup-$version-x86_64.exe"
+# The program's icon, as the build rendered it, for the installer too.
+icon=()
+[ -f "$build/icons/icon.ico" ] && icon=(-DICON_FILE="$build/icons/icon.ico")
 makensis -V2 -DVERSION="$version" -DBIN_DIR="$build/bin" -DASSETS_DIR="$root/desktop/assets" -DOUT_FILE="$out" \
-  "$root/desktop/packaging/windows/zenfold.nsi" >&2
+  "${icon[@]}" "$root/desktop/packaging/windows/zenfold.nsi" >&2
 echo "$out"

@@ -3,7 +3,8 @@
 # and ends with "N passed, N failed":
 #   - each *_tests.exe once (one Wine start per executable), counting the test
 #     cases GoogleTest reports; ZF_WIN_TESTS (a regular expression) picks
-#     executables by name;
+#     executables by name; the window's (zf-webview2_tests, built with the
+#     WebView2 SDK) under Xvfb;
 #   - zenfold.exe on the demo machine of the Linux build (build/ or
 #     $ZF_LINUX_BUILD_DIR): `invoke core_info`, `invoke steam_root` and
 #     `invoke library` must print the same bytes as the Linux program, each
@@ -45,7 +46,12 @@ for exe in "$build"/bin/*_tests.exe; do
   started=$(date +%s)
   # Suites that set up process-wide state on their first request (on Linux
   # every case runs in a process of its own) run in a second Wine process.
-  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="-$own_process" >"$log" 2>&1
+  # The window's tests make real windows: they get a display of their own,
+  # large enough for the window's opening size.
+  display=()
+  [ "$name" = zf-webview2_tests ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 --gtest_filter="-$own_process" \
+    >"$log" 2>&1
   status=$?
   if [ "$status" -eq 0 ]; then
     ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="$own_process" >"$log.own" 2>&1

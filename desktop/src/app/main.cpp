@@ -1,8 +1,9 @@
 // The zenfold executable: the window by default, or one of the other fronts
 // of the same dispatcher (invoke, serve, browser). A build without a window
-// (Windows, until its web view exists) starts the browser mode instead. The
-// window's libraries (GTK, WebKit) and the server's (cpp-httplib) are loaded
-// only with their modules; libcurl only on the first network request.
+// (Windows without the WebView2 SDK) starts the browser mode instead. On
+// Linux the window's libraries (GTK, WebKit) and the server's (cpp-httplib)
+// are loaded only with their modules; libcurl only on the first network
+// request.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

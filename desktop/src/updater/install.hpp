@@ -54,4 +54,8 @@ struct InstallTarget {
 // POSIX systems, the passive installer on Windows.
 Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package);
 
+// Removes what earlier updates left in the temporary folder (the installers
+// install_package wrote on Windows); nothing elsewhere. Failures are ignored.
+void remove_leftover_update_files();
+
 }  // namespace zf::updater

@@ -131,4 +131,8 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
   return replace_executable(target.executable, package);
 }
 
+void remove_leftover_update_files() {
+  // The package replaced the executable in place: nothing is left over.
+}
+
 }  // namespace zf::updater

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "core/util/wide_text.hpp"
 #include "desktop/src/updater/install.hpp"
@@ -14,6 +15,33 @@ namespace zf::updater {
 namespace {
 
 std::string last_error_text() { return windows_error_text(::GetLastError()); }
+
+// The prefix of the folders install_package makes in the temporary folder.
+constexpr std::wstring_view kUpdateFolderPrefix = L"zenfold-update-";
+
+// The main window of this process (desktop/src/window/webview2), if any.
+HWND own_main_window() {
+  HWND window = ::FindWindowW(L"ZenfoldMainWindow", nullptr);
+  DWORD process = 0;
+  if (window) ::GetWindowThreadProcessId(window, &process);
+  return process == ::GetCurrentProcessId() ? window : nullptr;
+}
+
+// The program leaves shortly after the installer started, so that the page
+// still gets the command's answer and the installer, which waits for the
+// program to end, can replace it: the window is closed as by its close
+// button (the process then ends with status 0); without a window, or when
+// closing takes too long, the process ends here.
+void leave_for_the_installer() {
+  std::thread([] {
+    ::Sleep(2000);
+    if (HWND window = own_main_window()) {
+      ::PostMessageW(window, WM_CLOSE, 0, 0);
+      ::Sleep(10000);
+    }
+    ::ExitProcess(0);
+  }).detach();
+}
 
 bool is_msi_url(std::string_view url) {
   url = url.substr(0, url.find_first_of("?#"));
@@ -55,9 +83,11 @@ Expected<void, std::string> replace_executable(const std::filesystem::path& targ
 
 // Writes the installer to a fresh folder under the temporary folder and
 // starts it in kWindowsInstallMode: an MSI package through msiexec with
-// /passive; our NSIS installer with /S, which in that mode shows only its
-// progress window. The installer waits for this program to end and then
-// replaces it; this process does not wait.
+// /passive; our NSIS installer with /UPDATE, which shows only its progress
+// page. The installer waits for this program to end, replaces it and starts
+// the new version; this program leaves about two seconds later
+// (leave_for_the_installer). The next start removes the folder
+// (remove_leftover_update_files).
 Expected<void, std::string> install_package(const InstallTarget& target, std::span<const std::uint8_t> package) {
   wchar_t temp[MAX_PATH + 1];
   if (::GetTempPathW(MAX_PATH + 1, temp) == 0) {
@@ -80,7 +110,7 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
 
   const std::wstring mode(kWindowsInstallMode.begin(), kWindowsInstallMode.end());
   std::wstring command_line = msi ? fmt::format(L"msiexec.exe /i \"{}\" /{}", installer.wstring(), mode)
-                                  : fmt::format(L"\"{}\" /S", installer.wstring());
+                                  : fmt::format(L"\"{}\" /UPDATE", installer.wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -90,7 +120,21 @@ Expected<void, std::string> install_package(const InstallTarget& target, std::sp
   }
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  leave_for_the_installer();
   return {};
+}
+
+void remove_leftover_update_files() {
+  wchar_t temp[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH + 1, temp) == 0) return;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(std::filesystem::path(temp), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::wstring name = entry->path().filename().wstring();
+    std::error_code ignored;
+    // An installer that still runs keeps its file; its folder goes next time.
+    if (name.starts_with(kUpdateFolderPrefix) && entry->is_directory(ignored)) std::filesystem::remove_all(entry->path(), ignored);
+  }
 }
 
 }  // namespace zf::updater

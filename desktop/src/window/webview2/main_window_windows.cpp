@@ -1,0 +1,286 @@
+#include <windows.h>
+#include <dwmapi.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/util/wide_text.hpp"
+#include "desktop/src/shell/shell_config.hpp"
+#include "desktop/src/window/webview2/native_dialogs.hpp"
+#include "desktop/src/window/webview2/window_state.hpp"
+
+namespace zf {
+namespace {
+
+// DWMWA_USE_IMMERSIVE_DARK_MODE (Windows 10 20H1 and later); not in
+// mingw-w64's headers.
+constexpr DWORD kDarkModeAttribute = 20;
+
+// The system's "app mode" setting: dark when AppsUseLightTheme is 0.
+bool system_uses_dark_mode() {
+  DWORD light = 1;
+  DWORD size = sizeof light;
+  const LSTATUS status =
+      ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size);
+  return status == ERROR_SUCCESS && light == 0;
+}
+
+void apply_title_bar_theme(HWND window) {
+  const BOOL dark = system_uses_dark_mode() ? TRUE : FALSE;
+  // Older systems do not know the attribute; the title bar then stays light.
+  ::DwmSetWindowAttribute(window, kDarkModeAttribute, &dark, sizeof dark);
+}
+
+UINT dpi_of(HWND window) {
+  const UINT dpi = ::GetDpiForWindow(window);
+  return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int scaled(int logical, UINT dpi) { return ::MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+
+// The frame size for a client area of `width` × `height` physical pixels.
+SIZE frame_for_client(int width, int height, UINT dpi) {
+  RECT rect{0, 0, width, height};
+  ::AdjustWindowRectExForDpi(&rect, kStyle, FALSE, 0, dpi);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+ScreenRect work_area_near(const RECT& rect) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ::GetMonitorInfoW(::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info);
+  return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+std::filesystem::path placement_file(const WindowState& state) {
+  return state.config.data_dir / std::string(kWindowPlacementFileName);
+}
+
+std::optional<WindowPlacement> read_placement(const WindowState& state) {
+  std::ifstream file(placement_file(state), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parse_window_placement(text.str());
+}
+
+void remember_normal_frame(WindowState& state) {
+  if (::IsZoomed(state.window) || ::IsIconic(state.window)) return;
+  RECT rect{};
+  if (::GetWindowRect(state.window, &rect)) state.normal_frame = ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// Written when the window closes; a failure only loses the placement.
+void save_placement(const WindowState& state) {
+  if (!state.normal_frame) return;
+  const WindowPlacement placement{*state.normal_frame, ::IsZoomed(state.window) != FALSE};
+  std::error_code error;
+  std::filesystem::create_directories(state.config.data_dir, error);
+  std::ofstream file(placement_file(state), std::ios::binary | std::ios::trunc);
+  file << window_placement_text(placement);
+}
+
+// Sizes and places the window before it is shown: the remembered frame when
+// it still fits a monitor, else the configured size (scaled for the
+// monitor's DPI, at most 90 % of its work area) centred on it. Answers
+// whether the window opens maximised.
+bool place_window(WindowState& state) {
+  const auto remembered = read_placement(state);
+  if (remembered) {
+    const RECT saved{remembered->frame.left, remembered->frame.top, remembered->frame.right, remembered->frame.bottom};
+    const UINT dpi = dpi_of(state.window);
+    if (auto frame = fit_to_work_area(remembered->frame, work_area_near(saved), ::GetSystemMetricsForDpi(SM_CYCAPTION, dpi))) {
+      ::SetWindowPos(state.window, nullptr, frame->left, frame->top, frame->width(), frame->height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      state.normal_frame = *frame;
+      return remembered->maximized;
+    }
+  }
+  RECT current{};
+  ::GetWindowRect(state.window, &current);
+  const ScreenRect work = work_area_near(current);
+  const UINT dpi = dpi_of(state.window);
+  const int logical_width = ::MulDiv(work.width(), USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi));
+  const int logical_height = ::MulDiv(work.height(), USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi));
+  ShellConfig sizes;
+  sizes.width = state.config.width;
+  sizes.height = state.config.height;
+  sizes.min_width = state.config.min_width;
+  sizes.min_height = state.config.min_height;
+  const WindowSize client = opening_window_size(sizes, WindowSize{logical_width, logical_height});
+  const SIZE frame = frame_for_client(scaled(client.width, dpi), scaled(client.height, dpi), dpi);
+  const int left = work.left + std::max(0, (work.width() - static_cast<int>(frame.cx)) / 2);
+  const int top = work.top + std::max(0, (work.height() - static_cast<int>(frame.cy)) / 2);
+  ::SetWindowPos(state.window, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  remember_normal_frame(state);
+  return false;
+}
+
+void set_window_icons(HWND window) {
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  // The program's icon is resource 1 (desktop/src/app/zenfold.rc.in).
+  auto load = [instance](int metric_x, int metric_y) {
+    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(metric_x),
+                                           ::GetSystemMetrics(metric_y), LR_DEFAULTCOLOR));
+  };
+  if (HICON big = load(SM_CXICON, SM_CYICON)) ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  if (HICON small = load(SM_CXSMICON, SM_CYSMICON)) {
+    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  }
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* state = reinterpret_cast<WindowState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!state) return ::DefWindowProcW(window, message, wparam, lparam);
+  switch (message) {
+    case kRunPostedMessage:
+      state->to_ui->drain();
+      return 0;
+    case kShowDialogMessage: {
+      std::unique_ptr<std::function<void()>> dialog(reinterpret_cast<std::function<void()>*>(lparam));
+      (*dialog)();
+      return 0;
+    }
+    case WM_GETMINMAXINFO: {
+      const UINT dpi = dpi_of(window);
+      const SIZE minimum = frame_for_client(scaled(state->config.min_width, dpi), scaled(state->config.min_height, dpi), dpi);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      info->ptMinTrackSize = {minimum.cx, minimum.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_SIZE:
+      fit_webview(*state);
+      remember_normal_frame(*state);
+      return 0;
+    case WM_MOVE:
+      remember_normal_frame(*state);
+      if (state->controller) state->controller->NotifyParentWindowPositionChanged();
+      return 0;
+    case WM_SETFOCUS:
+      focus_webview(*state);
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (lparam && std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet") {
+        apply_title_bar_theme(window);
+      }
+      break;
+    case WM_CLOSE:
+      ::DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      save_placement(*state);
+      close_webview(*state);
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool register_window_class() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = window_procedure;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = kMainWindowClass;
+  return ::RegisterClassExW(&window_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+void fail_window(WindowState& state, WindowFailure failure) {
+  if (!state.failure) state.failure = std::move(failure);
+  if (state.window) ::DestroyWindow(state.window);
+}
+
+Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& config) {
+  auto loader = load_webview2_loader(config.loader_path);
+  if (!loader) return make_unexpected(WindowFailure{WindowFailureKind::NoRuntime, loader.error()});
+  if (auto version = installed_runtime_version(*loader); !version) {
+    return make_unexpected(WindowFailure{WindowFailureKind::NoRuntime, version.error()});
+  }
+  // The web view's objects live in this thread's single-threaded apartment.
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Lives until the process ends: workers may still answer into it.
+  auto* state = new WindowState;
+  state->config = config;
+  state->loader = *loader;
+  state->to_ui = std::make_unique<OrderedHandOff>([state] {
+    if (state->window) ::PostMessageW(state->window, kRunPostedMessage, 0, 0);
+  });
+  AppRoutesOptions routes = config.routes;
+  // Called on this thread while the web view raises its request event: the
+  // dialog opens afterwards, from the message loop, not inside the event.
+  // Its own message, not the posted closures: answers that arrive while the
+  // dialog is open still reach the page.
+  routes.dialogs = [state](std::string_view op, const Json& options, std::function<void(std::string json)> respond) {
+    auto* dialog = new std::function<void()>([state, op = std::string(op), options, respond = std::move(respond)] {
+      show_shell_dialog(state->window, state->config.title, op, options, respond);
+    });
+    if (!::PostMessageW(state->window, kShowDialogMessage, 0, reinterpret_cast<LPARAM>(dialog))) {
+      delete dialog;
+      respond("null");
+    }
+  };
+  state->routes = std::make_unique<AppRoutes>(std::move(routes));
+  state->router = std::make_unique<ResourceRouter>(
+      std::string(kVirtualHostOrigin), config.content_security_policy,
+      [state](AppRequest request, AppResponder respond) { state->routes->handle(std::move(request), std::move(respond)); });
+
+  if (!register_window_class()) {
+    return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法注册窗口类：" + windows_error_text(::GetLastError())});
+  }
+  const std::wstring title = widen(config.title);
+  state->window = ::CreateWindowExW(0, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
+  if (!state->window) {
+    return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法创建窗口：" + windows_error_text(::GetLastError())});
+  }
+  set_window_icons(state->window);
+  apply_title_bar_theme(state->window);
+  const bool maximized = place_window(*state);
+  if (auto started = start_webview(*state); !started) {
+    ::DestroyWindow(state->window);
+    return make_unexpected(started.error());
+  }
+  ::ShowWindow(state->window, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  ::UpdateWindow(state->window);
+
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  state->window = nullptr;
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  if (state->failure) return make_unexpected(*state->failure);
+  return {};
+}
+
+bool activate_running_window() {
+  HWND window = ::FindWindowW(kMainWindowClass, nullptr);
+  if (!window) return false;
+  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
+  ::SetForegroundWindow(window);
+  return true;
+}
+
+}  // namespace zf

@@ -1,0 +1,294 @@
+// The window's real code under Wine, with webview2-double.dll standing in for
+// WebView2Loader.dll and the runtime (Wine cannot run WebView2). A test
+// thread plays the page; the window runs on the test's main thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/testing/temp_dir.hpp"
+#include "core/util/json.hpp"
+#include "core/util/wide_text.hpp"
+#include "desktop/src/lib/config.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/page/page_files.hpp"
+#include "desktop/src/window/webview2/testing/webview2_double.hpp"
+#include "desktop/src/window/webview2/webview2_loader.hpp"
+#include "desktop/src/window/webview2/webview_desktop.hpp"
+
+namespace zf {
+namespace {
+
+constexpr int kWait = 20000;
+
+std::filesystem::path beside_test(const wchar_t* name) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  return std::filesystem::path(std::wstring(buffer, length)).parent_path() / name;
+}
+
+// The double's driving functions, from the same module the window loads.
+struct Double {
+  HMODULE module = ::LoadLibraryW(beside_test(L"webview2-double.dll").c_str());
+  template <typename F>
+  F entry(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+  }
+  decltype(&zfd_set_runtime_installed) set_runtime_installed = entry<decltype(&zfd_set_runtime_installed)>("zfd_set_runtime_installed");
+  decltype(&zfd_wait_for_navigation) wait_for_navigation = entry<decltype(&zfd_wait_for_navigation)>("zfd_wait_for_navigation");
+  decltype(&zfd_request) raw_request = entry<decltype(&zfd_request)>("zfd_request");
+  decltype(&zfd_navigation_starting) navigation_starting = entry<decltype(&zfd_navigation_starting)>("zfd_navigation_starting");
+  decltype(&zfd_new_window_requested) new_window_requested = entry<decltype(&zfd_new_window_requested)>("zfd_new_window_requested");
+  decltype(&zfd_context_menu) raw_context_menu = entry<decltype(&zfd_context_menu)>("zfd_context_menu");
+  decltype(&zfd_calls) raw_calls = entry<decltype(&zfd_calls)>("zfd_calls");
+  decltype(&zfd_parent_window) parent_window = entry<decltype(&zfd_parent_window)>("zfd_parent_window");
+
+  struct Answer {
+    int status = -1;
+    std::string headers, body;
+  };
+  Answer request(const char* method, const std::string& path, const std::string& body = "") const {
+    std::vector<char> out(1 << 22);
+    const int length = raw_request(method, (std::string(kVirtualHostOrigin) + path).c_str(), body.c_str(),
+                                   "Content-Type: application/json", out.data(), static_cast<int>(out.size()), kWait);
+    Answer answer;
+    if (length < 0) return answer;
+    const std::string text(out.data(), static_cast<std::size_t>(length));
+    const auto first = text.find('\n');
+    const auto blank = text.find("\n\n", first);
+    answer.status = std::stoi(text.substr(0, first));
+    answer.headers = text.substr(first + 1, blank - first - 1);
+    answer.body = text.substr(blank + 2);
+    return answer;
+  }
+  std::pair<int, std::string> context_menu(bool editable, bool selection) const {
+    char out[512] = {};
+    const int handled = raw_context_menu(editable, selection, out, sizeof out, kWait);
+    return {handled, out};
+  }
+  std::string calls() const {
+    std::vector<char> out(1 << 20);
+    return std::string(out.data(), static_cast<std::size_t>(raw_calls(out.data(), static_cast<int>(out.size()))));
+  }
+};
+
+// Finds this process's message box within about 20 s, reads its text,
+// presses `button` and answers the text (empty when none came).
+std::string answer_message_box(int button) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    ::Sleep(100);
+    HWND box = nullptr;
+    ::EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          DWORD process = 0;
+          ::GetWindowThreadProcessId(window, &process);
+          wchar_t name[32] = {};
+          ::GetClassNameW(window, name, 32);
+          if (process != ::GetCurrentProcessId() || std::wstring_view(name) != L"#32770") return TRUE;
+          *reinterpret_cast<HWND*>(data) = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (!box) continue;
+    // The text is in one of the box's static controls (their ids differ
+    // between Windows and Wine).
+    std::wstring texts;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM data) -> BOOL {
+          wchar_t name[32] = {};
+          ::GetClassNameW(child, name, 32);
+          if (_wcsicmp(name, L"Static") == 0) {
+            wchar_t text[2048] = {};
+            ::GetWindowTextW(child, text, 2048);
+            *reinterpret_cast<std::wstring*>(data) += text;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    ::PostMessageW(box, WM_COMMAND, button, 0);
+    return narrow(texts);
+  }
+  return {};
+}
+
+class WebViewWindowTest : public ::testing::Test {
+ protected:
+  DesktopHooks hooks() {
+    DesktopHooks hooks;
+    hooks.loader_path = beside_test(L"webview2-double.dll");
+    hooks.data_dir = dir_.path() / "com.zenfold.desktop";
+    hooks.routes.app_version = "9.9.9-test";
+    hooks.open_url = [this](const std::string& url) -> Expected<void, std::string> {
+      std::lock_guard<std::mutex> hold(lock_);
+      opened_.push_back(url);
+      return {};
+    };
+    hooks.ask = [this](const std::string& text) {
+      std::lock_guard<std::mutex> hold(lock_);
+      asked_.push_back(text);
+      return true;
+    };
+    hooks.run_browser_mode = [this] {
+      browser_mode_ran_ = true;
+      return 7;
+    };
+    return hooks;
+  }
+  std::vector<std::string> opened() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return opened_;
+  }
+
+  zf::testing::TempDir dir_;
+  Double double_;
+  std::mutex lock_;
+  std::vector<std::string> opened_;
+  std::vector<std::string> asked_;
+  bool browser_mode_ran_ = false;
+};
+
+TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhenClosed) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(1);
+  std::thread page([this] {
+    ASSERT_EQ(double_.wait_for_navigation(kWait), 1);
+    HWND window = double_.parent_window();
+    // The page's entry document, with the security policy.
+    const auto document = double_.request("GET", "/");
+    EXPECT_EQ(document.status, 200);
+    EXPECT_NE(document.headers.find("Content-Security-Policy: " + content_security_policy()), std::string::npos)
+        << document.headers;
+    EXPECT_NE(document.body.find("<html"), std::string::npos);
+    // A command reaches the dispatcher and answers through the deferral.
+    const auto info = double_.request("POST", "/v1/commands/core_info", "{}");
+    EXPECT_EQ(info.status, 200);
+    EXPECT_EQ(info.body, R"({"version":"0.1.0","stage":"S1"})");
+    const auto progress = double_.request("GET", "/v1/update/progress?after=0");
+    EXPECT_EQ(progress.status, 200);
+    EXPECT_NE(progress.body.find("\"next\""), std::string::npos) << progress.body;
+    // The shell's own operations: the version, and a confirmation in a real
+    // message box, answered OK by another thread.
+    EXPECT_EQ(double_.request("POST", "/v1/shell/version", "{}").body, "\"9.9.9-test\"");
+    std::string confirm_text;
+    std::thread presser([&confirm_text] { confirm_text = answer_message_box(IDOK); });
+    const auto confirmed = double_.request("POST", "/v1/shell/confirm", R"({"text":"要删除这个导入文件吗？"})");
+    presser.join();
+    EXPECT_EQ(confirmed.status, 200);
+    EXPECT_EQ(confirmed.body, "true");
+    EXPECT_EQ(confirm_text, "要删除这个导入文件吗？");
+    EXPECT_EQ(double_.request("GET", "/assets/missing.js").status, 404);
+    // The window's own pages stay; another site is cancelled, and a link
+    // that asks for a new window goes to the default browser instead.
+    EXPECT_EQ(double_.navigation_starting("https://app.zenfold.example/library", 1, kWait), 0);
+    EXPECT_EQ(double_.navigation_starting("https://store.steampowered.com/app/570/", 1, kWait), 1);
+    EXPECT_EQ(double_.new_window_requested("https://store.steampowered.com/app/570/", 1, kWait), 1);
+    EXPECT_EQ(double_.new_window_requested("https://example.com/popup", 0, kWait), 1);
+    // The editing items stay in a text field; plain text gets no menu.
+    EXPECT_EQ(double_.context_menu(true, false), std::make_pair(0, std::string("cut,copy,paste,selectAll")));
+    EXPECT_EQ(double_.context_menu(false, false), std::make_pair(1, std::string()));
+    // A second start brings this window to the front and ends at once.
+    EXPECT_EQ(run_windows_desktop(hooks()), 0);
+    // Opened at the configured size (96 DPI under Wine).
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right - client.left, config::kWindowWidth);
+    EXPECT_EQ(client.bottom - client.top, config::kWindowHeight);
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  const int status = run_windows_desktop(hooks());
+  page.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(browser_mode_ran_);
+  EXPECT_EQ(opened(), std::vector<std::string>{"https://store.steampowered.com/app/570/"});
+
+  const std::string calls = double_.calls();
+  for (const std::string& call :
+       {"CreateCoreWebView2EnvironmentWithOptions browserFolder= userDataFolder=" + narrow((dir_.path() / "com.zenfold.desktop").wstring()),
+        std::string("Settings.put_AreDevToolsEnabled 0"), std::string("Settings.put_IsStatusBarEnabled 0"),
+        std::string("Settings.put_AreBrowserAcceleratorKeysEnabled 0"), std::string("Settings.put_IsWebMessageEnabled 0"),
+        std::string("WebView.AddWebResourceRequestedFilter https://app.zenfold.example/* 0"),
+        std::string("WebView.add_DownloadStarting"), std::string("WebView.add_ContextMenuRequested"),
+        "Controller.put_Bounds " + std::to_string(config::kWindowWidth) + "x" + std::to_string(config::kWindowHeight),
+        std::string("Controller.put_IsVisible 1"), std::string("WebView.Navigate https://app.zenfold.example/"),
+        std::string("GetDeferral"), std::string("Controller.Close")}) {
+    // (The document script's line is checked below.)
+    EXPECT_NE(calls.find(call + "\n"), std::string::npos) << call << "\nin:\n" << calls;
+  }
+  EXPECT_NE(calls.find("WebView.AddScriptToExecuteOnDocumentCreated "), std::string::npos) << calls;
+  // The placement is remembered for the next start.
+  std::ifstream placement(dir_.path() / "com.zenfold.desktop" / "window-placement.txt");
+  std::stringstream text;
+  text << placement.rdbuf();
+  EXPECT_TRUE(text.str().starts_with("zenfold-window 1 ")) << text.str();
+}
+
+TEST_F(WebViewWindowTest, WithoutTheRuntimeOffersTheDownloadPageAndStartsTheBrowserMode) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(0);
+  const int status = run_windows_desktop(hooks());
+  double_.set_runtime_installed(1);
+  EXPECT_EQ(status, 7);
+  EXPECT_TRUE(browser_mode_ran_);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_TRUE(asked_[0].starts_with("Zenfold 的窗口需要 Microsoft Edge WebView2 运行时，但这台电脑上没有找到它。")) << asked_[0];
+  EXPECT_NE(asked_[0].find("要打开 WebView2 运行时的下载页面吗？"), std::string::npos);
+  EXPECT_EQ(opened(), std::vector<std::string>{std::string(kRuntimeDownloadPage)});
+}
+
+TEST_F(WebViewWindowTest, ARunningBrowserModeTakesOverTheStart) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(0);
+  DesktopHooks handed = hooks();
+  handed.hand_to_running_instance = [] { return true; };
+  const int status = run_windows_desktop(handed);
+  double_.set_runtime_installed(1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_FALSE(browser_mode_ran_);
+}
+
+// The real message box: a second thread finds it, reads its text and
+// answers No.
+TEST_F(WebViewWindowTest, TheMessageBoxShowsTheQuestionAndNoSkipsTheDownloadPage) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(0);
+  DesktopHooks with_box = hooks();
+  with_box.ask = nullptr;
+  std::string shown;
+  std::thread answerer([&shown] { shown = answer_message_box(IDNO); });
+  const int status = run_windows_desktop(with_box);
+  answerer.join();
+  double_.set_runtime_installed(1);
+  EXPECT_EQ(status, 7);
+  EXPECT_NE(shown.find("Microsoft Edge WebView2 运行时"), std::string::npos) << shown;
+  EXPECT_TRUE(opened().empty());
+}
+
+// The real loader, as the build puts it beside the program: it loads and
+// answers the runtime question (under Wine: no runtime).
+TEST(WebView2Loader, TheShippedLoaderLoadsAndAnswersWhetherARuntimeIsInstalled) {
+  auto loader = load_webview2_loader(beside_test(L"WebView2Loader.dll"));
+  ASSERT_TRUE(loader) << loader.error();
+  auto version = installed_runtime_version(*loader);
+  if (!version) {
+    EXPECT_TRUE(version.error().starts_with("没有找到 WebView2 运行时")) << version.error();
+  }
+}
+
+TEST(WebView2Loader, AMissingLoaderIsAFailureNotACrash) {
+  auto loader = load_webview2_loader(beside_test(L"no-such-loader.dll"));
+  ASSERT_FALSE(loader);
+  EXPECT_TRUE(loader.error().starts_with("无法加载 no-such-loader.dll")) << loader.error();
+}
+
+}  // namespace
+}  // namespace zf
