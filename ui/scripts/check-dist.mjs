@@ -1,6 +1,7 @@
 // Checks a built page folder against what the shell serves: exactly
-// index.html, one script and one style sheet under assets/, and no inline
-// script (the window's content security policy forbids them).
+// index.html, one page script, the browser mode's presence worker (started by
+// the page script, not by index.html) and one style sheet under assets/, and
+// no inline script (the window's content security policy forbids them).
 // Usage: node scripts/check-dist.mjs [dist folder]
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
@@ -16,12 +17,16 @@ function walk(folder) {
 }
 
 const files = walk(root).sort();
-const scripts = files.filter((f) => /^assets\/[^/]+\.js$/.test(f));
+const workers = files.filter((f) => /^assets\/presenceWorker-[^/]+\.js$/.test(f));
+const scripts = files.filter((f) => /^assets\/[^/]+\.js$/.test(f) && !workers.includes(f));
 const styles = files.filter((f) => /^assets\/[^/]+\.css$/.test(f));
 if (!files.includes("index.html")) problems.push("index.html is missing");
 if (scripts.length !== 1) problems.push(`expected one script, found ${scripts.length}`);
 if (styles.length !== 1) problems.push(`expected one style sheet, found ${styles.length}`);
-const others = files.filter((f) => f !== "index.html" && !scripts.includes(f) && !styles.includes(f));
+if (workers.length !== 1) problems.push(`expected one presence worker, found ${workers.length}`);
+const others = files.filter(
+  (f) => f !== "index.html" && !scripts.includes(f) && !styles.includes(f) && !workers.includes(f),
+);
 if (others.length > 0) problems.push(`unexpected files: ${others.join(", ")}`);
 
 if (files.includes("index.html")) {
@@ -38,6 +43,12 @@ if (files.includes("index.html")) {
   if (!/<div id="root"><\/div>/.test(html)) problems.push("empty root element missing");
   for (const asset of [...scripts, ...styles]) {
     if (!html.includes(`/${asset}`)) problems.push(`index.html does not load ${asset}`);
+  }
+}
+for (const worker of workers) {
+  const name = worker.slice("assets/".length);
+  if (!scripts.some((script) => readFileSync(join(root, script), "utf8").includes(name))) {
+    problems.push(`no page script starts ${worker}`);
   }
 }
 
