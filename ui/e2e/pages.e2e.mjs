@@ -462,7 +462,10 @@ const tests = [
         ]) {
           const page = await visit(path, { viewport: { width, height } });
           await page.getByText(ready, { exact: true }).first().waitFor();
-          await page.waitForLoadState("networkidle");
+          // Covers and counts settle within a few seconds; the platform sources
+          // the Overview now asks for may wait out their own budget on this
+          // offline machine, which is no reason to skip the layout check.
+          await page.waitForLoadState("networkidle", { timeout: 8000 }).catch(() => undefined);
           const layout = await page.evaluate(() => {
             const main = document.querySelector("main");
             const aside = document.querySelector("aside");
