@@ -144,6 +144,8 @@ updates_a_running_copy() {
   sleep 8
   # Still waiting: the running copy is untouched.
   if kill -0 "$installer_pid" 2>/dev/null && [ "$(display_version)" != 9.9.9-update ]; then
+    # $! is the shell that runs on_prefix; the Windows program is its child.
+    pkill -TERM -P "$serve_pid" 2>/dev/null
     kill "$serve_pid" 2>/dev/null
     wait "$serve_pid" 2>/dev/null
     for _ in $(seq 1 90); do
@@ -156,6 +158,7 @@ updates_a_running_copy() {
       status=0
     fi
   fi
+  pkill -TERM -P "$serve_pid" 2>/dev/null
   kill "$serve_pid" "$installer_pid" 2>/dev/null
   on_prefix wineserver -k >/dev/null 2>&1
   kill "$xvfb_pid" 2>/dev/null
