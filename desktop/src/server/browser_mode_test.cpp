@@ -1,6 +1,7 @@
 // The browser mode in this process: a real server on 127.0.0.1, the opener
 // replaced by a recorder, the instance file in a scratch folder.
 #include "desktop/src/server/browser_mode.hpp"
+#include "desktop/src/server/launch_page.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -224,9 +225,11 @@ TEST_F(BrowserModeTest, OpensAnOwnerOnlyForwardingPageWhenTheBrowserCanReadIt) {
   BrowserMode mode(std::move(settings));
   auto run = std::async(std::launch::async, [&mode] { return mode.run(); });
   const std::string given = opener.wait_for(1).at(0);
-  const std::string prefix = "file://" + (dir_ / "state" / "open-").string();
-  ASSERT_TRUE(given.starts_with(prefix)) << given;
-  const std::filesystem::path page_file = given.substr(7);
+  // The address of a file in the state folder, in the system's file URL form
+  // (file:///C:/… on Windows); the page's own name needs no escaping.
+  const std::string folder_url = file_url_of(dir_ / "state");
+  ASSERT_TRUE(given.starts_with(folder_url + "/open-")) << given;
+  const std::filesystem::path page_file = dir_ / "state" / given.substr(folder_url.size() + 1);
   const auto text = read_private_file(page_file);
   ASSERT_TRUE(text) << "not an owner-only file";
   const auto start = text->find("http://127.0.0.1:");

@@ -1,5 +1,7 @@
 #include "desktop/src/server/launch_page.hpp"
 
+#include "core/util/path_text.hpp"
+
 #include <gtest/gtest.h>
 
 namespace zf {
@@ -20,7 +22,7 @@ TEST(LaunchPage, FileUrlsEncodeWhatIsNotPlain) {
       {"/run/user/1000/zenfold/open-ab.html", "file:///run/user/1000/zenfold/open-ab.html"},
       {"/home/a b/#x%/页.html", "file:///home/a%20b/%23x%25/%E9%A1%B5.html"},
   };
-  for (const auto& [path, url] : cases) EXPECT_EQ(file_url_of(std::filesystem::path(path)), url) << path;
+  for (const auto& [path, url] : cases) EXPECT_EQ(file_url_of(zf::path_from_utf8(path)), url) << path;
 }
 
 TEST(LaunchPage, RecognisesConfinedBrowsers) {
