@@ -1,6 +1,6 @@
 // The frame every page stands in: settings store, theme, layout and widgets.
 export * from "./widgets";
-export { useUiStore, UI_STORAGE_KEY, UI_DEFAULTS } from "./store";
+export { useUiStore, UI_STORAGE_KEY, UI_DEFAULTS, safeLocalStorage } from "./store";
 export type { UiStore, UiSettings, Density } from "./store";
 export { applyTheme } from "./theme/applyTheme";
 export type { Theme } from "./theme/applyTheme";

@@ -35,7 +35,7 @@ const DENSITIES: readonly string[] = ["comfortable", "compact"];
 // Local storage may be missing, refuse access or be full. Reading then gives
 // nothing (the defaults stay) and a failed write is dropped, so the settings
 // still work for the life of the page.
-const safeLocalStorage: StateStorage = {
+export const safeLocalStorage: StateStorage = {
   getItem(name) {
     try {
       return localStorage.getItem(name);

@@ -3,7 +3,8 @@
 // live in local storage under their own key and survive reloads; a game that
 // leaves the library keeps its marks for when it comes back.
 import { create } from "zustand";
-import { createJSONStorage, persist, type StateStorage } from "zustand/middleware";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { safeLocalStorage } from "@/shell";
 
 /** The local-storage key of the marks record. */
 export const MARKS_STORAGE_KEY = "zf-library-marks";
@@ -20,31 +21,6 @@ export interface MarksStore extends LibraryMarks {
   toggleHidden(appid: number): void;
 }
 
-// Local storage may be missing or refuse access; the marks then last as long
-// as the page.
-const safeLocalStorage: StateStorage = {
-  getItem(name) {
-    try {
-      return localStorage.getItem(name);
-    } catch {
-      return null;
-    }
-  },
-  setItem(name, value) {
-    try {
-      localStorage.setItem(name, value);
-    } catch {
-      // Kept in memory only.
-    }
-  },
-  removeItem(name) {
-    try {
-      localStorage.removeItem(name);
-    } catch {
-      // Nothing stored to remove.
-    }
-  },
-};
 
 function appidList(value: unknown): number[] {
   if (!Array.isArray(value)) return [];
