@@ -80,8 +80,11 @@ run_window() {
       # The library reading's own line (written just after its answer).
       read=$(grep -m1 '\[Zenfold\] library:' "$log" || true)
       read_ms=$(awk -v s="$start" -v t="${read%% *}" 'BEGIN {printf "%d", (t - s) * 1000}')
-      # "用时 166.3ms" or, from one second on, "用时 1.108s".
-      took=$( (echo "$read" | grep -oE '用时 [0-9.]+m?s' || true) | awk '{v = $2 + 0; if ($2 !~ /ms$/) v *= 1000; printf "%d", v}')
+      # "用时 166.3ms", from one second on "用时 1.108s", below a
+      # millisecond (an empty library) "用时 512.4µs" or "用时 900ns".
+      took=$( (echo "$read" | grep -oE '用时 [0-9.]+(ns|µs|ms|s)' || true) | awk '{v = $2 + 0
+        if ($2 ~ /ns$/) v /= 1000000; else if ($2 ~ /µs$/) v /= 1000; else if ($2 !~ /ms$/) v *= 1000
+        printf (v < 10 ? "%.2f" : "%d"), v}')
       report="$report (library read by ${read_ms} ms, taking ${took:-?} ms), CPU ${cpu} ms"
     fi
   done
