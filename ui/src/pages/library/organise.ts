@@ -94,6 +94,13 @@ export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sor
   return copy;
 }
 
+/** The games "随机一款" may pick: those of `shown` that are not hidden. */
+export function randomCandidates<G extends { appid: number }>(shown: readonly G[], hidden: readonly number[]): G[] {
+  if (hidden.length === 0) return shown.slice();
+  const set = new Set(hidden);
+  return shown.filter((game) => !set.has(game.appid));
+}
+
 /** One game of `games` chosen evenly by `random` (a number in [0, 1)), or null for none. */
 export function pickRandom<G>(games: readonly G[], random: () => number = Math.random): G | null {
   if (games.length === 0) return null;
