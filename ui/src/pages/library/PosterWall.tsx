@@ -8,7 +8,7 @@ import { filterGames, prepareSearch, sortGames, wallLayout } from "./libraryView
 import { GameActions, useGameActionRunner, useNotice } from "./GameActions";
 import { useMarksStore } from "./marks";
 import { copyableName, type MenuItemId } from "./menuItems";
-import { applyMarks, findCollection, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
+import { applyMarks, findCollection, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
 import { WallToolbar } from "./WallToolbar";
@@ -143,11 +143,11 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 
   // "随机一款" picks among the games shown, but never a hidden one, not even
   // while "显示隐藏" keeps them on the wall.
-  const candidates = useMemo(() => randomCandidates(shown, hiddenIds), [shown, hiddenIds]);
+  const canPick = useMemo(() => hasRandomCandidate(shown, hiddenIds), [shown, hiddenIds]);
   const pickOne = useCallback(() => {
-    const game = pickRandom(candidates);
+    const game = pickRandom(randomCandidates(shown, hiddenIds));
     if (game !== null) openDialog(game.appid, "detail");
-  }, [candidates, openDialog]);
+  }, [shown, hiddenIds, openDialog]);
 
   const closeMenu = useCallback(() => setMenu(null), []);
 
@@ -195,7 +195,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         <Check checked={view.hidden} onChange={(hidden) => wall.update({ hidden } as Partial<S>)}>
           显示隐藏
         </Check>
-        <Button variant="outline" size="sm" onClick={pickOne} disabled={candidates.length === 0} title="从当前筛选结果里随机挑一款（不含隐藏的游戏）">
+        <Button variant="outline" size="sm" onClick={pickOne} disabled={!canPick} title="从当前筛选结果里随机挑一款（不含隐藏的游戏）">
           <Dices size={16} aria-hidden="true" />
           随机一款
         </Button>

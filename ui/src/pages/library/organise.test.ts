@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyMarks, canPlay, installRank, pickRandom, randomCandidates, sortByExtraKey, type OrganisedGame } from "./organise";
+import { applyMarks, canPlay, installRank, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey, type OrganisedGame } from "./organise";
 
 function game(appid: number, fields: Partial<OrganisedGame> = {}): OrganisedGame {
   return {
@@ -101,5 +101,6 @@ describe("randomCandidates", () => {
     expect(randomCandidates(shown, [2]).map((g) => g.appid)).toEqual([1, 3]);
     expect(randomCandidates(shown, []).map((g) => g.appid)).toEqual([1, 2, 3]);
     expect(randomCandidates(shown, [1, 2, 3])).toEqual([]);
+    expect([hasRandomCandidate(shown, [2]), hasRandomCandidate(shown, [1, 2, 3]), hasRandomCandidate([], [])]).toEqual([true, false, false]);
   });
 });
