@@ -22,6 +22,59 @@ async function visit(path, options = {}) {
   return page;
 }
 
+/** The number of games the wall says it shows. */
+async function wallCount(page) {
+  await page.getByTestId("wall-count").waitFor();
+  return Number(((await page.getByTestId("wall-count").textContent()) ?? "").replace(/\D/g, ""));
+}
+
+async function waitForCount(page, expected) {
+  await page.waitForFunction((n) => document.querySelector("[data-testid=wall-count]")?.textContent === `${n} 款`, expected);
+}
+
+/** The posters drawn on the wall. */
+const posters = (page) => page.locator("[data-testid=poster-scroll] [data-appid]");
+
+/** A game of the demo library that the wall offers "开始游戏" for (installed) or "安装" for. */
+async function demoGame(installed) {
+  const library = (await machine.api("/v1/steam/library")).body;
+  const found = library.find(
+    (game) =>
+      /^game$/i.test(game.appType ?? "game") &&
+      (installed ? game.installState === "installed" : game.installed !== true && game.installState == null),
+  );
+  assert.ok(found, `the demo has a game with installed ${installed}`);
+  return String(found.appid);
+}
+
+/** Searches the wall for an appid and answers its poster. */
+async function showPoster(page, appid) {
+  await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill(appid);
+  const poster = page.locator(`[data-testid=poster-scroll] [data-appid="${appid}"]`);
+  await poster.waitFor();
+  return poster;
+}
+
+/** The appid whose dialog the address names. */
+const dialogAppid = (page) => new URL(page.url()).searchParams.get("game");
+
+/** Runs `act` and answers what the program handed to the opener meanwhile, once `expected` entries arrived. */
+async function openedDuring(act, expected = 1) {
+  const before = machine.opened().length;
+  await act();
+  for (let i = 0; i < 100 && machine.opened().length < before + expected; i++) await new Promise((done) => setTimeout(done, 50));
+  return machine.opened().slice(before);
+}
+
+/** Presses Tab until `isTarget` holds for the focused element; fails after `limit` presses. */
+async function tabTo(page, isTarget, what, limit = 40) {
+  for (let i = 0; i < limit; i++) {
+    await page.keyboard.press("Tab");
+    if (await page.evaluate(isTarget)) return;
+  }
+  assert.fail(`Tab never reached ${what}`);
+}
+
 const tests = [
   [
     "every card in view of the demo wall shows its own cover offline, in both themes",
@@ -70,8 +123,7 @@ const tests = [
     "Chinese names on the demo wall: shown, sorted by pinyin, found by pinyin",
     async () => {
       const page = await visit("/library");
-      const count = async () => Number(((await page.getByTestId("wall-count").textContent()) ?? "").replace(/\D/g, ""));
-      await page.getByTestId("wall-count").waitFor();
+      const count = () => wallCount(page);
       const all = await count();
       await page.getByRole("checkbox", { name: "中文名" }).check();
       await page.getByText("艾尔登法环", { exact: true }).first().waitFor();
@@ -152,10 +204,8 @@ const tests = [
     "favourites and hidden games, by keyboard, survive a reload",
     async () => {
       const page = await visit("/library");
-      const count = async () => Number(((await page.getByTestId("wall-count").textContent()) ?? "").replace(/\D/g, ""));
-      await page.getByTestId("wall-count").waitFor();
-      const all = await count();
-      const first = page.locator("[data-testid=poster-scroll] [data-appid]").first();
+      const all = await wallCount(page);
+      const first = posters(page).first();
       const hiddenAppid = await first.getAttribute("data-appid");
       // The menu opens from the poster's "more" button and is driven by keys.
       await first.getByRole("button", { name: /的更多操作$/ }).focus();
@@ -163,21 +213,139 @@ const tests = [
       const menu = page.getByRole("menu");
       await menu.waitFor();
       await menu.getByRole("menuitem", { name: "隐藏" }).click();
-      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all - 1);
-      const second = page.locator("[data-testid=poster-scroll] [data-appid]").first();
+      await waitForCount(page, all - 1);
+      const second = posters(page).first();
       const favouriteAppid = await second.getAttribute("data-appid");
       assert.notEqual(favouriteAppid, hiddenAppid);
       await second.click({ button: "right" });
       await page.getByRole("menu").getByRole("menuitem", { name: "收藏" }).click();
       await page.getByRole("checkbox", { name: "只看收藏" }).click();
-      await page.waitForFunction(() => document.querySelector("[data-testid=wall-count]")?.textContent === "1 款");
+      await waitForCount(page, 1);
       await page.reload();
-      await page.waitForFunction(() => document.querySelector("[data-testid=wall-count]")?.textContent === "1 款");
-      assert.equal(await page.locator("[data-testid=poster-scroll] [data-appid]").first().getAttribute("data-appid"), favouriteAppid);
+      await waitForCount(page, 1);
+      assert.equal(await posters(page).first().getAttribute("data-appid"), favouriteAppid);
       await page.getByRole("checkbox", { name: "只看收藏" }).click();
-      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all - 1);
+      await waitForCount(page, all - 1);
       await page.getByRole("checkbox", { name: "显示隐藏" }).click();
-      await page.waitForFunction((expected) => document.querySelector("[data-testid=wall-count]")?.textContent === `${expected} 款`, all);
+      await waitForCount(page, all);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the menu's 开始游戏 and 安装 hand steam://rungameid and steam://install to the opener",
+    async () => {
+      const page = await visit("/library");
+      for (const [installed, label, address, notice] of [
+        [true, /^开始游戏/, "steam://rungameid/", "已交给 Steam 启动"],
+        [false, /^安装/, "steam://install/", "已交给 Steam 安装"],
+      ]) {
+        const appid = await demoGame(installed);
+        await (await showPoster(page, appid)).click({ button: "right" });
+        const item = page.getByRole("menu").getByRole("menuitem", { name: label });
+        assert.deepEqual(await openedDuring(() => item.click()), [`1|${address}${appid}`]);
+        await page.getByText(notice).waitFor();
+      }
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "随机一款 picks from the filtered view and never a hidden game, also with 显示隐藏 on",
+    async () => {
+      // A collection small enough for every poster to be drawn.
+      const page = await visit("/library?collection=favorite");
+      await page.getByTestId("collection-view").waitFor();
+      const hidden = await posters(page).first().getAttribute("data-appid");
+      await posters(page).first().click({ button: "right" });
+      await page.getByRole("menu").getByRole("menuitem", { name: "隐藏" }).click();
+      await waitForCount(page, 6);
+      // The box follows the address, so it is clicked and the count awaited.
+      await page.getByRole("checkbox", { name: "显示隐藏" }).click();
+      await waitForCount(page, 7);
+      const shown = await posters(page).evaluateAll((cards) => cards.map((card) => card.getAttribute("data-appid")));
+      assert.equal(shown.length, 7);
+      assert.ok(shown.includes(hidden), "显示隐藏 keeps the hidden game on the wall");
+      const random = page.getByRole("button", { name: /随机一款/ });
+      const dialog = page.getByRole("dialog");
+      for (let round = 0; round < 6; round++) {
+        await random.click();
+        await dialog.waitFor();
+        const picked = dialogAppid(page);
+        assert.notEqual(picked, hidden);
+        assert.ok(shown.includes(picked), `${picked} is not in the filtered view`);
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      }
+      // A view of the hidden game alone leaves nothing to pick.
+      await showPoster(page, hidden);
+      await waitForCount(page, 1);
+      assert.equal(await random.isDisabled(), true);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "a Platforms entry hands its matched Steam game to Steam by appid and its store page to the browser",
+    async () => {
+      const page = await visit("/platforms");
+      const search = page.getByRole("searchbox", { name: "搜索标题或平台" });
+      const card = page.getByRole("list", { name: "多平台条目" }).getByRole("listitem").first();
+      // An Xbox catalogue entry whose game is in the Steam library, not installed.
+      await search.fill("Hogwarts Legacy");
+      assert.deepEqual(await openedDuring(() => card.getByRole("button", { name: "安装" }).click()), ["1|steam://install/990080"]);
+      await card.getByText("已交给 Steam 安装").waitFor();
+      assert.deepEqual(await openedDuring(() => card.getByRole("button", { name: "商店页" }).click()), [
+        "1|https://www.xbox.com/games/store/_/9MT5NJ5W7B8Z",
+      ]);
+      await card.getByText("已打开商店页").waitFor();
+      // Installed by the Epic launcher, which this machine lacks: said so, nothing opened.
+      await search.fill("Hades");
+      assert.deepEqual(await openedDuring(() => card.getByRole("button", { name: "开始游戏" }).click(), 0), []);
+      await card.getByText("未安装 Epic 启动器").waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the game dialog is back after a reload and still starts the game",
+    async () => {
+      const page = await visit("/library");
+      const appid = await demoGame(true);
+      await (await showPoster(page, appid)).click({ button: "right" });
+      await page.getByRole("menu").getByRole("menuitem", { name: "查看成就" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
+      await page.reload();
+      await dialog.getByRole("tab", { name: "成就", selected: true }).waitFor();
+      assert.equal(dialogAppid(page), appid);
+      const play = dialog.getByRole("button", { name: "开始游戏" });
+      assert.deepEqual(await openedDuring(() => play.click()), [`1|steam://rungameid/${appid}`]);
+      await page.getByText("已交给 Steam 启动").waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "keyboard only: / searches, Tab reaches the poster, Enter opens it, 开始游戏 by Enter, Escape back to the poster",
+    async () => {
+      const page = await visit("/library?installed=1");
+      await wallCount(page);
+      await page.keyboard.press("/");
+      await page.keyboard.type(await demoGame(true));
+      const onPoster = () => document.activeElement?.matches("[data-appid] > button[data-grid-focus]") === true;
+      await tabTo(page, onPoster, "a poster");
+      const appid = await page.evaluate(() => document.activeElement?.closest("[data-appid]")?.getAttribute("data-appid"));
+      await page.keyboard.press("Enter");
+      const dialog = page.getByRole("dialog");
+      await dialog.waitFor();
+      assert.equal(dialogAppid(page), appid);
+      await tabTo(page, () => document.activeElement?.textContent?.trim() === "开始游戏", "开始游戏");
+      assert.deepEqual(await openedDuring(() => page.keyboard.press("Enter")), [`1|steam://rungameid/${appid}`]);
+      await page.getByText("已交给 Steam 启动").waitFor();
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+      assert.ok(await page.evaluate(onPoster), "the focus went back to the poster");
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -161,7 +161,9 @@ const tests = [
       await page.getByRole("button", { name: "按名称" }).click();
       const names = await page.locator("[data-appid] button[title], [data-appid] [title]").first().getAttribute("title");
       assert.ok(names !== null);
-      await page.getByRole("checkbox", { name: "只看已安装" }).check();
+      // The box follows the address, which changes a render later: click, then wait for it.
+      await page.getByRole("checkbox", { name: "只看已安装" }).click();
+      await page.getByRole("checkbox", { name: "只看已安装", checked: true }).waitFor();
       assert.equal(await wallCount(page), library.filter((game) => game.installed === true).length);
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -189,6 +191,7 @@ const tests = [
       await page.getByText("没有找到与「no such game at all」匹配的游戏").waitFor();
       assert.equal(await page.getByText("本机没有读到已安装的游戏", { exact: false }).count(), 0);
       await page.getByRole("button", { name: "清除筛选" }).click();
+      await page.getByRole("button", { name: "清除筛选" }).waitFor({ state: "detached" });
       assert.ok((await wallCount(page)) > 0);
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -233,7 +236,9 @@ const tests = [
       const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
       await search.fill("geometry");
       await page.getByRole("button", { name: "按名称" }).click();
-      await page.getByRole("checkbox", { name: "只看已安装" }).check();
+      // The box follows the address, which changes a render later: click, then wait for it.
+      await page.getByRole("checkbox", { name: "只看已安装" }).click();
+      await page.getByRole("checkbox", { name: "只看已安装", checked: true }).waitFor();
       await page.waitForURL(/q=geometry/);
       const params = () => new URL(page.url()).searchParams;
       assert.equal(params().get("sort"), "name");

@@ -1,10 +1,46 @@
+import { useCallback, useState } from "react";
 import { Download, EyeOff, FolderOpen, Play, Star } from "lucide-react";
-import type { SteamGame } from "@/core";
+import { useLaunchGame, type SteamGame } from "@/core";
 import { Button } from "@/shell";
 import { useMarksStore } from "./marks";
 import { canPlay } from "./organise";
 
 export type GameActionId = "play" | "install" | "folder" | "favourite" | "hide";
+
+/**
+ * What the dialog's buttons and the menu's matching items do, the same
+ * wherever a game dialog opens: start, install and the folder go through
+ * launch_game and end in a notice; the star and "隐藏" change the marks.
+ */
+export function useGameActionRunner(notify: (text: string) => void): (id: GameActionId, game: SteamGame) => void {
+  const launch = useLaunchGame();
+  const toggleFavourite = useMarksStore((state) => state.toggleFavourite);
+  const toggleHidden = useMarksStore((state) => state.toggleHidden);
+  return useCallback(
+    (id: GameActionId, game: SteamGame) => {
+      if (id === "favourite") toggleFavourite(game.appid);
+      else if (id === "hide") toggleHidden(game.appid);
+      else void launch({ appid: game.appid, action: id }).then(notify);
+    },
+    [launch, notify, toggleFavourite, toggleHidden],
+  );
+}
+
+export interface Notice {
+  text: string;
+  /** Counts the notices, so that the same text shown twice restarts its timer. */
+  serial: number;
+}
+
+/** The notice a page shows at its bottom (see Toast), and the way to show one. */
+export function useNotice(): { notice: Notice | null; show: (text: string) => void; clear: () => void } {
+  const [notice, setNotice] = useState<Notice | null>(null);
+  const show = useCallback((text: string) => {
+    setNotice((previous) => ({ text, serial: (previous?.serial ?? 0) + 1 }));
+  }, []);
+  const clear = useCallback(() => setNotice(null), []);
+  return { notice, show, clear };
+}
 
 export interface GameActionsProps {
   game: SteamGame;

@@ -62,7 +62,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     unmount();
   });
 
-  it("says 没有匹配的游戏 when the filters exclude every game, and clears them", async () => {
+  it("says 没有匹配的游戏 when the filters exclude every game, and clears them back to the default view", async () => {
     renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
     fireEvent.change(await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: "zzz" } });
     expect(screen.getByText("没有找到与「zzz」匹配的游戏")).toBeInTheDocument();
@@ -72,8 +72,9 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     await userEvent.click(screen.getByRole("button", { name: "清除筛选" }));
     expect(screen.getByRole("searchbox", { name: "搜索游戏名或 appid" })).toHaveValue("");
     expect(screen.getByRole("checkbox", { name: "只看已安装" })).not.toBeChecked();
-    expect(screen.getByRole("checkbox", { name: "只看游戏" })).not.toBeChecked();
-    expect(screen.getByText("2 款")).toBeInTheDocument();
+    // "只看游戏" is on by default, so clearing leaves the tool out again.
+    expect(screen.getByRole("checkbox", { name: "只看游戏" })).toBeChecked();
+    expect(screen.getByText("1 款")).toBeInTheDocument();
   });
 
   it("opens the game dialog at its detail tab on a click or Enter and gives focus back to the poster", async () => {

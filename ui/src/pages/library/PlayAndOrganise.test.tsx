@@ -97,6 +97,22 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
     expect(currentLocation.search).toContain("hidden=1");
   });
 
+  it("never picks a hidden game at random, not even while 显示隐藏 shows it", async () => {
+    useMarksStore.setState({ favourites: [], hidden: [1] });
+    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }), "/library?hidden=1");
+    await screen.findByText("2 款");
+    for (const draw of [0, 0.49, 0.99]) {
+      vi.spyOn(Math, "random").mockReturnValue(draw);
+      fireEvent.click(screen.getByRole("button", { name: /随机一款/ }));
+      expect(await screen.findByRole("dialog", { name: "Game 2 的信息" })).toBeInTheDocument();
+      fireEvent.click(screen.getByRole("button", { name: "关闭" }));
+      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    }
+    // Only hidden games shown: nothing to pick.
+    fireEvent.click(within(openMenuOf("Game 2")).getByRole("menuitem", { name: "隐藏" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: /随机一款/ })).toBeDisabled());
+  });
+
   it("filters to favourites with 只看收藏", async () => {
     renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2), game(3)] }), "/library");
     await screen.findByText("3 款");

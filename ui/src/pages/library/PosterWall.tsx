@@ -1,14 +1,14 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { Dices, Star, X } from "lucide-react";
-import { copyText, openExternal, type SteamGame, storeUrl, useCollections, useLaunchGame } from "@/core";
+import { copyText, openExternal, type SteamGame, storeUrl, useCollections } from "@/core";
 import { Button, useUiStore, VirtualGrid, type SearchSchema } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
 import { filterGames, prepareSearch, sortGames, wallLayout } from "./libraryView";
-import { GameActions } from "./GameActions";
+import { GameActions, useGameActionRunner, useNotice } from "./GameActions";
 import { useMarksStore } from "./marks";
 import { copyableName, type MenuItemId } from "./menuItems";
-import { applyMarks, findCollection, pickRandom, sortByExtraKey } from "./organise";
+import { applyMarks, findCollection, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
 import { Toast } from "./Toast";
 import { WallToolbar } from "./WallToolbar";
@@ -41,7 +41,6 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
   const wall = useWallView(schema);
   const { view } = wall;
   const [menu, setMenu] = useState<MenuRequest | null>(null);
-  const [toast, setToast] = useState<{ text: string; serial: number } | null>(null);
   const density = useUiStore((state) => state.density);
   const chineseNames = useUiStore((state) => state.chineseNames);
   const layout = wallLayout(density);
@@ -54,8 +53,6 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
   // show at all; the search, check boxes, counts and random pick see only that.
   const favourites = useMarksStore((state) => state.favourites);
   const hiddenIds = useMarksStore((state) => state.hidden);
-  const toggleFavourite = useMarksStore((state) => state.toggleFavourite);
-  const toggleHidden = useMarksStore((state) => state.toggleHidden);
   const collections = useCollections();
   const collection = view.collection === "" ? null : findCollection(collections.data, view.collection);
   const visible = useMemo(
@@ -110,24 +107,17 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
     if (menu !== null && view.game !== null) closeDialog();
   }, [menu, view.game, closeDialog]);
 
-  const showToast = useCallback((text: string) => {
-    setToast((previous) => ({ text, serial: (previous?.serial ?? 0) + 1 }));
-  }, []);
-
-  const launch = useLaunchGame();
+  const { notice: toast, show: showToast, clear: clearToast } = useNotice();
+  const runGameAction = useGameActionRunner(showToast);
   const runAction = useCallback(
     (id: MenuItemId, game: SteamGame) => {
       switch (id) {
         case "play":
         case "install":
         case "folder":
-          void launch({ appid: game.appid, action: id }).then(showToast);
-          break;
         case "favourite":
-          toggleFavourite(game.appid);
-          break;
         case "hide":
-          toggleHidden(game.appid);
+          runGameAction(id, game);
           break;
         case "detail":
         case "achievements":
@@ -148,13 +138,16 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         }
       }
     },
-    [showToast, openDialog, chineseNames, launch, toggleFavourite, toggleHidden],
+    [showToast, openDialog, chineseNames, runGameAction],
   );
 
+  // "随机一款" picks among the games shown, but never a hidden one, not even
+  // while "显示隐藏" keeps them on the wall.
+  const canPick = useMemo(() => hasRandomCandidate(shown, hiddenIds), [shown, hiddenIds]);
   const pickOne = useCallback(() => {
-    const game = pickRandom(shown);
+    const game = pickRandom(randomCandidates(shown, hiddenIds));
     if (game !== null) openDialog(game.appid, "detail");
-  }, [shown, openDialog]);
+  }, [shown, hiddenIds, openDialog]);
 
   const closeMenu = useCallback(() => setMenu(null), []);
 
@@ -202,7 +195,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         <Check checked={view.hidden} onChange={(hidden) => wall.update({ hidden } as Partial<S>)}>
           显示隐藏
         </Check>
-        <Button variant="outline" size="sm" onClick={pickOne} disabled={shown.length === 0} title="从当前筛选结果里随机挑一款">
+        <Button variant="outline" size="sm" onClick={pickOne} disabled={!canPick} title="从当前筛选结果里随机挑一款（不含隐藏的游戏）">
           <Dices size={16} aria-hidden="true" />
           随机一款
         </Button>
@@ -248,7 +241,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
           actions={<GameActions game={dialogGame} onAction={runAction} />}
         />
       ) : null}
-      {toast && toast.text !== "" ? <Toast key={toast.serial} text={toast.text} onDone={() => setToast(null)} /> : null}
+      {toast && toast.text !== "" ? <Toast key={toast.serial} text={toast.text} onDone={clearToast} /> : null}
     </div>
   );
 }

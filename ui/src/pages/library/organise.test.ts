@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyMarks, canPlay, installRank, pickRandom, sortByExtraKey, type OrganisedGame } from "./organise";
+import { applyMarks, canPlay, installRank, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey, type OrganisedGame } from "./organise";
 
 function game(appid: number, fields: Partial<OrganisedGame> = {}): OrganisedGame {
   return {
@@ -92,5 +92,15 @@ describe("pickRandom", () => {
     expect(pickRandom(games, () => 0.5)).toBe("b");
     expect(pickRandom(games, () => 0.9999999)).toBe("c");
     expect(pickRandom([], () => 0.5)).toBeNull();
+  });
+});
+
+describe("randomCandidates", () => {
+  it("leaves out hidden games, whatever the wall shows", () => {
+    const shown = [game(1), game(2), game(3)];
+    expect(randomCandidates(shown, [2]).map((g) => g.appid)).toEqual([1, 3]);
+    expect(randomCandidates(shown, []).map((g) => g.appid)).toEqual([1, 2, 3]);
+    expect(randomCandidates(shown, [1, 2, 3])).toEqual([]);
+    expect([hasRandomCandidate(shown, [2]), hasRandomCandidate(shown, [1, 2, 3]), hasRandomCandidate([], [])]).toEqual([true, false, false]);
   });
 });

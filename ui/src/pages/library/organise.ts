@@ -94,6 +94,20 @@ export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sor
   return copy;
 }
 
+/** The games "随机一款" may pick: those of `shown` that are not hidden. */
+export function randomCandidates<G extends { appid: number }>(shown: readonly G[], hidden: readonly number[]): readonly G[] {
+  if (hidden.length === 0) return shown;
+  const set = new Set(hidden);
+  return shown.filter((game) => !set.has(game.appid));
+}
+
+/** Whether "随机一款" has anything to pick; stops at the first game that is not hidden. */
+export function hasRandomCandidate(shown: readonly { appid: number }[], hidden: readonly number[]): boolean {
+  if (hidden.length === 0) return shown.length > 0;
+  const set = new Set(hidden);
+  return shown.some((game) => !set.has(game.appid));
+}
+
 /** One game of `games` chosen evenly by `random` (a number in [0, 1)), or null for none. */
 export function pickRandom<G>(games: readonly G[], random: () => number = Math.random): G | null {
   if (games.length === 0) return null;

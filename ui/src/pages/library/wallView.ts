@@ -40,6 +40,16 @@ export const wallSearchFields: SearchSchema<WallView> = {
   collection: textField(),
 };
 
+/** The filters "清除筛选" turns back to their defaults; the sort, "显示隐藏" and the collection stay. */
+const FILTER_KEYS = ["q", "installed", "games", "fav"] as const;
+
+/** The wall's filters at their defaults, as the schema gives them. */
+export function defaultFilters<S extends WallView>(schema: SearchSchema<S>): Partial<S> {
+  const patch: Partial<Record<keyof WallView, unknown>> = {};
+  for (const key of FILTER_KEYS) patch[key] = schema[key].defaultValue;
+  return patch as Partial<S>;
+}
+
 /** Marks the history entry a dialog was opened on, so that closing it can go Back. */
 interface DialogEntry {
   zfDialog: true;
@@ -81,7 +91,7 @@ export function useWallView<S extends WallView = WallView>(
       setInstalledOnly: (installed) => update({ installed } as Partial<S>),
       setGamesOnly: (games) => update({ games } as Partial<S>),
       setSort: (sort) => update({ sort } as Partial<S>),
-      clearFilters: () => update({ q: "", installed: false, games: false, fav: false } as Partial<S>),
+      clearFilters: () => update(defaultFilters(schema)),
       openDialog: (game, tab) => {
         // A dialog opened over another one (from the menu) takes its place in
         // the history instead of stacking up.
@@ -94,6 +104,6 @@ export function useWallView<S extends WallView = WallView>(
         else update({ game: null, tab: "detail" } as Partial<S>);
       },
     }),
-    [state, update, back, entryState, dialogEntry],
+    [schema, state, update, back, entryState, dialogEntry],
   );
 }

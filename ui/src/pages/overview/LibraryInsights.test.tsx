@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import type { AchievementOverview, PlatformGame, SteamGame } from "@/core";
 import { useUiStore } from "@/shell";
+import { useMarksStore } from "@/pages/library/marks";
 import { deferred } from "@/test/fakeClient";
 import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
@@ -190,6 +191,33 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
 
     await userEvent.click(within(block("多平台重合")).getByRole("button", { name: "Delta" }));
     expect(screen.getByRole("dialog", { name: "Delta 的信息" })).toBeInTheDocument();
+  });
+
+  it("acts in the game dialog as the wall does: 开始游戏, 安装, the folder and the marks", async () => {
+    const bridge = renderInsights({
+      launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "folder" ? "files" : "steam" }),
+    });
+    await userEvent.click(await within(block("时间花在哪")).findByRole("button", { name: "Beta" }));
+    let dialog = screen.getByRole("dialog", { name: "Beta 的信息" });
+    await userEvent.click(within(dialog).getByRole("button", { name: /开始游戏/ }));
+    expect(await screen.findByText("已交给 Steam 启动")).toBeInTheDocument();
+    await userEvent.click(within(dialog).getByRole("button", { name: /打开安装目录/ }));
+    expect(await screen.findByText("已打开安装目录")).toBeInTheDocument();
+    await userEvent.click(within(dialog).getByRole("button", { name: "收藏" }));
+    expect(within(dialog).getByRole("button", { name: "取消收藏" })).toHaveAttribute("aria-pressed", "true");
+    await userEvent.keyboard("{Escape}");
+
+    await userEvent.click(await within(block("成就进度")).findByRole("button", { name: "#60" }));
+    dialog = screen.getByRole("dialog", { name: "#60 的信息" });
+    expect(within(dialog).queryByRole("button", { name: /开始游戏|打开安装目录/ })).toBeNull();
+    await userEvent.click(within(dialog).getByRole("button", { name: /安装/ }));
+    expect(await screen.findByText("已交给 Steam 安装")).toBeInTheDocument();
+    expect(bridge.callsOf("launch_game")).toEqual([
+      { appid: 20, action: "play" },
+      { appid: 20, action: "folder" },
+      { appid: 60, action: "install" },
+    ]);
+    useMarksStore.setState({ favourites: [], hidden: [] });
   });
 
   it("asks for the achievement overview only once the library has answered", async () => {

@@ -1,6 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
 import { errorCodeOf, errorTextOf, gamesOf, useAchievementOverview, useLibrary, type SteamGame } from "@/core";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
+import { GameActions, useGameActionRunner, useNotice } from "@/pages/library/GameActions";
+import { Toast } from "@/pages/library/Toast";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
 import { DiskBlock } from "./DiskBlock";
 import { useStoredPlatforms } from "./storedPlatforms";
@@ -23,6 +25,12 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
   const openDetail = useCallback((game: SteamGame) => setDialog({ game, tab: "detail" }), []);
   const openAchievements = useCallback((game: SteamGame) => setDialog({ game, tab: "achievements" }), []);
   const [today] = useState(() => now);
+  // The dialog acts as it does on the wall: start or install, the folder,
+  // the star and "隐藏", with the launcher's notice at the bottom.
+  const { notice, show: showNotice, clear: clearNotice } = useNotice();
+  const runGameAction = useGameActionRunner(showNotice);
+  // The game as the library has it now, so that the buttons follow its install state.
+  const dialogGame = dialog ? (library.data?.find((game) => game.appid === dialog.game.appid) ?? dialog.game) : null;
 
   const games = library.data ?? null;
   // The time blocks count games as the Overview's "本机游戏" and the wall do;
@@ -54,7 +62,15 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
       <AchievementBlock state={achievementBlock} />
       <DiskBlock games={games} base={libraryBase} onOpen={openDetail} />
       <OverlapBlock state={overlapBlock} />
-      {dialog && <GameDialog game={dialog.game} tab={dialog.tab} onClose={() => setDialog(null)} />}
+      {dialog && dialogGame ? (
+        <GameDialog
+          game={dialogGame}
+          tab={dialog.tab}
+          onClose={() => setDialog(null)}
+          actions={<GameActions game={dialogGame} onAction={runGameAction} />}
+        />
+      ) : null}
+      {notice && notice.text !== "" ? <Toast key={notice.serial} text={notice.text} onDone={clearNotice} /> : null}
     </>
   );
 }

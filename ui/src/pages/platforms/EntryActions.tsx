@@ -1,37 +1,82 @@
-import { useState } from "react";
-import { ExternalLink, Play } from "lucide-react";
-import { useLaunchGame, type PlatformGame } from "@/core";
+import { useState, type ReactNode } from "react";
+import { Download, ExternalLink, Play } from "lucide-react";
+import { useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/core";
+import { canPlay } from "@/pages/library/organise";
 
-// The stores whose page launch_game can open for an entry of this computer's
-// sources; the others' entries (a profile, a monthly list, an import) have none.
+// The stores whose page launch_game builds from a record of this computer's
+// own sources (an Epic launcher or Legendary file, the shipped Xbox
+// catalogue). The other stores' records (a GOG profile, the monthly list, an
+// import) are not kept by the native side, so their page is the Steam one
+// when the entry names a Steam appid.
 const STORES_WITH_PAGES = new Set(["epic", "xbox"]);
+
+const BUTTON = "inline-flex items-center gap-1 rounded-md border px-2 py-0.5 text-2xs text-ink-dim hover:bg-panel-2 hover:text-ink";
+
+function ActionButton({ onClick, title, children }: { onClick: () => void; title?: string; children: ReactNode }) {
+  return (
+    <button type="button" className={BUTTON} onClick={onClick} title={title}>
+      {children}
+    </button>
+  );
+}
+
+/**
+ * "开始游戏" or "安装" of the Steam library game an entry matched, chosen by
+ * that game's install state; nothing until the library is known.
+ */
+function SteamPlay({ appid, run }: { appid: number; run: (request: LaunchRequest) => void }) {
+  const library = useLibrary();
+  const game = library.data?.find((candidate) => candidate.appid === appid);
+  if (!game) return null;
+  return canPlay(game) ? (
+    <ActionButton onClick={() => run({ appid, action: "play" })} title="交给 Steam">
+      <Play size={12} aria-hidden="true" />
+      开始游戏
+    </ActionButton>
+  ) : (
+    <ActionButton onClick={() => run({ appid, action: "install" })} title="交给 Steam">
+      <Download size={12} aria-hidden="true" />
+      安装
+    </ActionButton>
+  );
+}
 
 /**
  * An entry's own actions through launch_game: "开始游戏" where a launcher
- * installed the game here, and the store page. The answer shows under them.
+ * installed the game here, else the matched Steam game's "开始游戏" or
+ * "安装"; and the store page. The answer shows under them.
  */
 export function EntryActions({ entry }: { entry: PlatformGame }) {
   const launch = useLaunchGame();
   const [notice, setNotice] = useState("");
-  const playable = entry.installedBy != null;
-  const hasStore = STORES_WITH_PAGES.has(entry.source);
-  if (!playable && !hasStore) return null;
-  const run = (action: "play" | "store") => void launch({ mediaKey: entry.mediaKey, action }).then(setNotice);
-  const button = "inline-flex items-center gap-1 rounded-md border px-2 py-0.5 text-2xs text-ink-dim hover:bg-panel-2 hover:text-ink";
+  const run = (request: LaunchRequest) => void launch(request).then(setNotice);
+  const ownLauncher = entry.installedBy != null;
+  const steamAppid = entry.steamAppId != null && entry.steamAppId > 0 ? entry.steamAppId : null;
+  const steamGame = !ownLauncher && entry.steamOwned === true && steamAppid !== null;
+  const ownStore = STORES_WITH_PAGES.has(entry.source);
+  const steamStore = !ownStore && steamAppid !== null;
+  if (!ownLauncher && !steamGame && !ownStore && !steamStore) return null;
   return (
     <div className="flex flex-col gap-1">
       <div className="flex flex-wrap gap-1">
-        {playable ? (
-          <button type="button" className={button} onClick={() => run("play")}>
+        {ownLauncher ? (
+          <ActionButton onClick={() => run({ mediaKey: entry.mediaKey, action: "play" })}>
             <Play size={12} aria-hidden="true" />
             开始游戏
-          </button>
+          </ActionButton>
         ) : null}
-        {hasStore ? (
-          <button type="button" className={button} onClick={() => run("store")}>
+        {steamGame && steamAppid !== null ? <SteamPlay appid={steamAppid} run={run} /> : null}
+        {ownStore ? (
+          <ActionButton onClick={() => run({ mediaKey: entry.mediaKey, action: "store" })}>
             <ExternalLink size={12} aria-hidden="true" />
             商店页
-          </button>
+          </ActionButton>
+        ) : null}
+        {steamStore && steamAppid !== null ? (
+          <ActionButton onClick={() => run({ appid: steamAppid, action: "store" })}>
+            <ExternalLink size={12} aria-hidden="true" />
+            Steam 商店页
+          </ActionButton>
         ) : null}
       </div>
       <span role="status" className="text-2xs text-ink-faint">

@@ -108,6 +108,38 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     ]);
   });
 
+  it("offers the matched Steam game's 开始游戏 or 安装 by appid, and a Steam store page where the store has none here", async () => {
+    const steamGame = (appid: number, installed: boolean) => ({
+      appid, name: `Steam ${appid}`, nameZh: null, playtimeMinutes: null, lastPlayedAt: null, installed,
+      coverUrl: null, steamOwned: true, appType: "game", installDir: null, sizeOnDisk: null,
+    });
+    const bridge = fakeBridge({
+      platforms: [
+        entry(1, { mediaKey: "epic|a", steamOwned: true, steamAppId: 10 }),
+        entry(2, { mediaKey: "epic|b", steamOwned: true, steamAppId: 20 }),
+        entry(3, { mediaKey: "psplus|30", source: "psplus", steamOwned: false, steamAppId: 30 }),
+      ],
+      library: [steamGame(10, true), steamGame(20, false)],
+      steam_names: {},
+      launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "store" ? "browser" : "steam" }),
+    });
+    renderPage(<PlatformsPage />, bridge);
+    const [installed, notInstalled, monthly] = await screen.findAllByRole("listitem");
+    fireEvent.click(await within(installed!).findByRole("button", { name: /开始游戏/ }));
+    expect(await within(installed!).findByText("已交给 Steam 启动")).toBeInTheDocument();
+    fireEvent.click(await within(notInstalled!).findByRole("button", { name: /^安装/ }));
+    expect(await within(notInstalled!).findByText("已交给 Steam 安装")).toBeInTheDocument();
+    // Not in the library: no Steam start, but its Steam store page.
+    expect(within(monthly!).queryByRole("button", { name: /开始游戏|安装/ })).toBeNull();
+    fireEvent.click(within(monthly!).getByRole("button", { name: /Steam 商店页/ }));
+    expect(await within(monthly!).findByText("已打开商店页")).toBeInTheDocument();
+    expect(bridge.callsOf("launch_game")).toEqual([
+      { appid: 10, action: "play" },
+      { appid: 20, action: "install" },
+      { appid: 30, action: "store" },
+    ]);
+  });
+
   it("finds entries by platform and keeps counting every platform", async () => {
     renderPage(
       <PlatformsPage />,
