@@ -33,7 +33,9 @@ struct AppRequest {
   HttpHeaders headers;
   std::string body;
   // Asked before a queued command starts: true once the caller has gone (its
-  // connection closed). Empty where the host cannot tell.
+  // connection closed). Empty where the host cannot tell: the loopback
+  // server fills it on Linux (loopback_edge.hpp), the windows and the
+  // loopback server on Windows cannot tell.
   std::function<bool()> caller_gone;
 };
 
