@@ -75,6 +75,9 @@ struct AppRoutesOptions {
   // A "[Zenfold] answered <command>" line for every command answered (the
   // start-up measurement waits for it).
   bool log_answers = false;
+  // Called once install_update has answered a successful install (the
+  // browser mode then hands over to the new version); may be empty.
+  std::function<void()> after_install;
 };
 
 // The reply of a command whose budget ended before it answered.

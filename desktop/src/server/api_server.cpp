@@ -57,8 +57,9 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
 // The paths the page posts to (app_routes.hpp).
 bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
 
-AppRoutesOptions routes_options(bool browser_mode) {
+AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
   AppRoutesOptions options;
+  options.after_install = std::move(after_install);
   options.content_security_policy = served_page_policy();
   // The browser mode is the program on the user's desktop and updates
   // itself; a server started by hand with `zenfold serve` does not.
@@ -170,7 +171,7 @@ struct ApiServer::Impl {
       : options(std::move(opts)),
         access(options.token),
         browser(std::move(browser_routes)),
-        routes(routes_options(browser.has_value())) {
+        routes(routes_options(browser.has_value(), browser ? browser->installed : std::function<void()>())) {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
