@@ -20,7 +20,8 @@ std::string test_tool(const std::string& name) { return name; }
 std::string test_tool_path(const std::filesystem::path& path) { return path.string(); }
 
 Expected<ProcessOutput, std::string> run_test_tool(const std::string& name, const std::vector<std::string>& arguments) {
-  return run_and_capture(test_tool(name), arguments);
+  // Signing and key tools under a loaded machine: far beyond a helper's limit.
+  return run_and_capture(test_tool(name), arguments, std::chrono::minutes(2));
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& log_file, int port) {

@@ -1,5 +1,6 @@
 #include "core/store/steam_names.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -61,7 +62,53 @@ void fetch_chunk(NameWork& work, const net::HttpClient& client, SteamNameCache& 
   }
 }
 
+// The places for lookup threads, shared by every call in the process.
+class NameWorkerPlaces {
+ public:
+  // Takes up to `wanted` places, waiting for at least one (until `deadline`,
+  // when given); returns how many it took, none when the deadline came first.
+  std::size_t take(std::size_t wanted, std::optional<NameDeadline> deadline) {
+    std::unique_lock guard(lock_);
+    const auto free = [this] { return live_ < kMaxLiveNameWorkers; };
+    if (deadline) {
+      if (!freed_.wait_until(guard, *deadline, free)) return 0;
+    } else {
+      freed_.wait(guard, free);
+    }
+    const std::size_t taken = std::min(wanted, kMaxLiveNameWorkers - live_);
+    live_ += taken;
+    return taken;
+  }
+
+  void give_back(std::size_t count) {
+    if (count == 0) return;
+    {
+      std::lock_guard guard(lock_);
+      live_ -= count;
+    }
+    freed_.notify_all();
+  }
+
+  std::size_t live() const {
+    std::lock_guard guard(lock_);
+    return live_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable freed_;
+  std::size_t live_ = 0;
+};
+
+NameWorkerPlaces& worker_places() {
+  // Never destroyed: a late worker gives its place back after main ended.
+  static NameWorkerPlaces* const places = new NameWorkerPlaces();
+  return *places;
+}
+
 }  // namespace
+
+std::size_t live_name_workers() { return worker_places().live(); }
 
 Expected<std::optional<std::string>, std::string> parse_store_name(std::string_view body, std::uint32_t appid) {
   if (trim_unicode_space(body).empty()) return make_unexpected(std::string("商店返回空内容"));
@@ -89,10 +136,10 @@ Expected<std::optional<std::string>, std::string> fetch_store_name(const net::Ht
   return attempt_store_name(client, appid);
 }
 
-std::vector<std::size_t> chunk_sizes(std::size_t count) {
+std::vector<std::size_t> chunk_sizes(std::size_t count, std::size_t workers) {
   std::vector<std::size_t> sizes;
-  if (count == 0) return sizes;
-  const std::size_t size = (count + kMaxNameWorkers - 1) / kMaxNameWorkers;
+  if (count == 0 || workers == 0) return sizes;
+  const std::size_t size = (count + workers - 1) / workers;
   for (std::size_t start = 0; start < count; start += size) sizes.push_back(std::min(size, count - start));
   return sizes;
 }
@@ -129,7 +176,10 @@ NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient&
   cache.lookup(ids, result, missing);
   if (missing.empty()) return result;
 
-  const auto sizes = chunk_sizes(missing.size());
+  const std::size_t places = worker_places().take(std::min(kMaxNameWorkers, missing.size()), deadline);
+  if (places == 0) return result;
+  const auto sizes = chunk_sizes(missing.size(), places);
+  worker_places().give_back(places - sizes.size());
   auto work = std::make_shared<NameWork>(std::move(missing), deadline);
   work->collected.resize(sizes.size());
   std::vector<std::span<const std::uint32_t>> chunks;
@@ -149,13 +199,17 @@ NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient&
       // for a lookup that still hangs; the worker finishes it into the cache.
       std::thread([work, &client, &cache, i, chunk = chunks[i]] {
         fetch_chunk(*work, client, cache, i, chunk);
-        std::lock_guard guard(work->lock);
-        --work->running;
-        work->finished.notify_all();
+        {
+          std::lock_guard guard(work->lock);
+          --work->running;
+          work->finished.notify_all();
+        }
+        worker_places().give_back(1);
       }).detach();
     } catch (const std::system_error&) {
       // No thread to be had: this chunk runs on the calling thread once the
       // started workers are done.
+      worker_places().give_back(1);
       std::lock_guard guard(work->lock);
       --work->running;
       not_started.push_back(i);

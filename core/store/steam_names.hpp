@@ -18,6 +18,9 @@
 namespace zf::store {
 
 inline constexpr std::size_t kMaxNameWorkers = 8;
+// Lookup threads alive at once in the whole process, those of calls that
+// have already answered included: two calls' worth.
+inline constexpr std::size_t kMaxLiveNameWorkers = 2 * kMaxNameWorkers;
 inline constexpr std::chrono::milliseconds kNameRetryPause{400};
 
 // What the store said about one appid: a name, or none when it answered
@@ -31,9 +34,10 @@ Expected<std::optional<std::string>, std::string> parse_store_name(std::string_v
 Expected<std::optional<std::string>, std::string> fetch_store_name(const net::HttpClient& client, std::uint32_t appid,
                                                                    std::chrono::milliseconds pause = kNameRetryPause);
 
-// Cuts `count` items into consecutive chunks of ceil(count / 8) (the last may
-// be shorter); returns the chunk sizes. At most eight chunks; none for zero.
-std::vector<std::size_t> chunk_sizes(std::size_t count);
+// Cuts `count` items into consecutive chunks of ceil(count / workers) (the
+// last may be shorter); returns the chunk sizes. At most `workers` chunks;
+// none for zero.
+std::vector<std::size_t> chunk_sizes(std::size_t count, std::size_t workers = kMaxNameWorkers);
 
 // appid → name; an empty name records that the store has none. Failed
 // lookups are never stored.
@@ -67,6 +71,14 @@ using NameDeadline = std::chrono::steady_clock::time_point;
 // start no lookup after it and cache what their running lookups still find,
 // so `client` and `cache` must outlive them (the process-wide ones do).
 // Without one it waits for every lookup.
+// Workers are shared by the whole process: a call takes the places left of
+// kMaxLiveNameWorkers (up to eight), and when earlier calls' workers still
+// hold them all it waits for one to free up, until its deadline; a call
+// that gets none by then answers the cached names only. So stalled lookups
+// of calls that gave up can never pile up threads.
+// How many lookup threads are alive now, in the whole process.
+std::size_t live_name_workers();
+
 std::vector<std::pair<std::uint32_t, std::string>> steam_names(std::span<const std::uint32_t> ids,
                                                               const net::HttpClient& client, SteamNameCache& cache,
                                                               std::optional<NameDeadline> deadline = std::nullopt);

@@ -177,5 +177,34 @@ TEST(SteamNamesBudget, AnswersWhatArrivedInTimeAndCachesTheRestLater) {
   EXPECT_THAT(known, ElementsAre(Pair(900u, "Game 900")));
 }
 
+// Calls that gave up while every lookup hangs: the first two start their
+// eight workers each; later ones find every place taken, wait out their
+// budget and answer without starting any, so the threads never pile up.
+// Once the hung lookups end, a new call has its workers again.
+TEST(SteamNamesBudget, CallsThatGaveUpCannotPileUpLookupThreads) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  storetest::StoreTestServer store([released](const std::string& appid, int attempt, httplib::Response& response) {
+    if (std::stoi(appid) >= 1000) released.wait();
+    answer(appid, attempt, response);
+  });
+  const auto client = store.client();
+  SteamNameCache cache;
+  for (std::uint32_t call = 0; call < 4; ++call) {
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < 16; ++i) ids.push_back(1000 + call * 16 + i);
+    const auto found = steam_names(ids, *client, cache, std::chrono::steady_clock::now() + std::chrono::milliseconds(300));
+    EXPECT_THAT(found, IsEmpty());
+    EXPECT_EQ(live_name_workers(), std::min<std::size_t>(kMaxLiveNameWorkers, (call + 1) * kMaxNameWorkers)) << call;
+  }
+  EXPECT_LE(store.max_in_flight(), static_cast<int>(kMaxLiveNameWorkers));
+  release.set_value();
+  for (int i = 0; i < 1200 && live_name_workers() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(live_name_workers(), 0u);
+  const std::vector<std::uint32_t> ids{1, 2};
+  EXPECT_THAT(steam_names(ids, *client, cache, std::chrono::steady_clock::now() + std::chrono::seconds(10)),
+              ElementsAre(Pair(1u, "Game 1"), Pair(2u, "Game 2")));
+}
+
 }  // namespace
 }  // namespace zf::store

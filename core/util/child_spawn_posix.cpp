@@ -25,6 +25,13 @@ CleanSpawn::CleanSpawn() {
   posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
+void CleanSpawn::own_process_group() {
+  short flags = 0;
+  posix_spawnattr_getflags(&attributes_, &flags);
+  posix_spawnattr_setpgroup(&attributes_, 0);
+  posix_spawnattr_setflags(&attributes_, static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
+}
+
 CleanSpawn::~CleanSpawn() {
   posix_spawn_file_actions_destroy(&actions_);
   posix_spawnattr_destroy(&attributes_);

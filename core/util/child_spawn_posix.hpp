@@ -28,6 +28,10 @@ class CleanSpawn {
   // spawn() closes the rest.
   posix_spawn_file_actions_t* actions() { return &actions_; }
 
+  // The child leads a process group of its own (its id), so that it can be
+  // ended together with whatever it starts: kill(-pid, ...).
+  void own_process_group();
+
   // posix_spawnp of `program` (searched on PATH) with `arguments` after the
   // program's name; the child's id or the reason it could not start. Call
   // once.

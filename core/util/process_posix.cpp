@@ -1,11 +1,16 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/util/child_spawn_posix.hpp"
@@ -14,7 +19,8 @@
 namespace zf {
 
 Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
-                                                     const std::vector<std::string>& arguments) {
+                                                     const std::vector<std::string>& arguments,
+                                                     std::chrono::milliseconds limit) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) return make_unexpected(std::string(std::strerror(errno)));
@@ -28,6 +34,8 @@ Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
   posix_spawn_file_actions_adddup2(spawn.actions(), out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(spawn.actions(), err_pipe[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(spawn.actions(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  spawn.own_process_group();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   const auto started = spawn.spawn(program, arguments);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -44,8 +52,14 @@ Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
   std::array<pollfd, 2> fds = {pollfd{out_pipe[0], POLLIN, 0}, pollfd{err_pipe[0], POLLIN, 0}};
   int open_count = 2;
   std::array<char, 4096> buffer;
+  bool out_of_time = false;
   while (open_count > 0) {
-    if (poll(fds.data(), fds.size(), -1) < 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      out_of_time = true;
+      break;
+    }
+    if (poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left.count(), 60000))) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -65,8 +79,25 @@ Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
     if (entry.fd >= 0) close(entry.fd);
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return make_unexpected(std::string(std::strerror(errno)));
+  for (auto pause = std::chrono::milliseconds(1);;) {
+    // The helper and everything it started: its group carries its id.
+    if (out_of_time) kill(-pid, SIGKILL);
+    const pid_t ended = waitpid(pid, &status, out_of_time ? 0 : WNOHANG);
+    if (ended == pid) break;
+    if (ended < 0) {
+      if (errno == EINTR) continue;
+      return make_unexpected(std::string(std::strerror(errno)));
+    }
+    // Its output closed, but it may still run (a helper that forked).
+    if (std::chrono::steady_clock::now() >= deadline) {
+      out_of_time = true;
+      continue;
+    }
+    poll(nullptr, 0, static_cast<int>(pause.count()));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  if (out_of_time) {
+    return make_unexpected(fmt::format("{} did not end within {} ms and was stopped", program, limit.count()));
   }
   if (!WIFEXITED(status)) return make_unexpected(program + " did not end normally");
   result.exit_code = WEXITSTATUS(status);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <string>
 #include <thread>
 
 #include "core/util/process.hpp"
@@ -37,7 +38,8 @@ std::string read_all(HANDLE pipe) {
 }  // namespace
 
 Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
-                                                     const std::vector<std::string>& arguments) {
+                                                     const std::vector<std::string>& arguments,
+                                                     std::chrono::milliseconds limit) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle out_read, out_write, err_read, err_write;
   if (!::CreatePipe(out_read.out(), out_write.out(), &inheritable, 0) ||
@@ -73,11 +75,22 @@ Expected<ProcessOutput, std::string> run_and_capture(const std::string& program,
   err_write.reset();
   input.reset();
 
-  std::thread drain([&err_read] { read_all(err_read.get()); });
+  // Both pipes drain on threads of their own while this one waits for the
+  // helper; a helper still running at the limit is ended, which closes its
+  // ends of the pipes and so ends the reads.
   ProcessOutput result;
-  result.standard_output = read_all(out_read.get());
-  drain.join();
-  ::WaitForSingleObject(process_handle.get(), INFINITE);
+  std::thread drain_error([&err_read] { read_all(err_read.get()); });
+  std::thread drain_output([&out_read, &result] { result.standard_output = read_all(out_read.get()); });
+  const DWORD waited = ::WaitForSingleObject(process_handle.get(), static_cast<DWORD>(limit.count()));
+  if (waited != WAIT_OBJECT_0) {
+    ::TerminateProcess(process_handle.get(), 1);
+    ::WaitForSingleObject(process_handle.get(), INFINITE);
+  }
+  drain_output.join();
+  drain_error.join();
+  if (waited != WAIT_OBJECT_0) {
+    return make_unexpected(program + " did not end within " + std::to_string(limit.count()) + " ms and was stopped");
+  }
   DWORD exit_code = 0;
   if (!::GetExitCodeProcess(process_handle.get(), &exit_code)) {
     return make_unexpected(windows_error_text(::GetLastError()));

@@ -83,8 +83,8 @@ def main():
                 print(f"{time.monotonic() - started:5.1f} s  {name:8} {status}  {seconds:6.2f} s", flush=True)
                 slowest[name] = max(slowest.get(name, 0.0), seconds)
             time.sleep(2)
-        print("slowest: " + ", ".join(f"{name} {seconds:.2f} s" for name, seconds in slowest.items()))
-        print(f"slowest local answer: {max(slowest.values()):.2f} s")
+        print("slowest: " + ", ".join(f"{name} {seconds:.3f} s" for name, seconds in slowest.items()))
+        print(f"slowest local answer: {max(slowest.values()):.3f} s")
     finally:
         server.terminate()
         try:

@@ -133,6 +133,84 @@ no_key_no_release() {
   [ $? -ne 0 ] && [[ $out == *ZF_RELEASE_KEY* ]] && [ ! -e "$work/nokey" ]
 }
 
+# The browser mode of a copy installs the release through the page's command
+# and hands over: the old process ends, the new version serves on the same
+# port and opens a fresh page (the opener is a stand-in that writes down the
+# address a browser would reach), and that process is the new version (it
+# finds nothing newer on the channel).
+browser_mode_restarts_as_new_version() {
+  local dir="$work/browser" first
+  mkdir -p "$dir/bin" "$dir/run" "$dir/home" && chmod 700 "$dir/run" && cp "$exe" "$dir/zenfold" || return 1
+  cat >"$dir/bin/xdg-open" <<EOF
+#!/bin/sh
+case "\$1" in
+  file://*) sed -n 's/.*<a href="\([^"]*\)".*/\1/p' "\${1#file://}" >> '$dir/opened' ;;
+  *) echo "\$1" >> '$dir/opened' ;;
+esac
+EOF
+  chmod 700 "$dir/bin/xdg-open"
+  env -i PATH="$dir/bin:/usr/bin:/bin" XDG_RUNTIME_DIR="$dir/run" HOME="$dir/home" STEAM_ROOT="$dir/no-steam" \
+    ZF_UPDATE_PUBKEY="$(base64 -w0 "$work/release.pub")" ZF_NET_CA_FILE="$work/ca.pem" \
+    ZF_NET_CONNECT_TO="$host:443:127.0.0.1:$(cat "$work/port")" \
+    "$dir/zenfold" browser --idle-timeout 300 2>"$dir/log" &
+  first=$!
+  python3 - "$dir" "$new_version" "$first" <<'PY'
+import json, os, re, sys, time, urllib.request
+folder, version, first = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def wait(what, test, seconds=120):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.1)
+    sys.exit(f"timed out waiting for {what}; log:\n" + open(os.path.join(folder, "log")).read())
+
+def opened(count):
+    def lines():
+        try:
+            found = open(os.path.join(folder, "opened")).read().split()
+        except FileNotFoundError:
+            return None
+        return found if len(found) >= count else None
+    return wait(f"page {count} to be opened", lines)[count - 1]
+
+def post(origin, path, body, token=None, timeout=60):
+    headers = {"Content-Type": "application/json", "Origin": origin}
+    if token:
+        headers["Authorization"] = f"Bearer {token}"
+    request = urllib.request.Request(origin + path, data=json.dumps(body).encode(), headers=headers, method="POST")
+    with urllib.request.urlopen(request, timeout=timeout) as answer:
+        return json.loads(answer.read() or b"null")
+
+def session(address):
+    match = re.fullmatch(r"(http://127\.0\.0\.1:\d+)/#code=([0-9a-f]+)", address)
+    assert match, address
+    return match.group(1), post(match.group(1), "/v1/session", {"code": match.group(2)})["token"]
+
+def ended(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+origin, token = session(opened(1))
+answer = post(origin, "/v1/commands/install_update", {"channel": "unstable"}, token, timeout=300)
+assert answer.get("targetVersion") == version, answer
+wait("the old process to end", lambda: ended(first))
+new_origin, new_token = session(opened(2))
+assert new_origin == origin, (new_origin, origin)
+check = post(origin, "/v1/commands/check_update", {"channel": "unstable"}, new_token)
+assert check.get("available") is False and check.get("currentVersion") == version, check
+post(origin, "/v1/quit", {}, new_token)
+PY
+  local status=$?
+  kill "$first" 2>/dev/null
+  return $status
+}
+
 check "the release script refuses to run without a key" no_key_no_release
 make_key release
 check "release.sh builds, signs and writes unstable.json for $new_version" run_release
@@ -141,6 +219,8 @@ check "the secret key is nowhere in the published folder" key_stays_out_of_the_f
 check "the folder is served over HTTPS on 127.0.0.1 as the update host" serve_publish
 check "a copy of $old_version updates itself to $new_version (file hash, --version)" copy_updates_itself
 check "a copy that trusts another key refuses the release and stays as it was" other_key_is_refused
+check "the browser mode of $old_version installs $new_version, ends, and $new_version serves a fresh page on the same port" \
+  browser_mode_restarts_as_new_version
 
 if [ "${ZF_RELEASE_TEST_WINDOWS:-0}" = 1 ]; then
   . scripts/windows/wine-env.sh

@@ -224,7 +224,9 @@ void AppRoutes::run_command(std::string name, Json args, std::function<bool()> c
       if (!early && !dispatch_command(name, args, respond, environment_)) reply.reset();
     }
     if (install) progress_.install_ended();
+    const bool installed = install && reply && reply->kind == ReplyKind::Success;
     finish(key, flight, std::move(reply));
+    if (installed && options_.after_install) options_.after_install();
     if (options_.log_answers) write_line_quietly(stdout, "[Zenfold] answered " + name);
     release_free_memory();
   };

@@ -33,7 +33,9 @@ struct AppRequest {
   HttpHeaders headers;
   std::string body;
   // Asked before a queued command starts: true once the caller has gone (its
-  // connection closed). Empty where the host cannot tell.
+  // connection closed). Empty where the host cannot tell: the loopback
+  // server fills it on Linux (loopback_edge.hpp), the windows and the
+  // loopback server on Windows cannot tell.
   std::function<bool()> caller_gone;
 };
 
@@ -73,6 +75,9 @@ struct AppRoutesOptions {
   // A "[Zenfold] answered <command>" line for every command answered (the
   // start-up measurement waits for it).
   bool log_answers = false;
+  // Called once install_update has answered a successful install (the
+  // browser mode then hands over to the new version); may be empty.
+  std::function<void()> after_install;
 };
 
 // The reply of a command whose budget ended before it answered.

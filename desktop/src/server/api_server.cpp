@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -54,8 +57,9 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
 // The paths the page posts to (app_routes.hpp).
 bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
 
-AppRoutesOptions routes_options(bool browser_mode) {
+AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
   AppRoutesOptions options;
+  options.after_install = std::move(after_install);
   options.content_security_policy = served_page_policy();
   // The browser mode is the program on the user's desktop and updates
   // itself; a server started by hand with `zenfold serve` does not.
@@ -74,6 +78,65 @@ AppRequest app_request_of(const httplib::Request& req) {
   request.body = req.body;
   return request;
 }
+
+// The connection of a request whose handler waits for a command: whether its
+// caller has gone (closed the connection, as a page does when it gives up
+// or goes away) can be asked while the handler runs. Once the handler has
+// returned, the library closes the socket and its number may be another
+// connection's: then the caller counts as gone (answered, or given up on).
+class CallerConnection {
+ public:
+  explicit CallerConnection(std::uintptr_t socket) : socket_(socket) {}
+
+  // For the request's handler, or none where the system cannot tell.
+  static std::shared_ptr<CallerConnection> of(const httplib::Request& req) {
+    const auto socket = connection_socket(req.local_port, req.remote_port);
+    return socket ? std::make_shared<CallerConnection>(*socket) : nullptr;
+  }
+
+  bool gone() {
+    std::lock_guard guard(lock_);
+    return handled_ || peer_closed(socket_);
+  }
+  void handler_done() {
+    std::lock_guard guard(lock_);
+    handled_ = true;
+  }
+
+ private:
+  std::mutex lock_;
+  const std::uintptr_t socket_;
+  bool handled_ = false;
+};
+
+// How often a waiting handler looks whether its caller is still there.
+constexpr std::chrono::milliseconds kCallerCheck{200};
+
+// The caller check of AppRequest::caller_gone, empty without a connection.
+std::function<bool()> caller_gone_of(const std::shared_ptr<CallerConnection>& connection) {
+  if (!connection) return {};
+  return [connection] { return connection->gone(); };
+}
+
+// Waits for the answer of `answered`; none once the caller has gone, so that
+// its handler (and its place among the waiting requests) is freed at once.
+template <typename T>
+std::optional<T> answer_while_caller_waits(std::future<T>& answered, const std::shared_ptr<CallerConnection>& connection) {
+  if (connection) {
+    while (answered.wait_for(kCallerCheck) == std::future_status::timeout) {
+      if (connection->gone()) return std::nullopt;
+    }
+  }
+  return answered.get();
+}
+
+// Marks the handler's end, however it returns.
+struct HandlerEnd {
+  std::shared_ptr<CallerConnection> connection;
+  ~HandlerEnd() {
+    if (connection) connection->handler_done();
+  }
+};
 
 void write_response(httplib::Response& res, AppResponse response) {
   res.status = response.status;
@@ -108,7 +171,7 @@ struct ApiServer::Impl {
       : options(std::move(opts)),
         access(options.token),
         browser(std::move(browser_routes)),
-        routes(routes_options(browser.has_value())) {
+        routes(routes_options(browser.has_value(), browser ? browser->installed : std::function<void()>())) {
     // Without it every keep-alive answer waits out the peer's delayed
     // acknowledgement, about 40 ms a request.
     server.set_tcp_nodelay(true);
@@ -275,11 +338,14 @@ struct ApiServer::Impl {
       send_error(res, 503, "busy", kBusyDetail);
       return;
     }
+    const HandlerEnd end{CallerConnection::of(req)};
     auto reply = std::make_shared<std::promise<std::optional<CommandReply>>>();
     auto answered = reply->get_future();
-    routes.run_command(call->command, call->args, {},
+    routes.run_command(call->command, call->args, caller_gone_of(end.connection),
                        [reply](std::optional<CommandReply> answer) { reply->set_value(std::move(answer)); });
-    const std::optional<CommandReply> outcome = answered.get();
+    const auto waited = answer_while_caller_waits(answered, end.connection);
+    if (!waited) return send_error(res, 503, "caller_gone", "请求方已经离开");
+    const std::optional<CommandReply>& outcome = *waited;
     if (!outcome) {
       send_error(res, 404, "not_found", command_not_found_text(call->command));
       return;
@@ -297,10 +363,16 @@ struct ApiServer::Impl {
       write_response(res, json_response(503, to_json_text(to_json(CommandError{"busy", kBusyDetail}))));
       return;
     }
+    // Only commands wait long enough for their caller to leave.
+    const HandlerEnd end{path.starts_with(kCommandsPrefix) ? CallerConnection::of(req) : nullptr};
+    AppRequest request = app_request_of(req);
+    request.caller_gone = caller_gone_of(end.connection);
     auto answer = std::make_shared<std::promise<AppResponse>>();
     auto answered = answer->get_future();
-    routes.handle(app_request_of(req), [answer](AppResponse response) { answer->set_value(std::move(response)); });
-    write_response(res, answered.get());
+    routes.handle(std::move(request), [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    auto response = answer_while_caller_waits(answered, end.connection);
+    if (!response) return send_error(res, 503, "caller_gone", "请求方已经离开");
+    write_response(res, std::move(*response));
   }
 };
 

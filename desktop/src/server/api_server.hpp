@@ -32,6 +32,9 @@ struct BrowserModeRoutes {
   std::function<void()> quit;
   std::string control_secret;
   std::function<Expected<void, std::string>(const std::string& url)> open_page;
+  // Called once install_update has answered a successful install; may be
+  // empty.
+  std::function<void()> installed;
 };
 
 struct ApiServerOptions {

@@ -83,10 +83,11 @@ TEST(ApiServerLanes, LibraryAnswersWhilePlatformsWaitsOnAHangingHost) {
 }
 
 // Twelve name look-ups of 20 ids against a store host that never answers,
-// more than the browser could even hold open: the library, the page and a
-// cover still answer while they wait, and every look-up is answered within
-// the page's 30 s (with the names it has, or as refused while the others
-// wait), never held past it.
+// more than the browser could even hold open, each abandoned by its client
+// (the connection closed, as a page does when it reloads) while its look-ups
+// still hang: the library, the page and a cover still answer, within a
+// bound far below the stall (a check that nothing hangs, not a speed goal),
+// and a look-up asked afterwards is answered within the page's 30 s.
 TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
   nettest::SilentServer silent;
   nettest::ScopedNoProxyEnv no_proxy;
@@ -99,46 +100,58 @@ TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
   ASSERT_TRUE(port) << port.error();
   std::thread serving([&] { server.run(); });
   const httplib::Headers headers{{"Authorization", std::string("Bearer ") + kToken}};
+  // The client, and with it the connection, goes when the call returns.
   const auto get = [&](const std::string& target, int timeout_seconds) {
     httplib::Client client("127.0.0.1", *port);
     client.set_read_timeout(timeout_seconds, 0);
     return client.Get(target.c_str(), headers);
   };
+  const auto names_of = [](int n) {
+    std::string ids;
+    for (int i = 0; i < 20; ++i) ids += (i ? "," : "") + std::to_string(2000000 + n * 20 + i);
+    return "/v1/steam/names?ids=" + ids;
+  };
 
   constexpr int kLookups = 12;
-  std::vector<std::future<std::pair<int, double>>> lookups;
+  std::vector<std::future<int>> lookups;
   for (int n = 0; n < kLookups; ++n) {
     lookups.push_back(std::async(std::launch::async, [&, n] {
-      std::string ids;
-      for (int i = 0; i < 20; ++i) ids += (i ? "," : "") + std::to_string(2000000 + n * 20 + i);
-      const auto start = Clock::now();
-      // Given up after 30 s, as the page does.
-      auto answer = get("/v1/steam/names?ids=" + ids, 30);
-      return std::make_pair(answer ? answer->status : -1, seconds_since(start));
+      // Given up after 2 s: the client closes its connection.
+      const auto answer = get(names_of(n), 2);
+      return answer ? answer->status : -1;
     }));
   }
   while (silent.connections() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (auto& lookup : lookups) {
+    const int status = lookup.get();
+    // Refused at once when too many wait, else abandoned.
+    EXPECT_TRUE(status == -1 || status == 503) << status;
+  }
 
+  // Far below the 28 s a stalled command may take.
+  constexpr double kBoundSeconds = 10.0;
   double slowest = 0;
   for (const char* target : {"/v1/steam/library", "/", "/covers/570", "/v1/steam/library"}) {
     const auto start = Clock::now();
     const auto answer = get(target, 60);
-    slowest = std::max(slowest, seconds_since(start));
+    const double seconds = seconds_since(start);
+    slowest = std::max(slowest, seconds);
     ASSERT_TRUE(answer) << target;
     EXPECT_TRUE(answer->status == 200 || (answer->status == 404 && std::string_view(target).starts_with("/covers/")))
         << target << " " << answer->status;
+    EXPECT_LT(seconds, kBoundSeconds) << target;
   }
-  // Answered while the look-ups still wait on the store host.
-  int waiting = 0;
-  for (auto& lookup : lookups) waiting += lookup.wait_for(std::chrono::seconds(0)) == std::future_status::timeout;
-  EXPECT_GE(waiting, 1);
-
-  for (auto& lookup : lookups) {
-    const auto [status, seconds] = lookup.get();
-    EXPECT_TRUE(status == 200 || status == 503) << status << " after " << seconds << " s";
-  }
-  std::printf("slowest local answer %.3f s while %d name look-ups waited on a silent store host\n", slowest, waiting);
+  std::printf("slowest local answer %.3f s while %d abandoned name look-ups waited on a silent store host\n", slowest,
+              kLookups);
   RecordProperty("slowest_local_seconds", std::to_string(slowest));
+
+  // The abandoned look-ups' places were given back: one asked now is taken
+  // and answered (with what it has, or "timeout") within the page's 30 s.
+  const auto start = Clock::now();
+  const auto later = get(names_of(kLookups), 30);
+  ASSERT_TRUE(later) << "no answer after " << seconds_since(start) << " s";
+  EXPECT_TRUE(later->status == 200 || later->status == 504) << later->status;
+
   server.stop();
   serving.join();
 }

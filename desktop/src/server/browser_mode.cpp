@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/util/memory.hpp"
+#include "core/util/process.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/lib/user_notice.hpp"
@@ -35,6 +37,8 @@ constexpr std::chrono::seconds kStartLockWait{30};
 // A code that went on a command line is good for this long.
 constexpr std::chrono::seconds kExposedCodeLifetime{60};
 constexpr std::string_view kCodeMarker = "#code=";
+// Between install_update's answer and the end of serving.
+constexpr std::chrono::milliseconds kHandoverPause{500};
 
 }  // namespace
 
@@ -50,6 +54,11 @@ struct BrowserMode::Impl {
   ApiServer* server = nullptr;
   std::mutex launch_lock;
   std::vector<std::filesystem::path> launch_pages;  // to remove at the end
+  // Set once an update was installed: the mode ends and starts its new
+  // version. The handover waits a moment after the answer, so that the page
+  // has read it before its presence breaks off.
+  std::atomic<bool> new_version{false};
+  std::thread handover;  // guarded by launch_lock
 
   explicit Impl(BrowserModeOptions opts) : options(std::move(opts)), presence(options.presence) {}
 
@@ -156,8 +165,20 @@ struct BrowserMode::Impl {
     server_options.port = remembered;
     server_options.any_port_if_taken = true;
     server_options.token = choose_access_token(false).value;
-    ApiServer server(server_options, BrowserModeRoutes{&presence, [this] { presence.close(); }, secret,
-                                                       [this](const std::string& url) { return open_address(url); }});
+    BrowserModeRoutes routes{&presence, [this] { presence.close(); }, secret,
+                             [this](const std::string& url) { return open_address(url); }};
+    if (options.start_new_version) {
+      routes.installed = [this] {
+        if (new_version.exchange(true)) return;
+        log("zenfold browser: an update was installed; the new version takes over");
+        std::lock_guard guard(launch_lock);
+        handover = std::thread([this] {
+          std::this_thread::sleep_for(kHandoverPause);
+          presence.close();
+        });
+      };
+    }
+    ApiServer server(server_options, std::move(routes));
     this->server = &server;
     auto port = server.bind();
     if (!port) {
@@ -211,10 +232,28 @@ struct BrowserMode::Impl {
     presence.close();
     opener.join();
     ender.join();
+    std::thread ending;
+    {
+      std::lock_guard guard(launch_lock);
+      ending = std::move(handover);
+    }
+    if (ending.joinable()) ending.join();
     this->server = nullptr;
     remove_launch_pages();
     remove_own_file(secret);
     return 0;
+  }
+
+  // After serving: the port is free and the instance file gone, so that the
+  // new version serves on the same port instead of handing over to this one.
+  void start_new_version() {
+    if (!new_version.load()) return;
+    if (auto started = options.start_new_version(); !started) {
+      log(fmt::format("zenfold browser: the new version did not start: {}", started.error()));
+      notify("禅叠馆已更新，但没有重新启动", fmt::format("{}。请再次启动禅叠馆。", started.error()));
+      return;
+    }
+    log("zenfold browser: the new version started");
   }
 };
 
@@ -237,7 +276,9 @@ int BrowserMode::run() {
   }
   int status = 0;
   if (impl_->handed_to_running_instance(status)) return status;
-  return impl_->serve(std::move(turn));
+  status = impl_->serve(std::move(turn));
+  impl_->start_new_version();
+  return status;
 }
 
 void BrowserMode::stop() { impl_->presence.close(); }
@@ -264,6 +305,12 @@ int run_browser_mode(int argc, char** argv) {
   }
 
   BrowserModeOptions options;
+  // Taken now: once an update has replaced the file, this process's own
+  // link to it names the removed old one.
+  if (auto executable = running_executable_path()) {
+    options.start_new_version =
+        new_version_starter(*executable, {"browser", "--idle-timeout", std::to_string(idle_seconds)});
+  }
   options.presence.idle_limit = std::chrono::seconds(idle_seconds);
   options.presence.heartbeat = heartbeat_for(options.presence.idle_limit);
   options.open_page = open_with_system_handler;

@@ -13,14 +13,20 @@
 //   - no page has been open for the idle limit (60 s; pages hold
 //     GET /v1/presence, see page_presence.hpp; before the first page
 //     arrives it waits 120 s, or the idle limit when that is longer),
-//   - a page asks to quit (POST /v1/quit, the page's "退出"), or
-//   - stop() is called (a stop request: SIGINT, SIGTERM, Ctrl+C);
+//   - a page asks to quit (POST /v1/quit, the page's "退出"),
+//   - stop() is called (a stop request: SIGINT, SIGTERM, Ctrl+C), or
+//   - install_update has put a new version in place of the program's file
+//     and answered: then, once serving has ended and the file is removed,
+//     it starts the new version (`start_new_version`), which takes the same
+//     remembered port and opens a fresh page; the old pages learn from their
+//     presence that the program went away;
 // then it removes the file if it is still its own.
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/util/result.hpp"
 #include "desktop/src/server/page_presence.hpp"
@@ -50,7 +56,19 @@ struct BrowserModeOptions {
   // Shows a failure the user must see: the port cannot be bound, the
   // browser cannot be opened (user_notice.hpp's tell_user).
   std::function<void(std::string_view title, std::string_view body)> tell_user;
+  // Starts the new version in the browser mode after an installed update
+  // (new_version_starter). Empty: an install does not end the mode (on
+  // Windows the installer starts the new version itself).
+  std::function<Expected<void, std::string>()> start_new_version;
 };
+
+// How the program's new version is started after an update replaced its
+// file: POSIX systems start `executable` with `arguments` as a process of its
+// own (fails when it cannot start, or ends with a failure within a moment);
+// on Windows, where the installer restarts the program, none (empty). One
+// implementation per system.
+std::function<Expected<void, std::string>()> new_version_starter(std::filesystem::path executable,
+                                                                 std::vector<std::string> arguments);
 
 class BrowserMode {
  public:

@@ -4,6 +4,7 @@
 // a user's browser send it requests, but must not read the answers, frame
 // the page or probe which cover pictures exist.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,15 @@ bool made_by_another_site(std::string_view sec_fetch_site);
 // the same user share the port and receive some of its connections, and
 // hides that a remembered port is taken.) One implementation per system.
 void use_port_alone(std::uintptr_t socket);
+
+// Whether a caller has gone: the HTTP library hands a request's handler no
+// socket, only the connection's ports. `connection_socket` finds the accepted
+// socket of the connection from 127.0.0.1:`remote_port` to `local_port`
+// among this process's descriptors while its handler runs; none where the
+// system cannot tell (Windows, where a socket is no numbered descriptor).
+// `peer_closed` is true once the other end has closed the connection (end of
+// stream, reset); it takes none of the connection's data.
+std::optional<std::uintptr_t> connection_socket(int local_port, int remote_port);
+bool peer_closed(std::uintptr_t socket);
 
 }  // namespace zf

@@ -10,4 +10,11 @@ void use_port_alone(std::uintptr_t socket) {
                sizeof yes);
 }
 
+// The HTTP library keeps the accepted socket to itself, and Windows offers no
+// list of a process's sockets to find it by its ports: a caller is counted
+// as gone only when past its budget.
+std::optional<std::uintptr_t> connection_socket(int, int) { return std::nullopt; }
+
+bool peer_closed(std::uintptr_t) { return false; }
+
 }  // namespace zf

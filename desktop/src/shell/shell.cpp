@@ -215,6 +215,10 @@ AppRequest app_request_of(WebKitURISchemeRequest* request) {
     while (soup_message_headers_iter_next(&iter, &name, &value)) app.headers.emplace_back(name, value);
   }
   app.body = request_body(request);
+  // caller_gone stays empty: WebKitGTK tells a scheme handler nothing of a
+  // request the page cancelled before it is finished (its cancellation only
+  // stops reading the answer's stream), so a caller here counts as gone
+  // only past its budget.
   return app;
 }
 
