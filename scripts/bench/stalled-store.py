@@ -3,11 +3,16 @@
 
 Starts `zenfold serve` on the window tests' fixture machine with the store
 host routed to a loopback server that accepts connections and never answers,
-abandons twelve name look-ups of 20 ids each (the client gives up after 30 s,
-as the page does), and meanwhile asks every 2 s for the library, the page and
-a cover. Prints each local answer's time and the slowest one. Usage:
+abandons name look-ups of 20 ids each (the client gives up after 30 s, as the
+page does), and meanwhile asks every 2 s for the library, the page and a
+cover. Prints each local answer's time and the slowest one. Usage:
 
     python3 scripts/bench/stalled-store.py [ZENFOLD_BINARY]
+
+There are four look-ups more than the server's request threads would be if
+it took the HTTP library's default pool (at least 8, one less than the
+cores), so that a server without room kept for local answers shows it on any
+machine; ZF_STALLED_LOOKUPS sets another number.
 """
 import os
 import re
@@ -23,7 +28,7 @@ import urllib.request
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 FIXTURE_ROOT = os.path.join(REPO, "desktop", "tests", "webdriver", "testdata", "steam_root")
 TOKEN = "stalled-store-bench"
-LOOKUPS = 12
+LOOKUPS = int(os.environ.get("ZF_STALLED_LOOKUPS", max(8, (os.cpu_count() or 1) - 1) + 4))
 IDS_PER_LOOKUP = 20
 WATCH_SECONDS = 45
 
