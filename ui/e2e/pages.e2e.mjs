@@ -390,7 +390,12 @@ const tests = [
       const notes = page.getByRole("list", { name: "来源说明" });
       await notes.waitFor();
       assert.equal(await notes.getByRole("listitem").count(), noted.body.notes.length);
-      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0]);
+      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0].text);
+      // This machine is offline: the PlayStation Plus source says so with a warning.
+      assert.ok(
+        noted.body.notes.some((note) => note.kind === "warning" && note.text.startsWith("连不上 PS Plus 会免数据")),
+        JSON.stringify(noted.body.notes),
+      );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
       await page.getByText("没有找到与「no such title anywhere」匹配的条目").waitFor();
       assert.equal(await page.getByText("还没有多平台条目").count(), 0);

@@ -297,10 +297,28 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.queryByText("还没有多平台条目")).not.toBeInTheDocument();
   });
 
-  it("shows the sources' notes", async () => {
-    const notes = ["GOG 主页 nobody 不存在或未公开", "导入 a.json：读不到"];
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: { games: [entry(1)], notes }, steam_names: {} }));
+  it("shows the sources' notes as text, a warning sign only on warnings", async () => {
+    // Texts as the native sources write them.
+    const notes = [
+      { text: "Xbox / Game Pass 公开目录：812 个游戏（assets/xbox-index.json）", kind: "info" },
+      {
+        text: "GOG 上找不到用户名「nobody」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），改好后点「重新拉取」。详情：GET https://www.gog.com/u/nobody/games/stats?sort=recent_playtime&order=desc&page=1 失败：HTTP 404",
+        kind: "warning",
+      },
+      { text: "导入 <b>a</b>.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。", kind: "warning" },
+    ];
+    // An older native side sent bare texts, mostly about failures.
+    const older = "PS Plus 会免池取数失败：GET … 失败：超过时限";
+    renderPage(
+      <PlatformsPage />,
+      fakeBridge({ platforms: { games: [entry(1)], notes: [...notes, older] }, steam_names: {} }),
+    );
     const list = await screen.findByRole("list", { name: "来源说明" });
-    expect(within(list).getAllByRole("listitem").map((item) => item.textContent)).toEqual(notes);
+    const items = within(list).getAllByRole("listitem");
+    expect(items.map((item) => item.textContent)).toEqual([...notes.map((note) => note.text), older]);
+    expect(items.map((item) => item.dataset.kind)).toEqual(["info", "warning", "warning", "warning"]);
+    expect(within(items[0]!).queryByRole("img", { name: "注意" })).toBeNull();
+    expect(within(items[1]!).getByRole("img", { name: "注意" })).toBeInTheDocument();
+    expect(list.querySelector("b")).toBeNull();
   });
 });
