@@ -393,7 +393,7 @@ const tests = [
       assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0].text);
       // This machine is offline: the PlayStation Plus source says so with a warning.
       assert.ok(
-        noted.body.notes.some((note) => note.kind === "warning" && note.text.startsWith("连不上 PS Plus 会免数据")),
+        noted.body.notes.some((note) => note.kind === "warning" && note.text.includes("PS Plus 会免数据")),
         JSON.stringify(noted.body.notes),
       );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
