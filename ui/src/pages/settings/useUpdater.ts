@@ -83,17 +83,21 @@ async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: Upda
   const unsubscribe = subscribe(bridge, UPDATE_PROGRESS_EVENT, (payload) => {
     if (running && payload !== null && typeof payload === "object") cache.setQueryData(PROGRESS_KEY, payload as UpdateProgress);
   });
+  let answer: unknown;
   try {
-    const answer = await bridge.invoke("install_update", channel ? { channel } : {});
-    // The browser mode's program now ends and its new version opens a page.
-    if (!isDesktopShell()) expectRestart();
-    return isUpdateInfo(answer) ? answer : null;
+    answer = await bridge.invoke("install_update", channel ? { channel } : {});
   } catch (reason) {
-    throw commandFailure(reason);
-  } finally {
+    // The progress is read once more either way: the download's last events
+    // came just before the answer.
+    await unsubscribe();
     running = false;
-    unsubscribe();
+    throw commandFailure(reason);
   }
+  await unsubscribe();
+  running = false;
+  // The browser mode's program now ends and its new version opens a page.
+  if (!isDesktopShell()) expectRestart();
+  return isUpdateInfo(answer) ? answer : null;
 }
 
 const STAGES = { pending: "running", success: "installed", error: "failed" } as const;
