@@ -135,7 +135,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "store" ? "browser" : "steam" }),
     });
     renderPage(<PlatformsPage />, bridge);
-    const [installed, notInstalled, monthly] = await screen.findAllByRole("listitem");
+    const [installed, notInstalled, monthly] = await screen.findAllByRole("gridcell");
     fireEvent.click(await within(installed!).findByRole("button", { name: /开始游戏/ }));
     expect(await within(installed!).findByText("已交给 Steam 启动")).toBeInTheDocument();
     fireEvent.click(await within(notInstalled!).findByRole("button", { name: /^安装/ }));
