@@ -63,12 +63,35 @@ std::optional<Clock::time_point> request_end(const HttpClientSettings& settings,
   return end;
 }
 
+HttpFailure failure(HttpFailureKind kind, std::string text) { return HttpFailure{kind, 0, std::move(text)}; }
+
 // The URL's host must be on the allow-list; the text names what was refused.
-Expected<void, std::string> check_allowed(std::string_view url) {
+Expected<void, HttpFailure> check_allowed(std::string_view url) {
   const auto host = host_of_url(url);
-  if (!host) return make_unexpected(fmt::format("URL 无法解析：{}", url));
-  if (!is_host_allowed(*host)) return make_unexpected(fmt::format("host 不在白名单里：{}", *host));
+  if (!host) return make_unexpected(failure(HttpFailureKind::Refused, fmt::format("URL 无法解析：{}", url)));
+  if (!is_host_allowed(*host)) {
+    return make_unexpected(failure(HttpFailureKind::Refused, fmt::format("host 不在白名单里：{}", *host)));
+  }
   return {};
+}
+
+// The kind of a transfer that libcurl ended with `code`.
+HttpFailureKind kind_of(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailureKind::TimedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return HttpFailureKind::Unreachable;
+    default:
+      return HttpFailureKind::Other;
+  }
 }
 
 }  // namespace
@@ -155,20 +178,30 @@ HttpClient::HttpClient(HttpClientSettings settings, CurlNetSettings net)
 HttpClient::~HttpClient() = default;
 
 Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, RequestDeadline until) const {
+  auto response = get_classified(url, until);
+  if (!response) return make_unexpected(std::move(response.error().text));
+  return std::move(*response);
+}
+
+Expected<HttpResponse, HttpFailure> HttpClient::get_classified(std::string_view url, RequestDeadline until) const {
   const auto end = request_end(settings_, until);
   std::string current(url);
   for (long redirects = 0;; ++redirects) {
-    if (auto allowed = check_allowed(current); !allowed) return make_unexpected(allowed.error());
-    if (!shared_) return make_unexpected(fmt::format("GET {} 失败：{}", current, curl_ready().error()));
+    if (auto allowed = check_allowed(current); !allowed) return make_unexpected(std::move(allowed.error()));
+    if (!shared_) {
+      return make_unexpected(failure(HttpFailureKind::Other, fmt::format("GET {} 失败：{}", current, curl_ready().error())));
+    }
     long remaining_ms = 0;
     if (end) {
       remaining_ms = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(*end - Clock::now()).count());
-      if (remaining_ms <= 0) return make_unexpected(fmt::format("GET {} 失败：超过时限", current));
+      if (remaining_ms <= 0) {
+        return make_unexpected(failure(HttpFailureKind::TimedOut, fmt::format("GET {} 失败：超过时限", current)));
+      }
     }
 
     auto release = [this](CURL* handle) { shared_->give_back(handle); };
     std::unique_ptr<CURL, decltype(release)> handle(shared_->take(), release);
-    if (!handle) return make_unexpected(std::string("无法创建 HTTP 请求"));
+    if (!handle) return make_unexpected(failure(HttpFailureKind::Other, "无法创建 HTTP 请求"));
     CURL* easy = handle.get();
     std::array<char, CURL_ERROR_SIZE> error_text{};
     BodySink sink;
@@ -214,16 +247,17 @@ Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, Reques
       }
     }
     if (const CURLcode code = net_.apply(easy); code != CURLE_OK) {
-      return make_unexpected(fmt::format("GET {} 失败：{}", current, curl().easy_strerror(code)));
+      return make_unexpected(failure(HttpFailureKind::Other, fmt::format("GET {} 失败：{}", current, curl().easy_strerror(code))));
     }
 
     const CURLcode code = curl().easy_perform(easy);
     if (sink.over_limit || code == CURLE_FILESIZE_EXCEEDED) {
-      return make_unexpected(fmt::format("GET {} 失败：响应超过 {} 字节", current, kBodyLimit));
+      return make_unexpected(
+          failure(HttpFailureKind::Other, fmt::format("GET {} 失败：响应超过 {} 字节", current, kBodyLimit)));
     }
     if (code != CURLE_OK) {
       const std::string_view detail = error_text[0] != '\0' ? error_text.data() : curl().easy_strerror(code);
-      return make_unexpected(fmt::format("GET {} 失败：{}", current, detail));
+      return make_unexpected(failure(kind_of(code), fmt::format("GET {} 失败：{}", current, detail)));
     }
     long status = 0;
     curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -231,7 +265,7 @@ Expected<HttpResponse, std::string> HttpClient::get(std::string_view url, Reques
     curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
     if (!is_redirect(status) || location == nullptr) return HttpResponse{status, std::move(sink.body)};
     if (redirects >= kMaxRedirects) {
-      return make_unexpected(fmt::format("GET {} 失败：重定向超过 {} 次", url, kMaxRedirects));
+      return make_unexpected(failure(HttpFailureKind::Other, fmt::format("GET {} 失败：重定向超过 {} 次", url, kMaxRedirects)));
     }
     current = location;
   }
@@ -246,10 +280,18 @@ HttpClient& shared_http_client() {
 }
 
 Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url, RequestDeadline until) {
-  auto response = client.get(url, until);
+  auto text = fetch_text_classified(client, url, until);
+  if (!text) return make_unexpected(std::move(text.error().text));
+  return std::move(*text);
+}
+
+Expected<std::string, HttpFailure> fetch_text_classified(const HttpClient& client, std::string_view url,
+                                                         RequestDeadline until) {
+  auto response = client.get_classified(url, until);
   if (!response) return make_unexpected(std::move(response.error()));
   if (response->status >= 400) {
-    return make_unexpected(fmt::format("GET {} 失败：HTTP {}", url, response->status));
+    return make_unexpected(
+        HttpFailure{HttpFailureKind::Status, response->status, fmt::format("GET {} 失败：HTTP {}", url, response->status)});
   }
   return utf8_lossy(response->body);
 }

@@ -48,6 +48,21 @@ struct HttpResponse {
   std::string body;  // raw bytes, at most kBodyLimit
 };
 
+// What ended a request, for callers that tell the user what to do about it.
+enum class HttpFailureKind {
+  Refused,      // a URL without a host, or a host not on the allow-list
+  TimedOut,     // the caller's or the client's time limit, or a stalled transfer
+  Unreachable,  // name resolution, connection, proxy or TLS handshake
+  Status,       // a final status of 400 or above (fetch_text only)
+  Other,        // too large, too many redirects, libcurl missing, ...
+};
+
+struct HttpFailure {
+  HttpFailureKind kind = HttpFailureKind::Other;
+  long status = 0;   // the final status, for Status
+  std::string text;  // the readable text get() and fetch_text() fail with
+};
+
 // Safe to use from several threads at once. A request takes a libcurl handle
 // that no other request uses meanwhile, so connections (which libcurl keeps
 // per handle) are never touched by two threads; idle handles, with their open
@@ -69,6 +84,9 @@ class HttpClient {
   // `until` at the latest, and within the settings' deadline.
   Expected<HttpResponse, std::string> get(std::string_view url, RequestDeadline until = std::nullopt) const;
 
+  // As get(), with the kind of the failure beside its text.
+  Expected<HttpResponse, HttpFailure> get_classified(std::string_view url, RequestDeadline until = std::nullopt) const;
+
   const HttpClientSettings& settings() const { return settings_; }
 
  private:
@@ -88,5 +106,10 @@ HttpClient& shared_http_client();
 // replaced by U+FFFD (the declared character set is not used).
 Expected<std::string, std::string> fetch_text(const HttpClient& client, std::string_view url,
                                               RequestDeadline until = std::nullopt);
+
+// As fetch_text(), with the kind of the failure (Status for a final status of
+// 400 or above) beside its text.
+Expected<std::string, HttpFailure> fetch_text_classified(const HttpClient& client, std::string_view url,
+                                                         RequestDeadline until = std::nullopt);
 
 }  // namespace zf::net

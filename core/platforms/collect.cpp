@@ -49,7 +49,7 @@ class Assembly {
   void add(SourceBatch batch) {
     if (batch.games.empty() && batch.note.empty()) return;
     std::move(batch.games.begin(), batch.games.end(), std::back_inserter(result_.games));
-    if (!batch.note.empty()) result_.notes.push_back(std::move(batch.note));
+    if (!batch.note.empty()) result_.notes.push_back(SourceNote{batch.note_kind, std::move(batch.note)});
   }
   PlatformCollection& result() { return result_; }
 
@@ -120,6 +120,19 @@ PlatformSources PlatformSources::real() {
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
 
+std::string join_notes(const std::vector<SourceNote>& notes) {
+  std::vector<std::string> texts;
+  texts.reserve(notes.size());
+  for (const SourceNote& note : notes) texts.push_back(note.text);
+  return join_notes(texts);
+}
+
+Json to_json(const std::vector<SourceNote>& notes) {
+  Json out = Json::array();
+  for (const SourceNote& note : notes) out.push_back(to_json(note));
+  return out;
+}
+
 SourceBatch collect_epic_games(const PlatformSources& sources) {
   SourceBatch launcher = sources.epic_manifests();
   std::unordered_set<std::string> launcher_keys;
@@ -131,8 +144,10 @@ SourceBatch collect_epic_games(const PlatformSources& sources) {
   std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
   drop_repeated_keys(epic.games);
   std::vector<std::string> notes;
-  for (auto* note : {&launcher.note, &legendary.note}) {
-    if (!note->empty()) notes.push_back(std::move(*note));
+  for (SourceBatch* part : {&launcher, &legendary}) {
+    if (part->note.empty()) continue;
+    notes.push_back(std::move(part->note));
+    if (part->note_kind == NoteKind::Warning) epic.note_kind = NoteKind::Warning;
   }
   epic.note = join_notes(notes);
   return epic;

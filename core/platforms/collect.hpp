@@ -38,7 +38,7 @@ struct PlatformSources {
 
 struct PlatformCollection {
   std::vector<PlatformGame> games;  // sorted by source, then media key
-  std::vector<std::string> notes;   // non-empty notes in the order added
+  std::vector<SourceNote> notes;    // non-empty notes in the order added
 };
 
 // Never fails; every problem of a source is only a note. The GOG profile is
@@ -59,7 +59,11 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
 // local files.
 SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources::real());
 
-// The notes joined by " + ".
+// The notes (their texts) joined by " + ".
 std::string join_notes(const std::vector<std::string>& notes);
+std::string join_notes(const std::vector<SourceNote>& notes);
+
+// The notes as the page reads them: an array of to_json(SourceNote).
+Json to_json(const std::vector<SourceNote>& notes);
 
 }  // namespace zf::platforms

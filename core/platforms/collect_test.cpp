@@ -69,6 +69,12 @@ class Collect : public ::testing::Test {
     return collect_platform_games(root_.path(), assets, gog, library_, imported, sources);
   }
 
+  static std::vector<std::string> texts(const PlatformCollection& collection) {
+    std::vector<std::string> out;
+    for (const auto& note : collection.notes) out.push_back(note.text);
+    return out;
+  }
+
   static std::vector<std::string> keys(const PlatformCollection& collection) {
     std::vector<std::string> out;
     for (const auto& game : collection.games) out.push_back(game.media_key + " " + game.title);
@@ -91,7 +97,7 @@ TEST_F(Collect, SortsBySourceThenMediaKeyKeepingEqualRecordsInOrder) {
   EXPECT_EQ(keys(result), (std::vector<std::string>{"ea|e1 EA Game", "epic|a A", "epic|b B", "gog|1 G1", "gog|2 G",
                                                     "psplus|9 P", "ubisoft|u1 Ubi", "xbox|a A", "xbox|x First",
                                                     "xbox|x Second"}));
-  EXPECT_EQ(result.notes, (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]",
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]",
                                                     "用户导入 ea（1 条）", "用户导入 ubisoft（1 条）"}));
   EXPECT_EQ(join_notes(result.notes),
             "epic note + xbox note + ps note + gog for [someone] + 用户导入 ea（1 条） + 用户导入 ubisoft（1 条）");
@@ -103,7 +109,22 @@ TEST_F(Collect, LauncherRecordWinsOverLegendaryWithTheSameKey) {
                                             "metadata")),
                         std::nullopt, {}, std::nullopt);
   EXPECT_EQ(keys(result), (std::vector<std::string>{"epic|Other O", "epic|Sugar From manifest"}));
-  EXPECT_EQ(result.notes, (std::vector<std::string>{"manifests + metadata"}));
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"manifests + metadata"}));
+}
+
+TEST_F(Collect, NotesKeepTheKindOfTheirSource) {
+  SourceBatch failed = batch({}, "ps failed");
+  failed.note_kind = NoteKind::Warning;
+  SourceBatch metadata = batch({}, "metadata unreadable");
+  metadata.note_kind = NoteKind::Warning;
+  auto result = collect(fixed_sources(batch({}, "manifests"), metadata, batch({}, "xbox"), failed), std::nullopt,
+                        {ImportedGame{"ea", "e1", "EA Game", std::nullopt, std::nullopt, std::nullopt, true}});
+  EXPECT_EQ(result.notes, (std::vector<SourceNote>{{NoteKind::Warning, "manifests + metadata unreadable"},
+                                                  {NoteKind::Info, "xbox"},
+                                                  {NoteKind::Warning, "ps failed"},
+                                                  {NoteKind::Info, "用户导入 ea（1 条）"}}));
+  EXPECT_EQ(to_json(result.notes)[2], (Json{{"text", "ps failed"}, {"kind", "warning"}}));
+  EXPECT_EQ(to_json(result.notes)[1].dump(), R"({"text":"xbox","kind":"info"})");
 }
 
 TEST_F(Collect, LauncherRecordTakesTheLegendaryTitleAndCoverWhereItHasNone) {
@@ -161,7 +182,7 @@ TEST_F(Collect, ImportedEpicEntrySitsBesideTheLauncherRecord) {
   EXPECT_EQ(result.games[0].playtime_minutes, std::nullopt);
   EXPECT_EQ(result.games[1].playtime_minutes, 42u);
   EXPECT_EQ(result.games[1].cover_url, "https://c");
-  EXPECT_EQ(result.notes, (std::vector<std::string>{"用户导入 epic（1 条）"}));
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"用户导入 epic（1 条）"}));
 }
 
 TEST_F(Collect, ImportedEntryTakesMatchOrItsOwnAppId) {
@@ -223,7 +244,7 @@ TEST_F(Collect, BlankGogUserNameAsksNoProfile) {
     EXPECT_TRUE(result.notes.empty());
   }
   auto trimmed = collect(fixed_sources(), " bob ");
-  EXPECT_EQ(trimmed.notes, (std::vector<std::string>{"gog for [bob]"}));
+  EXPECT_EQ(texts(trimmed), (std::vector<std::string>{"gog for [bob]"}));
   EXPECT_EQ(keys(trimmed), (std::vector<std::string>{"gog|1 G1", "gog|2 G"}));
 }
 
@@ -237,7 +258,7 @@ TEST_F(Collect, WithoutAssetsFolderThereIsNoXboxBatch) {
 TEST_F(Collect, NoteWithoutRecordsIsKept) {
   auto result = collect(fixed_sources({}, {}, {}, batch({}, "PS Plus 会免池取数失败：x")));
   EXPECT_TRUE(result.games.empty());
-  EXPECT_EQ(result.notes, (std::vector<std::string>{"PS Plus 会免池取数失败：x"}));
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"PS Plus 会免池取数失败：x"}));
 }
 
 TEST_F(Collect, MissingAppInformationOnlyLeavesTitlesEmpty) {

@@ -68,7 +68,7 @@ SourceBatch read_epic_manifests() {
       if (auto game = epic_game_from_manifest(*text)) batch.games.push_back(std::move(*game));
     }
   }
-  batch.note = fmt::format("Epic 启动器清单 {}（{} 条）", folder.string(), batch.games.size());
+  batch.note = fmt::format("Epic 启动器：本机装了 {} 个游戏（清单目录 {}）", batch.games.size(), folder.string());
   return batch;
 }
 

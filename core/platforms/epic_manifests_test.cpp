@@ -72,7 +72,8 @@ TEST(EpicManifests, ReadsRealLauncherManifest) {
   EXPECT_EQ(batch.games[0].install, (LauncherInstall{Launcher::EpicLauncher, "ut", "b8538c739273426aa35a98220e258d55",
                                                      "UnrealTournamentDev"}));
   EXPECT_EQ(batch.note,
-            "Epic 启动器清单 " + (data.path() / "Epic/EpicGamesLauncher/Data/Manifests").string() + "（1 条）");
+            "Epic 启动器：本机装了 1 个游戏（清单目录 " + (data.path() / "Epic/EpicGamesLauncher/Data/Manifests").string() + "）");
+  EXPECT_EQ(batch.note_kind, NoteKind::Info);
 }
 
 TEST(EpicManifests, ReadsOnlyLowerCaseItemFilesUpToTheSizeLimit) {
@@ -104,7 +105,7 @@ TEST(EpicManifests, EmptyFolderStillGivesNote) {
   ScopedEnv env("ProgramData", data.path().string());
   SourceBatch batch = read_epic_manifests();
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_NE(batch.note.find("（0 条）"), std::string::npos);
+  EXPECT_NE(batch.note.find("本机装了 0 个游戏"), std::string::npos);
 }
 
 TEST(EpicManifests, BlankProgramDataReadsNothing) {

@@ -127,7 +127,7 @@ std::optional<ImportedGame> imported_game_from_entry(const Json& entry, ExportSt
   return game;
 }
 
-Expected<ExportEntries, std::string> read_export_text(std::string_view text, std::string_view file_name) {
+Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std::string_view file_name) {
   std::optional<Json> document;
   std::string parse_error;
   try {
@@ -136,10 +136,14 @@ Expected<ExportEntries, std::string> read_export_text(std::string_view text, std
     parse_error = error.what();
   }
   auto store = recognize_export_store(document, file_name);
-  if (!store) return make_unexpected(std::string(kUnrecognised));
-  if (!document) return make_unexpected(fmt::format("JSON 解析失败：{}", parse_error));
+  if (!store) return make_unexpected(ExportError{ExportErrorKind::Unrecognised, std::string(kUnrecognised)});
+  if (!document) {
+    return make_unexpected(ExportError{ExportErrorKind::NotJson, fmt::format("JSON 解析失败：{}", parse_error)});
+  }
   const Json* games = find_member(*document, "games");
-  if (games == nullptr || !games->is_array()) return make_unexpected(std::string(kNoGamesArray));
+  if (games == nullptr || !games->is_array()) {
+    return make_unexpected(ExportError{ExportErrorKind::NoGamesArray, std::string(kNoGamesArray)});
+  }
 
   ExportEntries entries;
   for (const Json& entry : *games) {
@@ -154,24 +158,54 @@ Expected<ExportEntries, std::string> read_export_text(std::string_view text, std
 
 ImportOutcome import_export_files(const std::vector<std::string>& paths) {
   ImportOutcome outcome;
+  auto warn = [&outcome](std::string line, std::string note) {
+    outcome.file_lines.push_back(std::move(line));
+    outcome.file_notes.push_back(SourceNote{NoteKind::Warning, std::move(note)});
+  };
   for (const std::string& path : paths) {
     const std::string name = file_name_of(path);
     auto text = read_file_limited(path_from_utf8(path), kJsonFileCap);
     if (!text && text.error().left_out) {
       // A named pipe, a device or a huge file: named with the reason.
-      outcome.file_lines.push_back(fmt::format("{}：{}", name, text.error().message));
+      warn(fmt::format("{}：{}", name, text.error().message),
+           fmt::format("导入 {}：没有读这个文件（{}）。请选择导出工具生成的 JSON 文件。", name, text.error().message));
       continue;
     }
-    if (!text || !is_valid_utf8(*text)) {
-      outcome.file_lines.push_back(fmt::format("{}：读不到", name));
+    if (!text) {
+      warn(fmt::format("{}：读不到", name),
+           fmt::format("导入 {}：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。详情：{}", name,
+                       text.error().message));
+      continue;
+    }
+    if (!is_valid_utf8(*text)) {
+      warn(fmt::format("{}：读不到", name),
+           fmt::format("导入 {}：这不是平台库导出文件（内容不是 UTF-8 文本）。请选择导出工具生成的 JSON 文件。", name));
       continue;
     }
     auto entries = read_export_text(*text, name);
     if (!entries) {
-      outcome.file_lines.push_back(fmt::format("{}：{}", name, entries.error()));
+      std::string note;
+      switch (entries.error().kind) {
+        case ExportErrorKind::Unrecognised:
+          note = fmt::format("导入 {}：这不是认得的平台库导出文件（认得 Epic、Ubisoft、EA 的导出）。"
+                             "请选择导出工具生成的 JSON 文件。",
+                             name);
+          break;
+        case ExportErrorKind::NotJson:
+          note = fmt::format("导入 {}：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。请重新导出后再导入。详情：{}",
+                             name, entries.error().text);
+          break;
+        case ExportErrorKind::NoGamesArray:
+          note = fmt::format("导入 {}：文件里没有游戏列表，不像是平台库导出文件。请选择导出工具生成的 JSON 文件。", name);
+          break;
+      }
+      warn(fmt::format("{}：{}", name, entries.error().text), std::move(note));
       continue;
     }
     outcome.file_lines.push_back(fmt::format("{}：{} 条", name, entries->games.size()));
+    std::string read = fmt::format("导入 {}：读到 {} 个游戏", name, entries->games.size());
+    if (entries->skipped > 0) read += fmt::format("（跳过 {} 条不完整的条目）", entries->skipped);
+    outcome.file_notes.push_back(SourceNote{NoteKind::Info, std::move(read)});
     outcome.skipped += entries->skipped;
     for (auto& game : entries->games) outcome.games.push_back(std::move(game));
   }

@@ -36,19 +36,29 @@ struct ExportEntries {
   std::size_t skipped = 0;
 };
 
-// Recognises and reads the text of one export file. The error is the text for
-// the file's log line: the file was not recognised, is not JSON, or has no
-// `games` array. Pure; the text is parsed once.
-Expected<ExportEntries, std::string> read_export_text(std::string_view text, std::string_view file_name);
+enum class ExportErrorKind { Unrecognised, NotJson, NoGamesArray };
+
+struct ExportError {
+  ExportErrorKind kind = ExportErrorKind::Unrecognised;
+  std::string text;  // for the file's log line
+};
+
+// Recognises and reads the text of one export file. The error tells whether
+// the file was not recognised, is not JSON, or has no `games` array. Pure;
+// the text is parsed once.
+Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std::string_view file_name);
 
 struct ImportOutcome {
   std::vector<ImportedGame> games;
   std::size_t skipped = 0;
-  std::vector<std::string> file_lines;  // one per path, in order
+  std::vector<std::string> file_lines;  // one per path, in order, for the log
+  // One per path, in order, for the user: what the file gave, or in plain
+  // words why it gave nothing and what to do, the file line's text after it.
+  std::vector<SourceNote> file_notes;
 };
 
 // Reads every path in order. A file that cannot be read, is not recognised or
-// holds no games list only gives its line.
+// holds no games list only gives its line and its warning.
 ImportOutcome import_export_files(const std::vector<std::string>& paths);
 
 }  // namespace zf::platforms

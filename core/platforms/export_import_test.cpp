@@ -145,25 +145,28 @@ TEST(ExportEntry, ReadsSteamAppIdLowBitsAndPlaytime) {
 TEST(ExportText, UnrecognisedNonJsonGetsTheSourceLineNotTheJsonLine) {
   auto result = read_export_text("not json", "notes.txt");
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "识别不出这个导出文件的来源（既没有 source 字段，文件名也不匹配已知前缀）");
+  EXPECT_EQ(result.error().kind, ExportErrorKind::Unrecognised);
+  EXPECT_EQ(result.error().text, "识别不出这个导出文件的来源（既没有 source 字段，文件名也不匹配已知前缀）");
 }
 
 TEST(ExportText, RecognisedNameWithBrokenJsonGivesParserError) {
   auto result = read_export_text("not json", "ea-library.json");
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().rfind("JSON 解析失败：", 0), 0u);
-  EXPECT_GT(result.error().size(), std::string("JSON 解析失败：").size());
+  EXPECT_EQ(result.error().kind, ExportErrorKind::NotJson);
+  EXPECT_EQ(result.error().text.rfind("JSON 解析失败：", 0), 0u);
+  EXPECT_GT(result.error().text.size(), std::string("JSON 解析失败：").size());
 }
 
 TEST(ExportText, GamesMustBeAnArray) {
   for (const char* text : {R"({"source":"epic-library-service","games":{}})", R"({"source":"epic-library-service"})"}) {
     auto result = read_export_text(text, "x");
     ASSERT_FALSE(result.has_value()) << text;
-    EXPECT_EQ(result.error(), "这个 JSON 里没有 games 数组 —— 可能不是库导出文件");
+    EXPECT_EQ(result.error().kind, ExportErrorKind::NoGamesArray) << text;
+    EXPECT_EQ(result.error().text, "这个 JSON 里没有 games 数组 —— 可能不是库导出文件");
   }
   auto array_file = read_export_text("[]", "epic-library.json");
   ASSERT_FALSE(array_file.has_value());
-  EXPECT_EQ(array_file.error(), "这个 JSON 里没有 games 数组 —— 可能不是库导出文件");
+  EXPECT_EQ(array_file.error().kind, ExportErrorKind::NoGamesArray);
 }
 
 TEST(ImportExportFiles, ReadsSeveralFilesWithOneLineEach) {
@@ -189,6 +192,27 @@ TEST(ImportExportFiles, ReadsSeveralFilesWithOneLineEach) {
   EXPECT_EQ(outcome.file_lines[6], "no_such_file.json：读不到");
   EXPECT_EQ(outcome.file_lines[7].rfind("ea-library-broken.json：JSON 解析失败：", 0), 0u);
   EXPECT_EQ(outcome.skipped, 4u);
+
+  // What the user reads of each file: what it gave, or why not and what to do.
+  ASSERT_EQ(outcome.file_notes.size(), 8u);
+  const std::vector<NoteKind> kinds = {NoteKind::Info,    NoteKind::Info,    NoteKind::Info,    NoteKind::Warning,
+                                       NoteKind::Info,    NoteKind::Warning, NoteKind::Warning, NoteKind::Warning};
+  for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(outcome.file_notes[i].kind, kinds[i]) << i;
+  EXPECT_EQ(outcome.file_notes[1].text.rfind("导入 My-Epic-Library-2026.json：读到 2 个游戏", 0), 0u);
+  EXPECT_EQ(outcome.file_notes[3].text, "导入 notes.txt：这不是认得的平台库导出文件（认得 Epic、Ubisoft、EA 的导出）。"
+                                        "请选择导出工具生成的 JSON 文件。");
+  EXPECT_EQ(outcome.file_notes[5].text, "导入 epic_without_games_array.json：文件里没有游戏列表，不像是平台库导出文件。"
+                                        "请选择导出工具生成的 JSON 文件。");
+  EXPECT_EQ(outcome.file_notes[6].text.rfind("导入 no_such_file.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。"
+                                             "请重新选择导出文件。详情：",
+                                             0),
+            0u)
+      << outcome.file_notes[6].text;
+  EXPECT_EQ(outcome.file_notes[7].text.rfind("导入 ea-library-broken.json：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。"
+                                             "请重新导出后再导入。详情：JSON 解析失败：",
+                                             0),
+            0u)
+      << outcome.file_notes[7].text;
 
   ASSERT_EQ(outcome.games.size(), 5u);
   EXPECT_EQ(outcome.games[0], (ImportedGame{"ea", "1234", "Dead Space", 1693980u, 90u, std::nullopt, true}));

@@ -8,6 +8,7 @@
 #include "core/net/allow_list.hpp"
 #include "core/net/hosts.hpp"
 #include "core/net/url.hpp"
+#include "core/platforms/source_notes.hpp"
 
 namespace zf::platforms {
 
@@ -56,6 +57,22 @@ std::optional<std::uint64_t> playtime_of(const Json* stats) {
   auto minutes = signed_integer(*playtime);
   if (!minutes || *minutes < 1) return std::nullopt;
   return static_cast<std::uint64_t>(*minutes);
+}
+
+// A failed first page: a missing or closed profile says so, anything else is
+// a network failure.
+std::string gog_failure_note(std::string_view user_name, const net::HttpFailure& failure) {
+  if (failure.kind == net::HttpFailureKind::Status && (failure.status == 404 || failure.status == 410)) {
+    return fmt::format("GOG 上找不到用户名「{}」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），"
+                       "改好后点「重新拉取」。详情：{}",
+                       user_name, failure.text);
+  }
+  if (failure.kind == net::HttpFailureKind::Status && (failure.status == 401 || failure.status == 403)) {
+    return fmt::format("GOG 用户「{}」的个人资料没有公开，读不到游戏列表。请在 GOG 的隐私设置里把个人资料设为公开，"
+                       "再点「重新拉取」。详情：{}",
+                       user_name, failure.text);
+  }
+  return network_failure_note("GOG", failure);
 }
 
 }  // namespace
@@ -121,30 +138,45 @@ Expected<GogPage, GogPageError> parse_gog_page(std::string_view body) {
 SourceBatch fetch_gog_profile_from(const net::HttpClient& client, std::string_view user_name,
                                    net::RequestDeadline until) {
   SourceBatch batch;
+  // Only the first page decides the note; a later page that fails only ends
+  // the paging.
+  bool first_page = true;
+  auto warn = [&batch](std::string text) {
+    batch.note = std::move(text);
+    batch.note_kind = NoteKind::Warning;
+  };
   for (int page_number = 1; page_number <= kGogPageLimit; ++page_number) {
     const std::string url = gog_page_url(user_name, page_number);
     auto host = net::host_of_url(url);
     if (!host) break;
     if (!net::is_host_allowed(*host)) {
-      batch.note = fmt::format("GOG 取数被白名单拦下：{}（不在允许列表里）", *host);
+      warn(fmt::format("GOG 的地址 {} 不在允许访问的列表里，没有去取。", *host));
       break;
     }
-    auto body = net::fetch_text(client, url, until);
+    auto body = net::fetch_text_classified(client, url, until);
     if (!body) {
-      if (batch.note.empty()) batch.note = fmt::format("GOG 取数失败：{}", body.error());
+      if (first_page) warn(gog_failure_note(user_name, body.error()));
       break;
     }
     auto page = parse_gog_page(*body);
     if (!page) {
-      if (batch.note.empty()) {
-        batch.note = page.error() == GogPageError::NotJson ? "GOG 响应不是合法 JSON"
-                                                           : "GOG 主页没有公开游戏区（可能设为私有）";
+      if (first_page) {
+        warn(page.error() == GogPageError::NotJson
+                 ? std::string("GOG 返回的不是游戏列表（页面可能改了版，或被网络中间的设备拦下），稍后点「重新拉取」再试。"
+                               "详情：响应不是合法 JSON")
+                 : fmt::format("GOG 用户「{}」的主页上没有公开的游戏列表：用户名可能不对，或个人资料设为了私有。"
+                               "请核对用户名，或在 GOG 的隐私设置里把个人资料设为公开，再点「重新拉取」。",
+                               user_name));
       }
       break;
     }
-    if (batch.note.empty()) batch.note = fmt::format("GOG 公开主页 https://{}/u/{}/games/stats", hosts::kGogWeb, user_name);
+    first_page = false;
     for (auto& game : page->games) batch.games.push_back(std::move(game));
     if (!page->has_next || page->item_count < kGogFullPage) break;
+  }
+  if (!first_page) {
+    batch.note = fmt::format("GOG 用户「{}」的公开主页：{} 个游戏（https://{}/u/{}/games/stats）", user_name,
+                             batch.games.size(), hosts::kGogWeb, user_name);
   }
   return batch;
 }

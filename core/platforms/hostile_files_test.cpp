@@ -193,7 +193,7 @@ TEST(HostileLegendary, TenThousandFilesStopAtTheFileLimit) {
   ASSERT_EQ(batch.games.size(), kLegendaryFileLimit);
   EXPECT_EQ(batch.games.front().source_id, "app00000");
   EXPECT_EQ(batch.games.back().source_id, fmt::format("app{:05}", kLegendaryFileLimit - 1));
-  EXPECT_THAT(batch.note, HasSubstr(fmt::format("（{} 条）", kLegendaryFileLimit)));
+  EXPECT_THAT(batch.note, HasSubstr(fmt::format("读到 {} 个游戏", kLegendaryFileLimit)));
 }
 
 TEST(HostileEpic, TenThousandManifestsStopAtTheEntryLimit) {

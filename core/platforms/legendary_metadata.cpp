@@ -133,7 +133,7 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimi
       batch.games.push_back(std::move(*game));
     }
   }
-  batch.note = fmt::format("Legendary/Heroic 元数据 {}（{} 条）", metadata_folder.string(), counted);
+  batch.note = fmt::format("Legendary/Heroic：读到 {} 个游戏（元数据目录 {}）", counted, metadata_folder.string());
   return batch;
 }
 

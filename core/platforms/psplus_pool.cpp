@@ -7,6 +7,7 @@
 #include "core/net/allow_list.hpp"
 #include "core/net/hosts.hpp"
 #include "core/net/url.hpp"
+#include "core/platforms/source_notes.hpp"
 
 namespace zf::platforms {
 
@@ -62,33 +63,40 @@ SourceBatch parse_psplus_pool(std::string_view body, std::string_view address) {
       batch.games.push_back(std::move(game));
     }
   }
-  batch.note = fmt::format("PS Plus 会免池 {}（{} 条）", address, batch.games.size());
+  if (games == nullptr || !games->is_array()) {
+    batch.note = fmt::format("PS Plus 会免数据的格式不对，这次没有读到游戏，稍后点「重新拉取」再试。详情：{} 的内容不是会免列表",
+                             address);
+    batch.note_kind = NoteKind::Warning;
+    return batch;
+  }
+  batch.note = fmt::format("PS Plus 本月会免：{} 个游戏（数据来自 {}）", batch.games.size(), address);
   return batch;
 }
 
 SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses,
                                    net::RequestDeadline until) {
-  std::string last_error;
+  net::HttpFailure last_failure;
   for (std::string_view address : addresses) {
     auto host = net::host_of_url(address);
     if (!host) {
-      last_error = fmt::format("URL 无法解析：{}", address);
+      last_failure = {net::HttpFailureKind::Refused, 0, fmt::format("URL 无法解析：{}", address)};
       continue;
     }
     if (!net::is_host_allowed(*host)) {
-      last_error = fmt::format("host 不在白名单里：{}", *host);
+      last_failure = {net::HttpFailureKind::Refused, 0, fmt::format("host 不在白名单里：{}", *host)};
       continue;
     }
-    auto body = net::fetch_text(client, address, until);
+    auto body = net::fetch_text_classified(client, address, until);
     if (!body) {
-      last_error = body.error();
+      last_failure = std::move(body.error());
       continue;
     }
     // Once an address has delivered a body, it decides the result.
     return parse_psplus_pool(*body, address);
   }
   SourceBatch failed;
-  failed.note = fmt::format("PS Plus 会免池取数失败：{}", last_error);
+  failed.note = network_failure_note("PS Plus 会免数据", last_failure);
+  failed.note_kind = NoteKind::Warning;
   return failed;
 }
 

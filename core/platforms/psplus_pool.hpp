@@ -16,15 +16,15 @@ namespace zf::platforms {
 // bits). None for anything else and for 0.
 std::optional<std::uint32_t> psplus_app_id(const Json& value);
 
-// The records of a data-file body fetched from `address`; a body that is not
-// the expected JSON gives no records. The note names the address and count.
-// Pure.
+// The records of a data-file body fetched from `address`. The note names the
+// count and the address; a body that is not the expected JSON gives no
+// records and a warning. Pure.
 SourceBatch parse_psplus_pool(std::string_view body, std::string_view address);
 
 // Tries `addresses` in order with `client` until one delivers a body (only the
 // allow-listed hosts are asked); that body decides the result even when it
-// is not the expected JSON. When every address fails the note carries the
-// last failure. Every request ends by `until` at the latest.
+// is not the expected JSON. When every address fails the note is a warning
+// that tells the last failure in plain words, its text after it. Every request ends by `until` at the latest.
 SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<const std::string_view> addresses,
                                    net::RequestDeadline until = std::nullopt);
 

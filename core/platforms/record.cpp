@@ -20,6 +20,15 @@ std::string_view launcher_key(Launcher launcher) {
   return "epic";
 }
 
+std::string_view note_kind_key(NoteKind kind) { return kind == NoteKind::Warning ? "warning" : "info"; }
+
+Json to_json(const SourceNote& note) {
+  Json out = Json::object();
+  out["text"] = note.text;
+  out["kind"] = note_kind_key(note.kind);
+  return out;
+}
+
 namespace {
 
 template <class T>

@@ -55,12 +55,33 @@ struct ImportedGame {
   bool operator==(const ImportedGame&) const = default;
 };
 
+// Whether a note only says what was read (a folder, an address, a count) or
+// tells of something that went wrong, which the user may act on.
+enum class NoteKind { Info, Warning };
+
+// One line the user reads about a source: in plain words what happened and
+// what to do, any technical detail after it.
+struct SourceNote {
+  NoteKind kind = NoteKind::Info;
+  std::string text;
+
+  bool operator==(const SourceNote&) const = default;
+};
+
 // Records in the reader's order and a one-line note (possibly empty) on what
-// was read or what went wrong. Notes only reach the log line.
+// was read or what went wrong, with its kind. The notes reach the log line
+// and, when asked for, the page.
 struct SourceBatch {
   std::vector<PlatformGame> games;
   std::string note;
+  NoteKind note_kind = NoteKind::Info;
 };
+
+// "info" or "warning".
+std::string_view note_kind_key(NoteKind kind);
+
+// {"text": ..., "kind": "info" | "warning"}.
+Json to_json(const SourceNote& note);
 
 // "epic", "legendary" or "heroic".
 std::string_view launcher_key(Launcher launcher);

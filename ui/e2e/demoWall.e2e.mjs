@@ -290,7 +290,7 @@ const tests = [
     async () => {
       const page = await visit("/platforms");
       const search = page.getByRole("searchbox", { name: "搜索标题或平台" });
-      const card = page.getByRole("list", { name: "多平台条目" }).getByRole("listitem").first();
+      const card = page.getByRole("grid", { name: "多平台条目" }).getByRole("gridcell").first();
       // An Xbox catalogue entry whose game is in the Steam library, not installed.
       await search.fill("Hogwarts Legacy");
       assert.deepEqual(await openedDuring(() => card.getByRole("button", { name: "安装" }).click()), ["1|steam://install/990080"]);

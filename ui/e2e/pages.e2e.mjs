@@ -361,9 +361,9 @@ const tests = [
       const platforms = (await machine.api("/v1/platforms")).body;
       assert.ok(platforms.length > 48);
       const page = await visit("/platforms");
-      const list = page.getByRole("list", { name: "多平台条目" });
+      const list = page.getByRole("grid", { name: "多平台条目" });
       await list.waitFor();
-      const cards = list.getByRole("listitem");
+      const cards = list.getByRole("gridcell");
       await cards.first().waitFor();
       assert.equal(await page.getByRole("button", { name: /加载更多/ }).count(), 0);
       const xbox = platforms.filter((entry) => entry.source === "xbox").length;
@@ -371,7 +371,7 @@ const tests = [
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Catalogue Title 7");
       const expected = platforms.filter((entry) => entry.title.toLowerCase().includes("catalogue title 7")).length;
       await page.waitForFunction(
-        (count) => document.querySelectorAll('[aria-label="多平台条目"] [role="listitem"]').length === count,
+        (count) => document.querySelectorAll('[aria-label="多平台条目"] [role="gridcell"]').length === count,
         expected,
       );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
@@ -390,7 +390,12 @@ const tests = [
       const notes = page.getByRole("list", { name: "来源说明" });
       await notes.waitFor();
       assert.equal(await notes.getByRole("listitem").count(), noted.body.notes.length);
-      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0]);
+      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0].text);
+      // This machine is offline: the PlayStation Plus source says so with a warning.
+      assert.ok(
+        noted.body.notes.some((note) => note.kind === "warning" && note.text.includes("PS Plus 会免数据")),
+        JSON.stringify(noted.body.notes),
+      );
       await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
       await page.getByText("没有找到与「no such title anywhere」匹配的条目").waitFor();
       assert.equal(await page.getByText("还没有多平台条目").count(), 0);
@@ -407,9 +412,9 @@ const tests = [
         assert.ok(all.length >= 20_000, `${all.length} entries`);
         const page = await openPage(browser, many);
         await page.goto(many.baseUrl + "/platforms");
-        const cards = page.getByRole("list", { name: "多平台条目" }).getByRole("listitem");
+        const cards = page.getByRole("grid", { name: "多平台条目" }).getByRole("gridcell");
         await cards.first().waitFor({ timeout: 60_000 });
-        const drawn = () => page.evaluate(() => document.querySelectorAll('[role="listitem"]').length);
+        const drawn = () => page.evaluate(() => document.querySelectorAll('[aria-label="多平台条目"] [role="gridcell"]').length);
         assert.ok((await drawn()) < 150, `drawn ${await drawn()}`);
         // Scroll the main area to the end: the last entry is drawn, the rest is not.
         await page.evaluate(() => {

@@ -35,8 +35,9 @@ CommandOutcome run_achievement_overview();
 CommandOutcome run_game_badges(std::uint32_t appid);
 CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids);
 // What the platform commands answer: the array of records, or, asked for
-// with `withNotes`, the object {"games": [...], "notes": [...]} whose notes
-// tell the user what a source could not deliver.
+// with `withNotes`, the object {"games": [...], "notes": [...]} whose notes,
+// each {"text": ..., "kind": "info" | "warning"}, tell the user what a source
+// gave or could not deliver.
 enum class PlatformsAnswer { GamesOnly, WithNotes };
 inline PlatformsAnswer notes_form(bool with_notes) {
   return with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly;

@@ -81,12 +81,14 @@ describe("bridge client", () => {
       expect(invoke).toHaveBeenCalledWith("steam_names", { ids: [10, 20] });
     });
 
-    it.each([
-      ["a null result", () => Promise.resolve(null)],
-      ["a failure", () => Promise.reject({ code: "invalid", detail: "x" })],
-    ])("answers an empty map for %s", async (_name, answer) => {
-      const { client } = clientWith(answer);
+    it("answers an empty map for a null result", async () => {
+      const { client } = clientWith(() => Promise.resolve(null));
       await expect(client.steamNames([10])).resolves.toEqual({});
+    });
+
+    it("answers null for a failure, so that its ids can be asked again", async () => {
+      const { client } = clientWith(() => Promise.reject({ code: "invalid", detail: "x" }));
+      await expect(client.steamNames([10])).resolves.toBeNull();
     });
   });
 });

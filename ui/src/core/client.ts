@@ -24,8 +24,8 @@ import type {
 
 /**
  * One operation per native command. No operation ever throws or rejects:
- * failures come back as { ok: false, error }, and steamNames swallows them
- * into an empty map.
+ * failures come back as { ok: false, error }, and steamNames answers null for
+ * them, so that the ids of a failed call can be asked again.
  */
 export interface CoreClient {
   coreInfo(): Promise<CoreResult<CoreInfo>>;
@@ -35,7 +35,8 @@ export interface CoreClient {
   achievements(appid: number): Promise<CoreResult<AchievementReport>>;
   achievementOverview(): Promise<CoreResult<AchievementOverview>>;
   badges(appid: number): Promise<CoreResult<BadgeReport>>;
-  steamNames(ids: readonly number[]): Promise<SteamNameMap>;
+  /** The names found; null when the call itself failed (an empty result is an empty map). */
+  steamNames(ids: readonly number[]): Promise<SteamNameMap | null>;
   /** The records, or with `withNotes` the records and the sources' notes (older servers answer the records alone). */
   platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[] | PlatformListing>>;
   /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
@@ -87,7 +88,8 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
     async steamNames(ids) {
       if (ids.length === 0) return {};
       const result = await call<unknown>("steam_names", { ids: [...ids] });
-      return result.ok && isNameMap(result.data) ? result.data : {};
+      if (!result.ok) return null;
+      return isNameMap(result.data) ? result.data : {};
     },
     platforms(query) {
       const gogUsername = query?.gogUsername ?? null;
@@ -186,7 +188,8 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     async steamNames(ids) {
       if (ids.length === 0) return {};
       const result = await get<unknown>(`/v1/steam/names?ids=${ids.map((id) => encodeURIComponent(id)).join(",")}`);
-      return result.ok && isNameMap(result.data) ? result.data : {};
+      if (!result.ok) return null;
+      return isNameMap(result.data) ? result.data : {};
     },
     platforms: (query) => get(platformsPath(query)),
     launchGame: (request) => get(launchPath(request)),

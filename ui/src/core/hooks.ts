@@ -2,7 +2,7 @@ import { useQuery, type QueryClient } from "@tanstack/react-query";
 import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
-import type { PlatformGame, PlatformListing } from "./types";
+import type { PlatformGame, PlatformListing, PlatformNote } from "./types";
 
 export const queryKeys = {
   coreInfo: ["core", "info"] as const,
@@ -68,11 +68,25 @@ export function useLibrary() {
   return useQuery(libraryQuery(client));
 }
 
+/**
+ * A note as the page shows it. The native side sends {text, kind}; an older
+ * one sent the text alone, mostly about a source that failed, so a bare text
+ * counts as a warning.
+ */
+function asNote(note: unknown): PlatformNote | null {
+  if (typeof note === "string") return note === "" ? null : { text: note, kind: "warning" };
+  if (note === null || typeof note !== "object") return null;
+  const { text, kind } = note as Record<string, unknown>;
+  if (typeof text !== "string" || text === "") return null;
+  return { text, kind: kind === "info" ? "info" : "warning" };
+}
+
 /** The listing in one shape, whether the server sent the notes or only the records. */
 function asListing(data: PlatformGame[] | PlatformListing | null): PlatformListing {
   if (Array.isArray(data)) return { games: data, notes: [] };
   if (data === null || typeof data !== "object") return { games: [], notes: [] };
-  return { games: Array.isArray(data.games) ? data.games : [], notes: Array.isArray(data.notes) ? data.notes : [] };
+  const notes = Array.isArray(data.notes) ? (data.notes as unknown[]).map(asNote).filter((note) => note !== null) : [];
+  return { games: Array.isArray(data.games) ? data.games : [], notes };
 }
 
 function platformsQuery(client: CoreClient, gogUsername?: string | null, importPaths?: readonly string[] | null) {

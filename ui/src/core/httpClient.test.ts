@@ -108,10 +108,10 @@ describe("HTTP client", () => {
     ]);
   });
 
-  it("joins Steam ids with commas and swallows failures", async () => {
+  it("joins Steam ids with commas and answers null for a failure", async () => {
     const { baseUrl, requests } = await serve(500, '{"error":"boom","detail":"x"}');
     const client = createHttpClient({ baseUrl });
-    await expect(client.steamNames([10, 20, 30])).resolves.toEqual({});
+    await expect(client.steamNames([10, 20, 30])).resolves.toBeNull();
     await expect(client.steamNames([])).resolves.toEqual({});
     expect(requests.map((r) => r.url)).toEqual(["/v1/steam/names?ids=10,20,30"]);
   });

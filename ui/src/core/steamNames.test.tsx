@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { deferred, fakeClient } from "@/test/fakeClient";
 import { CoreClientProvider } from "./CoreClientContext";
-import { resolveSteamNames, steamIdsOf, usableNames, useSteamNames } from "./steamNames";
+import { resolveSteamNames, STEAM_NAMES_RETRY_MS, steamIdsOf, usableNames, useSteamNames } from "./steamNames";
 import type { SteamNameMap } from "./types";
 
 const ids = (count: number, from = 1) => Array.from({ length: count }, (_, i) => (from + i) * 10);
@@ -123,5 +123,36 @@ describe("useSteamNames", () => {
     rerender({ list: [40, 50] });
     await waitFor(() => expect(result.current.get(50)).toBe("game 50"));
     expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10, 20], [30], [40], [40, 50]]);
+  });
+
+  it("asks the ids of a failed call again later, not never", async () => {
+    vi.useFakeTimers();
+    try {
+      let failing = 2;
+      const client = fakeClient({
+        steamNames: async (batch) => {
+          if (failing > 0) {
+            failing -= 1;
+            return null;
+          }
+          return namesFor([...batch]);
+        },
+      });
+      const batches = () => client.steamNames.mock.calls.map(([batch]) => batch);
+      const { result } = renderHook(() => useSteamNames(entriesOf(ids(25))), { wrapper: wrapperWith(client) });
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      // The failed call ends the run; nothing more is sent until the wait is over.
+      expect(batches()).toEqual([ids(20)]);
+      await act(() => vi.advanceTimersByTimeAsync(STEAM_NAMES_RETRY_MS));
+      expect(batches()).toEqual([ids(20), ids(20)]);
+      // The second failure waits twice as long.
+      await act(() => vi.advanceTimersByTimeAsync(2 * STEAM_NAMES_RETRY_MS - 1));
+      expect(batches()).toHaveLength(2);
+      await act(() => vi.advanceTimersByTimeAsync(1));
+      expect(batches()).toEqual([ids(20), ids(20), ids(20), ids(5, 21)]);
+      expect(result.current.size).toBe(25);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

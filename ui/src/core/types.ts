@@ -157,8 +157,16 @@ export interface PlatformsQuery {
   withNotes?: boolean;
 }
 
-/** The platform records with the notes of the sources that could not deliver everything. */
+/** Whether a source's note only says what was read, or tells of something the user may act on. */
+export type PlatformNoteKind = "info" | "warning";
+
+export interface PlatformNote {
+  text: string;
+  kind: PlatformNoteKind;
+}
+
+/** The platform records with the notes of the sources: what each gave, or why it could not deliver. */
 export interface PlatformListing {
   games: PlatformGame[];
-  notes: string[];
+  notes: PlatformNote[];
 }

@@ -26,10 +26,10 @@ CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
                               platforms::join_notes(collection.notes), imported.games.size(), imported.skipped));
   for (const std::string& file_line : imported.file_lines) lines.push_back(fmt::format("[Zenfold]   导入 {}", file_line));
   if (answer == PlatformsAnswer::GamesOnly) return success_of(platforms::to_json(collection.games), std::move(lines));
-  // The user learns of every chosen file how it went ("a.json：12 条" or why
-  // it gave nothing), after the sources' own notes.
-  Json notes = collection.notes;
-  for (const std::string& file_line : imported.file_lines) notes.push_back("导入 " + file_line);
+  // The user learns of every chosen file how it went (how many games it gave,
+  // or why it gave nothing), after the sources' own notes.
+  Json notes = platforms::to_json(collection.notes);
+  for (const platforms::SourceNote& note : imported.file_notes) notes.push_back(platforms::to_json(note));
   Json out = Json::object();
   out["games"] = platforms::to_json(collection.games);
   out["notes"] = std::move(notes);

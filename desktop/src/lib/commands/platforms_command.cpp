@@ -20,7 +20,7 @@ CommandOutcome run_platforms(const std::optional<std::string>& gog_username, Pla
   if (answer == PlatformsAnswer::GamesOnly) return success_of(platforms::to_json(collection.games), {std::move(line)});
   Json out = Json::object();
   out["games"] = platforms::to_json(collection.games);
-  out["notes"] = collection.notes;
+  out["notes"] = platforms::to_json(collection.notes);
   return success_of(out, {std::move(line)});
 }
 

@@ -160,8 +160,9 @@ TEST_F(PlatformCommands, PlatformsListsEverySourceAndNamesTheirNotes) {
   EXPECT_EQ(games[2]["playtimeMinutes"], 61);
 
   const std::string expected_line = fmt::format(
-      "[Zenfold] platforms: 6 条（Epic 启动器清单 {}（1 条） + Legendary/Heroic 元数据 {}（1 条） + Xbox 公开目录 {}（1 条） + "
-      "PS Plus 会免池 {}（2 条） + GOG 公开主页 https://www.gog.com/u/Jörg/games/stats）\n",
+      "[Zenfold] platforms: 6 条（Epic 启动器：本机装了 1 个游戏（清单目录 {}） + Legendary/Heroic：读到 1 个游戏（元数据目录 {}） + "
+      "Xbox / Game Pass 公开目录：1 个游戏（{}） + PS Plus 本月会免：2 个游戏（数据来自 {}） + "
+      "GOG 用户「Jörg」的公开主页：1 个游戏（https://www.gog.com/u/Jörg/games/stats））\n",
       (dir_ / "ProgramData/Epic/EpicGamesLauncher/Data/Manifests").string(), (dir_ / "legendary/metadata").string(),
       (dir_ / "assets/xbox-index.json").string(), hosts::kPsPlusAddresses[1]);
   EXPECT_EQ(result.err, expected_line);
@@ -180,7 +181,7 @@ TEST_F(PlatformCommands, NetworkDownStillAnswersLocalSources) {
                              {refused(hosts::kJsDelivr), refused(hosts::kJsDelivrFastly), refused(hosts::kGitHubRaw)});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(keys_and_titles(result.out).size(), 3u);
-  EXPECT_NE(result.err.find(" + PS Plus 会免池取数失败："), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + 连不上 PS Plus 会免数据。"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("GOG"), std::string::npos);
 }
 
@@ -224,7 +225,14 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   ASSERT_TRUE(answer["notes"].is_array());
   bool psplus_failed = false;
   for (const auto& note : answer["notes"]) {
-    psplus_failed = psplus_failed || note.get<std::string>().starts_with("PS Plus 会免池取数失败：");
+    ASSERT_TRUE(note.is_object()) << note.dump();
+    ASSERT_EQ(note.size(), 2u) << note.dump();
+    if (note["text"].get<std::string>().starts_with("连不上 PS Plus 会免数据。")) {
+      psplus_failed = true;
+      EXPECT_EQ(note["kind"], "warning");
+    } else {
+      EXPECT_EQ(note["kind"], "info") << note.dump();
+    }
   }
   EXPECT_TRUE(psplus_failed) << answer["notes"].dump();
 
@@ -235,7 +243,9 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
   const Json import_answer = Json::parse(imported.out);
   EXPECT_EQ(import_answer["notes"].back(),
-            "导入 notes.txt：识别不出这个导出文件的来源（既没有 source 字段，文件名也不匹配已知前缀）");
+            (Json{{"text",
+                   "导入 notes.txt：这不是认得的平台库导出文件（认得 Epic、Ubisoft、EA 的导出）。请选择导出工具生成的 JSON 文件。"},
+                  {"kind", "warning"}}));
 
   const auto wrong = invoke("platforms", R"({"withNotes":"yes"})", down);
   EXPECT_NE(wrong.status, 0);
@@ -253,8 +263,8 @@ TEST_F(PlatformCommands, StalledHostsEndInNotesWithinTheTimeBudget) {
   const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(keys_and_titles(result.out).size(), 3u);  // the local sources
-  EXPECT_NE(result.err.find(" + PS Plus 会免池取数失败："), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(" + GOG 取数失败："), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + PS Plus 会免数据 在时限内没有应答"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + GOG 在时限内没有应答"), std::string::npos) << result.err;
   EXPECT_GE(silent.connections(), 4u);
   // The page gives up after 30 s; the command's own budget ends well before.
   EXPECT_LT(took, 25.0);

@@ -1,31 +1,8 @@
-import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { memo, useCallback, useState } from "react";
 import { placeholderGradient, type PlatformGame } from "@/core";
-import { Badge, MissingValue } from "@/shell";
+import { Badge, MissingValue, VirtualGrid } from "@/shell";
 import { EntryActions } from "./EntryActions";
-import {
-  GRID_GAP,
-  entryTitle,
-  estimatedRowHeight,
-  mediaKeyHash,
-  platformColumns,
-  platformLabel,
-} from "./platformsView";
-
-const OVERSCAN_ROWS = 3;
-
-/** The nearest ancestor that scrolls vertically, else the document's scroller. */
-function scrollParentOf(element: HTMLElement): HTMLElement | null {
-  for (let node = element.parentElement; node; node = node.parentElement) {
-    const overflow = getComputedStyle(node).overflowY;
-    if (overflow === "auto" || overflow === "scroll") return node;
-  }
-  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
-}
-
-function viewportWidth(): number {
-  return typeof window === "undefined" ? 0 : window.innerWidth;
-}
+import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
 
 function NoCover({ mediaKey }: { mediaKey: string }) {
   return (
@@ -41,7 +18,8 @@ function NoCover({ mediaKey }: { mediaKey: string }) {
 export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry: PlatformGame; title: string }) {
   const [coverFailed, setCoverFailed] = useState(false);
   return (
-    <div role="listitem" className="overflow-hidden rounded-lg border bg-panel">
+    // The card is the grid cell's one stop for the keyboard; arrow keys move between cards.
+    <div tabIndex={0} data-grid-focus data-media-key={entry.mediaKey} className="overflow-hidden rounded-lg border bg-panel">
       <div className="relative aspect-[3/4] w-full bg-bg-2">
         {entry.coverUrl && !coverFailed ? (
           <img
@@ -90,97 +68,27 @@ export interface PlatformGridProps {
   onDrawnRange: (first: number, end: number) => void;
 }
 
+const mediaKeyOf = (entry: PlatformGame) => entry.mediaKey;
+
 /**
- * The platform entries as a grid whose rows are virtualized against the page's
- * own scroll container: only the rows in view and three above and below
- * exist, so tens of thousands of entries scroll smoothly.
+ * The platform entries in the virtual grid the wall uses, scrolling with the
+ * page: only the rows in view and a few above and below exist, so tens of
+ * thousands of entries scroll smoothly.
  */
 export function PlatformGrid({ entries, steamNames, onDrawnRange }: PlatformGridProps) {
-  const gridRef = useRef<HTMLDivElement>(null);
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
-  const [columns, setColumns] = useState(() => platformColumns(viewportWidth()));
-  const [contentWidth, setContentWidth] = useState(0);
-  const [scrollMargin, setScrollMargin] = useState(0);
-
-  // Where the grid sits inside its scroller, its width and the column count
-  // follow the window and the blocks above the grid.
-  useLayoutEffect(() => {
-    const grid = gridRef.current;
-    if (!grid) return;
-    const parent = scrollParentOf(grid);
-    setScroller(parent);
-    const measure = () => {
-      setColumns(platformColumns(viewportWidth()));
-      setContentWidth(grid.clientWidth);
-      if (parent) {
-        const offset = grid.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop;
-        setScrollMargin(Math.max(0, Math.round(offset)));
-      }
-    };
-    measure();
-    window.addEventListener("resize", measure);
-    let observer: ResizeObserver | null = null;
-    if (typeof ResizeObserver !== "undefined") {
-      observer = new ResizeObserver(measure);
-      observer.observe(grid);
-      if (grid.parentElement) observer.observe(grid.parentElement);
-    }
-    return () => {
-      window.removeEventListener("resize", measure);
-      observer?.disconnect();
-    };
-  }, []);
-
-  const rows = Math.ceil(entries.length / columns);
-  const virtualizer = useVirtualizer({
-    count: rows,
-    getScrollElement: () => scroller,
-    estimateSize: () => estimatedRowHeight(contentWidth, columns),
-    gap: GRID_GAP,
-    overscan: OVERSCAN_ROWS,
-    scrollMargin,
-  });
-
-  // New widths change every row's height: drop the old measurements.
-  useEffect(() => {
-    virtualizer.measure();
-  }, [columns, contentWidth, virtualizer]);
-
-  const items = virtualizer.getVirtualItems();
-  const firstRow = items[0]?.index ?? 0;
-  const endRow = (items[items.length - 1]?.index ?? -1) + 1;
-  const first = firstRow * columns;
-  const end = Math.min(entries.length, endRow * columns);
-  useEffect(() => {
-    onDrawnRange(first, end);
-  }, [first, end, onDrawnRange]);
-
+  const renderEntry = useCallback(
+    (entry: PlatformGame) => <PlatformCard entry={entry} title={entryTitle(entry, steamNames)} />,
+    [steamNames],
+  );
   return (
-    <div
-      ref={gridRef}
-      role="list"
-      aria-label="多平台条目"
-      className="relative w-full"
-      style={{ height: virtualizer.getTotalSize() }}
-    >
-      {items.map((row) => (
-        <div
-          key={row.key}
-          role="none"
-          data-index={row.index}
-          ref={virtualizer.measureElement}
-          className="absolute left-0 top-0 grid w-full [contain:layout_style]"
-          style={{
-            transform: `translateY(${row.start - scrollMargin}px)`,
-            gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
-            gap: GRID_GAP,
-          }}
-        >
-          {entries.slice(row.index * columns, row.index * columns + columns).map((entry) => (
-            <PlatformCard key={entry.mediaKey} entry={entry} title={entryTitle(entry, steamNames)} />
-          ))}
-        </div>
-      ))}
-    </div>
+    <VirtualGrid
+      items={entries}
+      layout={PLATFORM_LAYOUT}
+      itemKey={mediaKeyOf}
+      renderItem={renderEntry}
+      label="多平台条目"
+      scrollsWithPage
+      onDrawnRange={onDrawnRange}
+    />
   );
 }

@@ -43,7 +43,7 @@ afterAll(() => {
 
 function cards() {
   // Plain selectors: role queries over many cards are slow in jsdom.
-  return Array.from(screen.getByLabelText("多平台条目").querySelectorAll('[role="listitem"]'));
+  return Array.from(screen.getByLabelText("多平台条目").querySelectorAll('[role="gridcell"]'));
 }
 
 describe("PlatformsPage", { timeout: 20_000 }, () => {
@@ -58,6 +58,17 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.queryByRole("button", { name: /加载更多/ })).not.toBeInTheDocument();
     fireEvent.change(screen.getByRole("searchbox", { name: "搜索标题或平台" }), { target: { value: "game 19999" } });
     expect(cards()).toHaveLength(1);
+  });
+
+  it("moves the focus from card to card with the arrow keys, as on the wall", async () => {
+    renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1), entry(2), entry(3)], steam_names: {} }));
+    const [first] = await screen.findAllByRole("gridcell");
+    const card = first!.querySelector<HTMLElement>("[data-grid-focus]")!;
+    card.focus();
+    fireEvent.keyDown(card, { key: "ArrowRight" });
+    await waitFor(() => expect(document.activeElement).toHaveTextContent("Game 2"));
+    fireEvent.keyDown(document.activeElement!, { key: "End" });
+    await waitFor(() => expect(document.activeElement).toHaveTextContent("Game 3"));
   });
 
   it("asks Steam names only for the entries drawn", async () => {
@@ -79,7 +90,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       <PlatformsPage />,
       fakeBridge({ platforms: [entry(1, { coverUrl: "https://cdn1.epicgames.com/x.jpg" })], steam_names: {} }),
     );
-    const [card] = await screen.findAllByRole("listitem");
+    const [card] = await screen.findAllByRole("gridcell");
     const image = card!.querySelector("img");
     expect(image).not.toBeNull();
     fireEvent.error(image!);
@@ -96,7 +107,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "play" ? "heroic" : "browser" }),
     });
     renderPage(<PlatformsPage />, bridge);
-    const [installed, other] = await screen.findAllByRole("listitem");
+    const [installed, other] = await screen.findAllByRole("gridcell");
     expect(within(other!).queryByRole("button", { name: /开始游戏|商店页/ })).toBeNull();
     fireEvent.click(within(installed!).getByRole("button", { name: /开始游戏/ }));
     expect(await within(installed!).findByText("已交给 Heroic 启动")).toBeInTheDocument();
@@ -124,7 +135,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "store" ? "browser" : "steam" }),
     });
     renderPage(<PlatformsPage />, bridge);
-    const [installed, notInstalled, monthly] = await screen.findAllByRole("listitem");
+    const [installed, notInstalled, monthly] = await screen.findAllByRole("gridcell");
     fireEvent.click(await within(installed!).findByRole("button", { name: /开始游戏/ }));
     expect(await within(installed!).findByText("已交给 Steam 启动")).toBeInTheDocument();
     fireEvent.click(await within(notInstalled!).findByRole("button", { name: /^安装/ }));
@@ -148,7 +159,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
         steam_names: {},
       }),
     );
-    await screen.findAllByRole("listitem");
+    await screen.findAllByRole("gridcell");
     await userEvent.type(screen.getByRole("searchbox"), "xbox");
     expect(cards()).toHaveLength(1);
     expect(screen.getByText("Halo")).toBeInTheDocument();
@@ -183,7 +194,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
         steam_names: {},
       }),
     );
-    const [first, second] = await screen.findAllByRole("listitem");
+    const [first, second] = await screen.findAllByRole("gridcell");
     expect(within(first!).getByText("归属未知")).toBeInTheDocument();
     expect(within(first!).getByText("Steam 没有")).toBeInTheDocument();
     expect(within(second!).getByText("未拥有")).toBeInTheDocument();
@@ -291,16 +302,34 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
 
   it("says what was searched when nothing matches, not that there are no entries", async () => {
     renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1)], steam_names: {} }));
-    await screen.findAllByRole("listitem");
+    await screen.findAllByRole("gridcell");
     await userEvent.type(screen.getByRole("searchbox"), "zzz");
     expect(screen.getByText("没有找到与「zzz」匹配的条目")).toBeInTheDocument();
     expect(screen.queryByText("还没有多平台条目")).not.toBeInTheDocument();
   });
 
-  it("shows the sources' notes", async () => {
-    const notes = ["GOG 主页 nobody 不存在或未公开", "导入 a.json：读不到"];
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: { games: [entry(1)], notes }, steam_names: {} }));
+  it("shows the sources' notes as text, a warning sign only on warnings", async () => {
+    // Texts as the native sources write them.
+    const notes = [
+      { text: "Xbox / Game Pass 公开目录：812 个游戏（assets/xbox-index.json）", kind: "info" },
+      {
+        text: "GOG 上找不到用户名「nobody」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），改好后点「重新拉取」。详情：GET https://www.gog.com/u/nobody/games/stats?sort=recent_playtime&order=desc&page=1 失败：HTTP 404",
+        kind: "warning",
+      },
+      { text: "导入 <b>a</b>.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。", kind: "warning" },
+    ];
+    // An older native side sent bare texts, mostly about failures.
+    const older = "PS Plus 会免池取数失败：GET … 失败：超过时限";
+    renderPage(
+      <PlatformsPage />,
+      fakeBridge({ platforms: { games: [entry(1)], notes: [...notes, older] }, steam_names: {} }),
+    );
     const list = await screen.findByRole("list", { name: "来源说明" });
-    expect(within(list).getAllByRole("listitem").map((item) => item.textContent)).toEqual(notes);
+    const items = within(list).getAllByRole("listitem");
+    expect(items.map((item) => item.textContent)).toEqual([...notes.map((note) => note.text), older]);
+    expect(items.map((item) => item.dataset.kind)).toEqual(["info", "warning", "warning", "warning"]);
+    expect(within(items[0]!).queryByRole("img", { name: "注意" })).toBeNull();
+    expect(within(items[1]!).getByRole("img", { name: "注意" })).toBeInTheDocument();
+    expect(list.querySelector("b")).toBeNull();
   });
 });

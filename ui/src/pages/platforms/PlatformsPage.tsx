@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
-import { FolderOpen, Search, TriangleAlert, X } from "lucide-react";
+import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
 import {
   errorTextOf,
   getBridge,
@@ -174,9 +174,14 @@ export default function PlatformsPage() {
         {notes.length > 0 ? (
           <ul aria-label="来源说明" className="mt-3 flex flex-col gap-1 text-xs text-ink-dim">
             {notes.map((note, index) => (
-              <li key={`${index}:${note}`} className="flex items-start gap-2">
-                <TriangleAlert size={14} aria-hidden="true" className="mt-0.5 shrink-0 text-warn" />
-                <span>{note}</span>
+              // The text is shown as text: a source's note never becomes markup.
+              <li key={`${index}:${note.text}`} className="flex items-start gap-2" data-kind={note.kind}>
+                {note.kind === "warning" ? (
+                  <TriangleAlert size={14} aria-label="注意" role="img" className="mt-0.5 shrink-0 text-warn" />
+                ) : (
+                  <Info size={14} aria-hidden="true" className="mt-0.5 shrink-0 text-ink-faint" />
+                )}
+                <span>{note.text}</span>
               </li>
             ))}
           </ul>

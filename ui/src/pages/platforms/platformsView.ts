@@ -1,26 +1,19 @@
 // Searching, laying out, counting and labelling of the platform entries.
+import type { GridLayout } from "@/shell";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 export const GRID_GAP = 12;
-/** Height of a card below its 3:4 cover (badge, two title lines, status line), px. */
-export const CARD_TEXT_HEIGHT = 92;
+/** Width of a card, px: six fit the page's 1200 px column, three a window of the smallest size. */
+export const CARD_WIDTH = 180;
+/** Height of a card below its 3:4 cover (badge, two title lines, status line, a store button), px. */
+export const CARD_TEXT_HEIGHT = 120;
 
-/**
- * Columns of the grid for a viewport width in px: 2, 3 from the small
- * breakpoint (40rem), 5 from the large (64rem), 6 from the extra-large (80rem).
- */
-export function platformColumns(viewportWidth: number, remPx = 16): number {
-  if (viewportWidth >= 80 * remPx) return 6;
-  if (viewportWidth >= 64 * remPx) return 5;
-  if (viewportWidth >= 40 * remPx) return 3;
-  return 2;
-}
-
-/** Estimated height of one grid row for a content width, px. */
-export function estimatedRowHeight(contentWidth: number, columns: number): number {
-  const cardWidth = Math.max(0, (contentWidth - GRID_GAP * (columns - 1)) / columns);
-  return Math.round((cardWidth * 4) / 3) + CARD_TEXT_HEIGHT;
-}
+/** The entries' grid: cards of one width, the virtualizer's first guess of a row with its gap. */
+export const PLATFORM_LAYOUT: GridLayout = {
+  cardWidth: CARD_WIDTH,
+  gap: GRID_GAP,
+  estimatedRowHeight: Math.round((CARD_WIDTH * 4) / 3) + CARD_TEXT_HEIGHT + GRID_GAP,
+};
 
 export interface PlatformEntry {
   title: string;

@@ -4,7 +4,6 @@ import { afterEach, describe, expect, it } from "vitest";
 import type { UpdateInfo, ZfBridge } from "@/core";
 import { useUiStore } from "@/shell";
 import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
-import { resetInstallStoreForTesting } from "./installStore";
 import SettingsPage from "./SettingsPage";
 
 const upToDate: UpdateInfo = {
@@ -56,7 +55,6 @@ function updatePanel() {
 
 afterEach(() => {
   delete window.__ZF_BRIDGE__;
-  resetInstallStoreForTesting();
   useUiStore.setState({ theme: "dark", sidebarCollapsed: false, density: "comfortable" });
 });
 
@@ -111,25 +109,27 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
     });
     renderPage(<SettingsPage />, bridge);
     expect(await screen.findByText("0.1.0-unstable.3 → 0.1.0-unstable.4")).toBeInTheDocument();
-    expect(screen.getByText("安装完成后需要重启应用。 发布于 2026-12-01T10:00:00Z。")).toBeInTheDocument();
+    // The release day in the user's zone, not the manifest's raw text.
+    expect(screen.getByText("安装完成后需要重启应用。 发布于 2026/12/1。")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" }));
     expect(screen.getByRole("button", { name: "安装中…" })).toBeDisabled();
     // The check button is disabled but does not claim a check is running.
     expect(screen.getByRole("button", { name: "检查更新" })).toBeDisabled();
     expect(screen.getByText("下载中 0.0 MB")).toBeInTheDocument();
 
+    // The query cache tells its readers of new progress on its next tick.
     act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: 10_485_760, percent: 50, done: false }));
-    expect(screen.getByText("下载中 5.0 MB / 10.0 MB（50%）")).toBeInTheDocument();
+    expect(await screen.findByText("下载中 5.0 MB / 10.0 MB（50%）")).toBeInTheDocument();
     expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "50");
     act(() => emit("zf-update-progress", { downloaded: 5_242_880, total: null, percent: null, done: false }));
-    expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "12");
+    await waitFor(() => expect(screen.getByRole("progressbar")).toHaveAttribute("aria-valuenow", "12"));
     act(() => emit("zf-update-progress", { downloaded: 10_485_760, total: 10_485_760, percent: 100, done: true }));
-    expect(screen.getByText("下载完成，正在校验签名并安装…")).toBeInTheDocument();
+    expect(await screen.findByText("下载完成，正在校验签名并安装…")).toBeInTheDocument();
     expect(screen.queryByText(/已安装/)).not.toBeInTheDocument();
     expect(listeners("zf-update-progress")).toBe(1);
 
     await act(async () => finish(available));
-    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
+    expect(await screen.findByText("下载完成，已安装")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "已安装" })).toBeDisabled();
     expect(bridge.callsOf("install_update")).toEqual([{}]);
     expect(listeners("zf-update-progress")).toBe(0);
@@ -141,20 +141,23 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
       check_update: available,
       install_update: () => new Promise<UpdateInfo>((resolve) => (finish = resolve)),
     });
-    const first = renderPage(<SettingsPage />, bridge);
+    // One query cache for the app's life, as in the window: leaving Settings
+    // unmounts the page, not the cache.
+    const app = renderPage(<SettingsPage />, bridge);
     await userEvent.click(await screen.findByRole("button", { name: "安装 0.1.0-unstable.4" }));
-    first.unmount();
+    app.rerenderPage(<p>elsewhere</p>);
+    expect(screen.queryByRole("heading", { name: "桌面端更新" })).not.toBeInTheDocument();
     // Events of the running install still count while the page is away.
     act(() => emit("zf-update-progress", { downloaded: 1_048_576, total: 4_194_304, percent: 25, done: false }));
     expect(listeners("zf-update-progress")).toBe(1);
 
-    renderPage(<SettingsPage />, bridge);
-    expect(screen.getByText("下载中 1.0 MB / 4.0 MB（25%）")).toBeInTheDocument();
+    app.rerenderPage(<SettingsPage />);
+    expect(await screen.findByText("下载中 1.0 MB / 4.0 MB（25%）")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "安装中…" })).toBeDisabled();
     await userEvent.click(screen.getByRole("button", { name: "安装中…" }));
     expect(bridge.callsOf("install_update")).toHaveLength(1);
     await act(async () => finish(available));
-    expect(screen.getByText("下载完成，已安装")).toBeInTheDocument();
+    expect(await screen.findByText("下载完成，已安装")).toBeInTheDocument();
   });
 
   it("keeps the install button after a failed install and calls it an install failure", async () => {
@@ -183,6 +186,23 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
     expect(screen.getByTestId("update-version")).toHaveTextContent("未检查");
     expect(screen.queryByRole("button", { name: /^安装/ })).not.toBeInTheDocument();
     expect(localStorage.getItem("zf_update_channel")).toBe("stable");
+  });
+
+  it("shows the release notes of an available update as plain text", async () => {
+    const body = "修复若干问题\n<img src=x onerror=alert(1)> 不会变成图片";
+    const { bridge } = installShell({ check_update: { ...available, body } });
+    renderPage(<SettingsPage />, bridge);
+    const notes = await screen.findByRole("region", { name: "更新说明" });
+    expect(notes).toHaveTextContent("修复若干问题 <img src=x onerror=alert(1)> 不会变成图片");
+    expect(notes.querySelector("img")).toBeNull();
+    expect(within(notes).getByText(/修复若干问题/).textContent).toBe(body);
+  });
+
+  it("shows no release notes without an update or without notes", async () => {
+    const { bridge } = installShell({ check_update: { ...upToDate, body: "旧说明" } });
+    renderPage(<SettingsPage />, bridge);
+    await screen.findByText("0.1.0-unstable.3（已是最新）");
+    expect(screen.queryByRole("region", { name: "更新说明" })).not.toBeInTheDocument();
   });
 
   it("shows the notice of a channel without a manifest", async () => {

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useUpdaterAvailable } from "@/core";
+import { formatLocalDate, useUpdaterAvailable } from "@/core";
 import { Button, Panel, useUiStore, type Density, type Theme } from "@/shell";
 import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
@@ -102,6 +102,8 @@ function UpdatePanelBody() {
   let installLabel = `安装 ${info?.targetVersion ?? ""}`;
   if (installStage === "running") installLabel = "安装中…";
   else if (installStage === "installed") installLabel = "已安装";
+  // The release day in the user's zone; a date that does not read is left out.
+  const releaseDay = formatLocalDate(info?.releaseDate);
   let versionLine = "未检查";
   if (info) {
     versionLine = info.available ? `${info.currentVersion} → ${info.targetVersion ?? ""}` : `${info.currentVersion}（已是最新）`;
@@ -152,9 +154,18 @@ function UpdatePanelBody() {
         <div className="mt-3 text-xs text-warn">安装失败：{installError}</div>
       ) : null}
       {info?.notice ? <div className="mt-3 text-xs text-ink-dim">{info.notice}</div> : null}
+      {info?.available && info.body ? (
+        <section className="mt-3" aria-label="更新说明">
+          <h3 className="text-xs font-medium text-ink-dim">更新说明</h3>
+          {/* The manifest's notes as plain text, line breaks kept: nothing in them becomes markup. */}
+          <div className="mt-1 max-h-48 overflow-y-auto whitespace-pre-line break-words rounded-md bg-panel-2 px-3 py-2 text-xs text-ink-dim">
+            {info.body}
+          </div>
+        </section>
+      ) : null}
       {info?.available ? (
         <div className="mt-3 text-xs text-ink-faint">
-          安装完成后需要重启应用。{info.releaseDate ? ` 发布于 ${info.releaseDate}。` : ""}
+          安装完成后需要重启应用。{releaseDay ? ` 发布于 ${releaseDay}。` : ""}
         </div>
       ) : null}
     </>

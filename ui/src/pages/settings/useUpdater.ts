@@ -1,7 +1,15 @@
-import { useCallback, useEffect, useRef, useState } from "react";
-import { toCommandError, updaterBridge, type UpdateInfo, type UpdateProgress } from "@/core";
-import { useInstallStore } from "./installStore";
-import { isUpdateInfo } from "./updateBridge";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { skipToken, useMutation, useMutationState, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import {
+  expectRestart,
+  isDesktopShell,
+  toCommandError,
+  updaterBridge,
+  type UpdateInfo,
+  type UpdateProgress,
+  type ZfBridge,
+} from "@/core";
+import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateBridge";
 import {
   channelArgument,
   channelFromVersion,
@@ -27,8 +35,25 @@ export interface Updater {
   installStage: InstallStage | null;
   /** The detail of the last failed install. */
   installError: string | null;
-  check: (channel?: UpdateChannel) => Promise<void>;
+  check: () => Promise<void>;
   install: (channel?: UpdateChannel) => Promise<void>;
+}
+
+// The checks are keyed by the channel argument sent ("auto" when none is), so
+// that an answer about one channel never shows under another.
+const CHECK_KEY = ["update", "check"] as const;
+const checkKey = (argument: UpdateChannel | undefined) => [...CHECK_KEY, argument ?? "auto"] as const;
+const VERSION_KEY = ["update", "version"] as const;
+const INSTALL_KEY = ["update", "install"] as const;
+// The progress of the running install, written by the install as its events
+// arrive and read here; it is never fetched.
+const PROGRESS_KEY = ["update", "progress"] as const;
+
+const START: UpdateProgress = { downloaded: 0, total: null, percent: null, done: false };
+
+/** What a failed command throws inside a query or mutation: its detail as the message. */
+function commandFailure(reason: unknown): Error {
+  return new Error(toCommandError(reason).detail);
 }
 
 function pageStorage(): Storage | null {
@@ -39,99 +64,160 @@ function pageStorage(): Storage | null {
   }
 }
 
+async function checkUpdate(bridge: ZfBridge, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+  try {
+    const result = await bridge.invoke("check_update", argument ? { channel: argument } : {});
+    return isUpdateInfo(result) ? result : null;
+  } catch (reason) {
+    throw commandFailure(reason);
+  }
+}
+
 /**
- * The update panel's state over check_update and install_update. Inside the
- * desktop shell it checks once on entry; outside it stays idle. The install
- * itself, with its progress, lives in the app-wide install store.
+ * Runs install_update. The progress events count only while it runs; they
+ * land in the query cache, so leaving the page and coming back shows the
+ * install still running with its progress.
+ */
+async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+  let running = true;
+  const unsubscribe = subscribe(bridge, UPDATE_PROGRESS_EVENT, (payload) => {
+    if (running && payload !== null && typeof payload === "object") cache.setQueryData(PROGRESS_KEY, payload as UpdateProgress);
+  });
+  let answer: unknown;
+  try {
+    answer = await bridge.invoke("install_update", channel ? { channel } : {});
+  } catch (reason) {
+    // The progress is read once more either way: the download's last events
+    // came just before the answer.
+    await unsubscribe();
+    running = false;
+    throw commandFailure(reason);
+  }
+  await unsubscribe();
+  running = false;
+  // The browser mode's program now ends and its new version opens a page.
+  if (!isDesktopShell()) expectRestart();
+  return isUpdateInfo(answer) ? answer : null;
+}
+
+const STAGES = { pending: "running", success: "installed", error: "failed" } as const;
+
+/**
+ * The update panel's state over check_update and install_update, held by the
+ * query cache: the check is a query the panel runs (once on entry, then on
+ * request), the install a mutation whose state and progress outlive the page.
+ * Outside the places that update themselves it stays idle.
  */
 export function useUpdater(): Updater {
-  const [storedOnEntry] = useState(() => readStoredChannel(pageStorage()));
-  const [channel, setChannelState] = useState<UpdateChannel>(storedOnEntry ?? "stable");
-  const [info, setInfo] = useState<UpdateInfo | null>(null);
-  const [checking, setChecking] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const progress = useInstallStore((state) => state.progress);
-  const installStage = useInstallStore((state) => state.stage);
-  const installError = useInstallStore((state) => state.error);
-  const startInstall = useInstallStore((state) => state.install);
-  const explicit = useRef(storedOnEntry != null);
-  const channelRef = useRef(channel);
+  const cache = useQueryClient();
+  const [bridge] = useState(updaterBridge);
+  // The channel the user chose (stored), else null: the native side then
+  // derives it from the running version.
+  const [chosen, setChosen] = useState<UpdateChannel | null>(() => readStoredChannel(pageStorage()));
+  const explicit = chosen !== null;
+
+  const version = useQuery({
+    queryKey: VERSION_KEY,
+    queryFn: bridge?.version && !explicit ? async () => String(await bridge.version!()) : skipToken,
+    retry: false,
+    staleTime: Infinity,
+  });
+
+  const argument = channelArgument(undefined, chosen ?? "stable", explicit);
+  const checkQuery = useQuery({
+    queryKey: checkKey(argument),
+    queryFn: bridge ? () => checkUpdate(bridge, argument) : skipToken,
+    // Checks run only when asked for: on entry and by the button.
+    enabled: false,
+    retry: false,
+    // Leaving the page drops the result.
+    gcTime: 0,
+  });
+  const info = checkQuery.data ?? null;
+
+  // What the panel shows: the channel the last check used, else the chosen
+  // one, else the one the running version follows.
+  let channel: UpdateChannel = chosen ?? (version.data !== undefined ? channelFromVersion(version.data) : "stable");
+  if (info && isChannel(info.channel)) channel = info.channel;
+
+  const { refetch } = checkQuery;
+  const check = useCallback(async () => {
+    if (!bridge) return;
+    await refetch();
+  }, [bridge, refetch]);
+
+  // One automatic check on entering the page.
   const automaticCheckDone = useRef(false);
-  // Bumped by every channel choice: an answer to a check sent before it is
-  // about the old channel and is dropped.
-  const choice = useRef(0);
-  const running = useRef(0);
-
-  const showChannel = useCallback((next: UpdateChannel) => {
-    channelRef.current = next;
-    setChannelState(next);
-  }, []);
-
-  const check = useCallback(
-    async (requested?: UpdateChannel) => {
-      const bridge = updaterBridge();
-      if (!bridge) return;
-      running.current += 1;
-      setChecking(true);
-      setError(null);
-      const argument = channelArgument(requested, channelRef.current, explicit.current);
-      const sentWith = choice.current;
-      try {
-        const result = await bridge.invoke("check_update", argument ? { channel: argument } : {});
-        if (sentWith === choice.current && isUpdateInfo(result)) {
-          setInfo(result);
-          // The channel the native side used is shown, but not stored.
-          if (isChannel(result.channel)) showChannel(result.channel);
-        }
-      } catch (reason) {
-        if (sentWith === choice.current) setError(toCommandError(reason).detail);
-      } finally {
-        running.current -= 1;
-        setChecking(running.current > 0);
-      }
-    },
-    [showChannel],
-  );
-
-  const install = useCallback(
-    (requested?: UpdateChannel) => startInstall(channelArgument(requested, channelRef.current, explicit.current)),
-    [startInstall],
-  );
+  useEffect(() => {
+    if (!bridge || automaticCheckDone.current) return;
+    automaticCheckDone.current = true;
+    void check();
+  }, [bridge, check]);
 
   const setChannel = useCallback(
     (next: UpdateChannel) => {
       storeChannel(pageStorage(), next);
-      explicit.current = true;
-      choice.current += 1;
-      showChannel(next);
-      setInfo(null);
-      setError(null);
+      // A check still on its way is about the old choice: dropped with the rest.
+      cache.removeQueries({ queryKey: CHECK_KEY });
+      setChosen(next);
     },
-    [showChannel],
+    [cache],
   );
 
-  useEffect(() => {
-    const bridge = updaterBridge();
-    if (!bridge) return;
-    let cancelled = false;
-    void (async () => {
-      if (!explicit.current && typeof bridge.version === "function") {
-        try {
-          const version = await bridge.version();
-          if (!cancelled && !explicit.current && typeof version === "string") showChannel(channelFromVersion(version));
-        } catch {
-          // The channel stays at its default.
-        }
-      }
-      if (cancelled || automaticCheckDone.current) return;
-      automaticCheckDone.current = true;
-      await check();
-    })();
-    return () => {
-      cancelled = true;
-    };
-  }, [check, showChannel]);
+  const { mutateAsync } = useMutation({
+    mutationKey: INSTALL_KEY,
+    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, bridge as ZfBridge, requested),
+    // "已安装" stays until the program restarts.
+    gcTime: Infinity,
+  });
+  const installs = useMutationState({
+    filters: { mutationKey: INSTALL_KEY },
+    select: (mutation) => mutation.state,
+  });
+  const lastInstall = installs.length > 0 ? installs[installs.length - 1] : undefined;
+  const installStage: InstallStage | null =
+    lastInstall && lastInstall.status !== "idle" ? STAGES[lastInstall.status] : null;
+  const installError = lastInstall?.status === "error" && lastInstall.error instanceof Error ? lastInstall.error.message : null;
 
-  const busy = checking || installStage === "running";
-  return { channel, setChannel, info, busy, checking, error, progress, installStage, installError, check, install };
+  const progressQuery = useQuery<UpdateProgress | null>({
+    queryKey: PROGRESS_KEY,
+    queryFn: skipToken,
+    staleTime: Infinity,
+    gcTime: Infinity,
+  });
+  const progress = installStage === null ? null : (progressQuery.data ?? null);
+
+  const install = useCallback(
+    async (requested?: UpdateChannel) => {
+      // A second press cannot start another install while one runs.
+      if (!bridge || cache.isMutating({ mutationKey: INSTALL_KEY }) > 0) return;
+      cache.setQueryData(PROGRESS_KEY, START);
+      try {
+        await mutateAsync(channelArgument(requested, channel, explicit));
+      } catch {
+        // The failure is shown from the mutation's state.
+      }
+    },
+    [bridge, cache, mutateAsync, channel, explicit],
+  );
+
+  const checking = checkQuery.isFetching;
+  // A check running again hides the failure of the previous one.
+  const error = checkQuery.isError && !checking ? checkQuery.error.message : null;
+  return useMemo(
+    () => ({
+      channel,
+      setChannel,
+      info,
+      busy: checking || installStage === "running",
+      checking,
+      error,
+      progress,
+      installStage,
+      installError,
+      check,
+      install,
+    }),
+    [channel, setChannel, info, checking, error, progress, installStage, installError, check, install],
+  );
 }

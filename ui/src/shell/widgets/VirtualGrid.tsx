@@ -1,4 +1,5 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Key, type KeyboardEvent, type ReactNode } from "react";
+import type { RefObject } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 
 /** Card width and gaps of a grid, in pixels. */
@@ -18,6 +19,13 @@ export interface VirtualGridProps<T> {
   resetKey?: string;
   label?: string;
   testId?: string;
+  /**
+   * Scroll with the nearest scrolling ancestor (the page, with the blocks
+   * above the grid) instead of a scroller of the grid's own.
+   */
+  scrollsWithPage?: boolean;
+  /** The items drawn (in view and near it) changed: [first, end) of `items`. */
+  onDrawnRange?: (first: number, end: number) => void;
 }
 
 const OVERSCAN_ROWS = 3;
@@ -27,6 +35,50 @@ function innerWidthOf(element: HTMLElement): number {
   const style = getComputedStyle(element);
   const padding = (parseFloat(style.paddingLeft) || 0) + (parseFloat(style.paddingRight) || 0);
   return Math.max(0, element.clientWidth - padding);
+}
+
+/** The nearest ancestor that scrolls vertically, else the document's scroller. */
+function scrollParentOf(element: HTMLElement): HTMLElement {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === "auto" || overflow === "scroll") return node;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+/**
+ * For a grid that scrolls with the page: the scroller and where the grid
+ * starts inside its content, followed as the window and the blocks above the
+ * grid change size. Nothing when `enabled` is false.
+ */
+function usePageScroller(ref: RefObject<HTMLElement | null>, enabled: boolean) {
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => {
+    const grid = ref.current;
+    if (!enabled || !grid) return;
+    const parent = scrollParentOf(grid);
+    setScroller(parent);
+    const isDocument = parent === document.scrollingElement || parent === document.documentElement;
+    const measure = () => {
+      const top = grid.getBoundingClientRect().top;
+      const offset = isDocument ? top + window.scrollY : top - parent.getBoundingClientRect().top + parent.scrollTop;
+      setMargin(Math.max(0, Math.round(offset)));
+    };
+    measure();
+    window.addEventListener("resize", measure);
+    let observer: ResizeObserver | null = null;
+    if (typeof ResizeObserver !== "undefined") {
+      observer = new ResizeObserver(measure);
+      observer.observe(grid);
+      if (grid.parentElement) observer.observe(grid.parentElement);
+    }
+    return () => {
+      window.removeEventListener("resize", measure);
+      observer?.disconnect();
+    };
+  }, [enabled, ref]);
+  return { scroller, margin: enabled ? margin : 0 };
 }
 
 /** Columns of `layout` that fit into an inner width. */
@@ -69,9 +121,20 @@ export function gridStep(key: string, index: number, columns: number, count: num
  * scrolling the target into view first; each card's element marked
  * `data-grid-focus` takes the focus.
  */
-export function VirtualGrid<T>({ items, layout, itemKey, renderItem, resetKey, label, testId }: VirtualGridProps<T>) {
+export function VirtualGrid<T>({
+  items,
+  layout,
+  itemKey,
+  renderItem,
+  resetKey,
+  label,
+  testId,
+  scrollsWithPage = false,
+  onDrawnRange,
+}: VirtualGridProps<T>) {
   const [width, setWidth] = useState(0);
   const scrollRef = useRef<HTMLDivElement>(null);
+  const page = usePageScroller(scrollRef, scrollsWithPage);
   useLayoutEffect(() => {
     const element = scrollRef.current;
     if (!element) return;
@@ -87,10 +150,11 @@ export function VirtualGrid<T>({ items, layout, itemKey, renderItem, resetKey, l
 
   const virtualizer = useVirtualizer({
     count: rows,
-    getScrollElement: () => scrollRef.current,
+    getScrollElement: () => (scrollsWithPage ? page.scroller : scrollRef.current),
     estimateSize: () => layout.estimatedRowHeight,
     gap: layout.gap,
     overscan: OVERSCAN_ROWS,
+    scrollMargin: page.margin,
   });
 
   // Another density changes every row's height: drop the old measurements.
@@ -111,6 +175,12 @@ export function VirtualGrid<T>({ items, layout, itemKey, renderItem, resetKey, l
   // The card to focus once its row is drawn.
   const [pendingFocus, setPendingFocus] = useState<number | null>(null);
   const virtualRows = virtualizer.getVirtualItems();
+
+  const firstDrawn = (virtualRows[0]?.index ?? 0) * columns;
+  const endDrawn = Math.min(items.length, ((virtualRows[virtualRows.length - 1]?.index ?? -1) + 1) * columns);
+  useEffect(() => {
+    onDrawnRange?.(firstDrawn, endDrawn);
+  }, [firstDrawn, endDrawn, onDrawnRange]);
   useEffect(() => {
     if (pendingFocus === null) return;
     const target = scrollRef.current?.querySelector<HTMLElement>(`[data-grid-index="${pendingFocus}"] [data-grid-focus]`);
@@ -137,7 +207,7 @@ export function VirtualGrid<T>({ items, layout, itemKey, renderItem, resetKey, l
   return (
     <div
       ref={scrollRef}
-      className="min-h-0 flex-1 overflow-y-auto px-6 py-4"
+      className={scrollsWithPage ? "relative w-full" : "min-h-0 flex-1 overflow-y-auto px-6 py-4"}
       data-testid={testId}
       role="grid"
       aria-label={label}
@@ -150,7 +220,7 @@ export function VirtualGrid<T>({ items, layout, itemKey, renderItem, resetKey, l
           <GridRow
             key={row.key}
             index={row.index}
-            start={row.start}
+            start={row.start - page.margin}
             items={items}
             columns={columns}
             layout={layout}
