@@ -9,7 +9,8 @@
 //
 //   node ui/e2e/measureTyping.mjs [games] [rounds] [--trace FILE]
 //
-// --trace keeps the Chromium trace (open it in the browser's performance
+// --trace keeps the Chromium trace, and the page's record of each key in
+// FILE.keys.json (open the trace in the browser's performance
 // panel to see where a keystroke's time goes). On a busy machine, run it on a
 // set of quiet cores (`taskset -c 8-11 node ...`; Chromium inherits it).
 import { writeFileSync } from "node:fs";
@@ -59,27 +60,24 @@ function print(label, { count, median, p95, worst }) {
 /**
  * Per keystroke, from the trace: the keydown's Event Timing record (its
  * press time, the end of the commit of the next frame after its handlers,
- * and the presentation of that frame) and the commit that followed the
- * wall's change for that key. `marks` are the page's records of when the
- * wall changed, in the page's clock; the trace's "zf-align" mark ties the two
- * clocks together.
+ * and the presentation of that frame), and the end of the first main-thread
+ * frame after the wall changed for that key (its commit, or the
+ * frame's finding that nothing needs drawing). `marks` are the page's records
+ * of when the wall changed, in the page's clock; the trace's "zf-align" mark
+ * ties the two clocks together.
  */
 function analyse(trace, marks) {
   const events = trace.traceEvents ?? trace;
   const align = events.find((event) => event.name === "zf-align");
+  if (align === undefined) throw new Error("the trace lacks the page's alignment mark");
+  const offset = align.ts / 1000 - (align.args?.data?.startTime ?? marks.alignedAt);
   const keydowns = events
     .filter((event) => event.name === "EventTiming" && event.ph === "b" && event.args?.data?.type === "keydown")
-    .map((event) => event.args.data)
-    .sort((a, b) => a.timeStamp - b.timeStamp);
-  const rendererMain = align === undefined ? null : { pid: align.pid, tid: align.tid };
-  const offset = align === undefined ? 0 : align.ts / 1000 - marks.alignedAt;
-  const commits = events
-    .filter(
-      (event) =>
-        event.name === "Commit" && event.ph === "X" && rendererMain !== null && event.pid === rendererMain.pid && event.tid === rendererMain.tid,
-    )
-    .map((event) => (event.ts + event.dur) / 1000 - offset)
-    .sort((a, b) => a - b);
+    .map((event) => event.args.data);
+  const frames = events
+    .filter((event) => event.name === "ProxyMain::BeginMainFrame" && event.ph === "X" && event.pid === align.pid && event.tid === align.tid)
+    .map((event) => ({ start: event.ts / 1000 - offset, end: (event.ts + event.dur) / 1000 - offset }))
+    .sort((a, b) => a.start - b.start);
   const echo = [];
   const echoShown = [];
   const wall = [];
@@ -90,8 +88,11 @@ function analyse(trace, marks) {
       echoShown.push(timing.duration);
     }
     if (record.wallAt !== null) {
-      const commit = commits.find((end) => end >= record.wallAt);
-      if (commit !== undefined) wall.push(commit - record.pressed);
+      // Frames and tasks take turns on the main thread: the first frame
+      // ending after the change is the first one after it (the page's clock
+      // is coarse, so a frame's start may read as just before the change).
+      const frame = frames.find((candidate) => candidate.end > record.wallAt);
+      if (frame !== undefined) wall.push(frame.end - record.pressed);
     }
   }
   return { echo, echoShown, wall };
@@ -131,10 +132,15 @@ try {
       if (pending) pending.value = input.value.trim();
     });
     // The wall writes the search its list was filtered with into
-    // data-search; the observer sees the change right after React commits it.
+    // data-search; the observer sees the change right after React commits
+    // it, and asks for a frame, so that one follows even when nothing
+    // visible changed (every game still matches).
     new MutationObserver(() => {
       const record = pending;
-      if (record && record.wallAt === null && wall.dataset.search === record.value) record.wallAt = performance.now();
+      if (record && record.wallAt === null && wall.dataset.search === record.value) {
+        record.wallAt = performance.now();
+        requestAnimationFrame(() => {});
+      }
     }).observe(wall, { attributes: true, attributeFilter: ["data-search"] });
   });
 
@@ -150,8 +156,11 @@ try {
     }
   }
   const trace = await browser.stopTracing();
-  if (tracePath) writeFileSync(tracePath, trace);
   const marks = await page.evaluate(() => window.__typing);
+  if (tracePath) {
+    writeFileSync(tracePath, trace);
+    writeFileSync(`${tracePath}.keys.json`, JSON.stringify(marks));
+  }
   const { echo, echoShown, wall } = analyse(JSON.parse(trace.toString("utf8")), marks);
   const loadAfter = loadavg();
 
