@@ -135,6 +135,10 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
       <input
         ref={inputRef}
         type="search"
+        // Game names and pinyin are not words of a dictionary: no spelling
+        // marks under "aierdeng", no form history over the wall.
+        spellCheck={false}
+        autoComplete="off"
         value={draft}
         onChange={onChange}
         onCompositionStart={() => {
