@@ -1,19 +1,104 @@
 // Measures typing into the wall's search over 20,000 games in headless
-// Chromium: for every keystroke, the time from the key press to the frame
-// that shows the typed text, and to the frame that shows the list filtered
-// with it. A measurement, not a test: it prints the figures (median, 95th
-// percentile, worst) and exits 0 when it could measure.
+// Chromium, from the browser's own performance trace: for every keystroke,
+// the time from the key press to the committed frame (the main thread has
+// handed the frame to the compositor) that shows the typed text, and to the
+// committed frame that shows the wall filtered with it; the typed text's
+// frame is also given as presented on screen. A measurement, not a test: it
+// prints the figures (median, 95th percentile, worst) and the machine's load,
+// and exits 0 when it could measure.
 //
-//   node ui/e2e/measureTyping.mjs [games] [rounds]
+//   node ui/e2e/measureTyping.mjs [games] [rounds] [--trace FILE]
+//
+// --trace keeps the Chromium trace, and the page's record of each key in
+// FILE.keys.json (open the trace in the browser's performance
+// panel to see where a keystroke's time goes). On a busy machine, run it on a
+// set of quiet cores (`taskset -c 8-11 node ...`; Chromium inherits it).
+import { writeFileSync } from "node:fs";
+import { cpus, loadavg } from "node:os";
 import { OFFLINE_RESOLVER_ARGS, launchBrowser, openPage, startMachine } from "./harness.mjs";
 
-const games = Number(process.argv[2] ?? 20_000);
-const rounds = Number(process.argv[3] ?? 3);
-// A word typed, then taken back a letter at a time, then digits: each key
-// narrows or widens the list as a user's typing does.
-const KEYS = [..."generated", ...Array(9).fill("Backspace"), ..."1234", ...Array(4).fill("Backspace"), ..."zzz", ...Array(3).fill("Backspace")];
-const PAUSE_MS = 150;
+const args = process.argv.slice(2);
+const traceAt = args.indexOf("--trace");
+const tracePath = traceAt === -1 ? null : args[traceAt + 1];
+const positional = traceAt === -1 ? args : args.filter((_, i) => i !== traceAt && i !== traceAt + 1);
+const games = Number(positional[0] ?? 20_000);
+const rounds = Number(positional[1] ?? 3);
 
+// A word typed, then taken back a letter at a time, then digits, then Chinese
+// and pinyin: each key narrows or widens the list as a user's typing does.
+const KEYS = [
+  ..."generated", ...Array(9).fill("Backspace"),
+  ..."1234", ...Array(4).fill("Backspace"),
+  ..."aierdeng", ...Array(8).fill("Backspace"),
+  ..."zzz", ...Array(3).fill("Backspace"),
+];
+// The pause after each key varies (a fixed one would meet the display's
+// frames at the same point every time): 120 to 200 ms, the same sequence on
+// every run.
+let seed = 12345;
+function nextPause() {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return 120 + (seed % 81);
+}
+
+const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink.user_timing", "cc", "benchmark", "input", "latencyInfo"];
+
+function figures(values) {
+  const sorted = values.filter((value) => Number.isFinite(value)).sort((a, b) => a - b);
+  const at = (share) => sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * share))];
+  return { count: sorted.length, median: at(0.5), p95: at(0.95), worst: sorted[sorted.length - 1] };
+}
+
+function print(label, { count, median, p95, worst }) {
+  if (count === 0) {
+    console.log(`${label}: not measured`);
+    return;
+  }
+  console.log(`${label}: median ${median.toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${worst.toFixed(1)} ms (${count} keys)`);
+}
+
+/**
+ * Per keystroke, from the trace: the keydown's Event Timing record (its
+ * press time, the end of the commit of the next frame after its handlers,
+ * and the presentation of that frame), and the end of the first main-thread
+ * frame after the wall changed for that key (its commit, or the
+ * frame's finding that nothing needs drawing). `marks` are the page's records
+ * of when the wall changed, in the page's clock; the trace's "zf-align" mark
+ * ties the two clocks together.
+ */
+function analyse(trace, marks) {
+  const events = trace.traceEvents ?? trace;
+  const align = events.find((event) => event.name === "zf-align");
+  if (align === undefined) throw new Error("the trace lacks the page's alignment mark");
+  const offset = align.ts / 1000 - (align.args?.data?.startTime ?? marks.alignedAt);
+  const keydowns = events
+    .filter((event) => event.name === "EventTiming" && event.ph === "b" && event.args?.data?.type === "keydown")
+    .map((event) => event.args.data);
+  const frames = events
+    .filter((event) => event.name === "ProxyMain::BeginMainFrame" && event.ph === "X" && event.pid === align.pid && event.tid === align.tid)
+    .map((event) => ({ start: event.ts / 1000 - offset, end: (event.ts + event.dur) / 1000 - offset }))
+    .sort((a, b) => a.start - b.start);
+  const echo = [];
+  const echoShown = [];
+  const wall = [];
+  for (const record of marks.keys) {
+    const timing = keydowns.find((entry) => Math.abs(entry.timeStamp - record.pressed) < 0.5);
+    if (timing !== undefined && timing.commitFinishTime > 0) {
+      echo.push(timing.commitFinishTime - timing.timeStamp);
+      echoShown.push(timing.duration);
+    }
+    if (record.wallAt !== null) {
+      // Frames and tasks take turns on the main thread: the first frame
+      // ending after the change is the first one after it (the page's clock
+      // is coarse, so a frame's start may read as just before the change).
+      const frame = frames.find((candidate) => candidate.end > record.wallAt);
+      if (frame !== undefined) wall.push(frame.end - record.pressed);
+    }
+  }
+  return { echo, echoShown, wall };
+}
+
+const loadBefore = loadavg();
 const machine = await startMachine({ generatedGames: games, platformEntries: 0 });
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 try {
@@ -26,58 +111,63 @@ try {
   await page.getByTestId("poster-scroll").waitFor({ timeout: 60_000 });
   const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
   await search.focus();
-  // Let the search texts be made (they are made in slices after the list arrives).
+  // Let the search index be made (it is built in slices after the list arrives).
   await page.waitForTimeout(1500);
 
   await page.evaluate(() => {
     const input = document.querySelector('input[type="search"]');
     const wall = document.querySelector("[data-search]");
-    const samples = [];
-    window.__typing = samples;
+    const marks = { alignedAt: 0, keys: [] };
+    window.__typing = marks;
     let pending = null;
-    // After a commit, the next animation frame is the one that paints it.
-    const frameAfter = (record, key) =>
-      requestAnimationFrame((now) => {
-        record[key] = now - record.pressed;
-      });
     input.addEventListener(
       "keydown",
       (event) => {
-        pending = { pressed: event.timeStamp, typed: null, filtered: null, value: null };
-        samples.push(pending);
+        pending = { pressed: event.timeStamp, value: null, wallAt: null };
+        marks.keys.push(pending);
       },
       true,
     );
     input.addEventListener("input", () => {
-      const record = pending;
-      if (!record) return;
-      record.value = input.value;
-      // The typed text is committed with the input event's own render.
-      queueMicrotask(() => frameAfter(record, "typed"));
+      if (pending) pending.value = input.value.trim();
     });
+    // The wall writes the search its list was filtered with into
+    // data-search; the observer sees the change right after React commits
+    // it, and asks for a frame, so that one follows even when nothing
+    // visible changed (every game still matches).
     new MutationObserver(() => {
       const record = pending;
-      if (record && record.filtered === null && wall.dataset.search === record.value) frameAfter(record, "filtered");
+      if (record && record.wallAt === null && wall.dataset.search === record.value) {
+        record.wallAt = performance.now();
+        requestAnimationFrame(() => {});
+      }
     }).observe(wall, { attributes: true, attributeFilter: ["data-search"] });
   });
 
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  await page.evaluate(() => {
+    window.__typing.alignedAt = performance.now();
+    performance.mark("zf-align");
+  });
   for (let round = 0; round < rounds; round++) {
     for (const key of KEYS) {
       await page.keyboard.press(key);
-      await page.waitForTimeout(PAUSE_MS);
+      await page.waitForTimeout(nextPause());
     }
   }
-  const samples = await page.evaluate(() => window.__typing);
-  const figures = (key) => {
-    const values = samples.map((sample) => sample[key]).filter((value) => typeof value === "number").sort((a, b) => a - b);
-    const at = (share) => values[Math.min(values.length - 1, Math.floor(values.length * share))];
-    return { count: values.length, median: at(0.5), p95: at(0.95), worst: values[values.length - 1] };
-  };
-  const print = (label, { count, median, p95, worst }) =>
-    console.log(`${label}: median ${median.toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${worst.toFixed(1)} ms (${count} keys)`);
-  console.log(`games: ${games}`);
-  print("key press to the frame showing the typed text", figures("typed"));
-  print("key press to the frame showing the filtered wall", figures("filtered"));
+  const trace = await browser.stopTracing();
+  const marks = await page.evaluate(() => window.__typing);
+  if (tracePath) {
+    writeFileSync(tracePath, trace);
+    writeFileSync(`${tracePath}.keys.json`, JSON.stringify(marks));
+  }
+  const { echo, echoShown, wall } = analyse(JSON.parse(trace.toString("utf8")), marks);
+  const loadAfter = loadavg();
+
+  console.log(`games: ${games}; ${cpus().length} cores; load average ${loadBefore[0].toFixed(1)} before, ${loadAfter[0].toFixed(1)} after`);
+  print("key press to the committed frame showing the typed text", figures(echo));
+  print("key press to that frame presented", figures(echoShown));
+  print("key press to the committed frame showing the filtered wall", figures(wall));
 } finally {
   await browser.close();
   await machine.stop();

@@ -516,6 +516,15 @@ const tests = [
       assert.ok((await rowsInDocument()) <= 14, "rows pile up while scrolling");
       await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight));
       await page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").textContent.includes("Generated Game"));
+      // A new search and a new sort start at the top, even when every game
+      // still matches.
+      const atTop = () => page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").scrollTop === 0);
+      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("generated");
+      await atTop();
+      await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight / 2));
+      await page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").scrollTop > 0);
+      await page.getByRole("button", { name: "按名称" }).click();
+      await atTop();
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { appTypeLabel, CoverImage, type SteamGame } from "@/core";
 import { Button, useUiStore } from "@/shell";
@@ -44,7 +44,10 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
 
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
-  useEffect(() => {
+  // Listening from the moment the dialog is in the document: a dialog opened
+  // through the address renders as a transition, whose ordinary effects may
+  // run only after the next frame, and an Escape pressed meanwhile would be lost.
+  useLayoutEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
       if (event.key === "Escape") onCloseRef.current();
     }

@@ -65,7 +65,8 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   it("says 没有匹配的游戏 when the filters exclude every game, and clears them back to the default view", async () => {
     renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
     fireEvent.change(await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: "zzz" } });
-    expect(screen.getByText("没有找到与「zzz」匹配的游戏")).toBeInTheDocument();
+    // The search is committed after the frame that shows the typed text.
+    expect(await screen.findByText("没有找到与「zzz」匹配的游戏")).toBeInTheDocument();
     expect(screen.queryByText(HINT)).not.toBeInTheDocument();
     expect(screen.getByText("0 款")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("checkbox", { name: "只看已安装" }));

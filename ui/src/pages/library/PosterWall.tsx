@@ -4,7 +4,7 @@ import { copyText, openExternal, type SteamGame, storeUrl, useCollections } from
 import { Button, useUiStore, VirtualGrid, type SearchSchema } from "@/shell";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameMenu } from "./GameMenu";
-import { filterGames, prepareSearch, sortGames, wallLayout } from "./libraryView";
+import { prepareSearch, searchOver, sortGames, wallLayout } from "./libraryView";
 import { GameActions, useGameActionRunner, useNotice } from "./GameActions";
 import { useMarksStore } from "./marks";
 import { copyableName, type MenuItemId } from "./menuItems";
@@ -75,10 +75,13 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         : sortByExtraKey(visible, view.sort),
     [visible, view.sort, chineseNames],
   );
-  const shown = useMemo(
-    () => filterGames(sorted, { search, installedOnly: view.installed, gamesOnly: view.games }),
-    [sorted, search, view.installed, view.games],
+  // One search function per sorted list and check boxes: while typing, each
+  // search looks through the result of the one it adds to.
+  const searchSorted = useMemo(
+    () => searchOver(sorted, { installedOnly: view.installed, gamesOnly: view.games }),
+    [sorted, view.installed, view.games],
   );
+  const shown = useMemo(() => searchSorted(search), [searchSorted, search]);
   const resetKey = `${search}\u0001${view.sort}\u0001${view.installed}\u0001${view.games}\u0001${view.fav}\u0001${view.hidden}\u0001${view.collection}`;
 
   const dialogGame = useMemo(

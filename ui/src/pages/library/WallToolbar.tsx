@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { startTransition, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { Search } from "lucide-react";
 import { useUiStore } from "@/shell";
 import type { WallSort } from "./libraryView";
@@ -25,10 +25,37 @@ function isTypingTarget(target: EventTarget | null): boolean {
 }
 
 /**
- * The search box. What is typed shows at once; the wall is filtered only
- * with text the user has chosen: while an input method composes (pinyin
- * letters before a character is picked) nothing is committed. "/" anywhere
- * on the page, outside other fields and dialogs, puts the focus here.
+ * Runs `run` in a task after the browser's next frame, so that work started
+ * there never holds that frame up; a page that draws no frames (a hidden
+ * window) runs it after 100 ms all the same. Returns a function that cancels.
+ */
+function afterNextFrame(run: () => void): () => void {
+  let done = false;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const fire = () => {
+    if (done) return;
+    cancel();
+    run();
+  };
+  const frame = typeof requestAnimationFrame === "function" ? requestAnimationFrame(() => (timer = setTimeout(fire, 0))) : null;
+  const fallback = setTimeout(fire, 100);
+  function cancel() {
+    done = true;
+    if (frame !== null) cancelAnimationFrame(frame);
+    if (timer !== null) clearTimeout(timer);
+    clearTimeout(fallback);
+  }
+  return cancel;
+}
+
+/**
+ * The search box. What is typed shows at once: a keystroke renders only this
+ * field, and the search is committed (to the address, and from there to the
+ * wall's filter) after the frame that shows it, the latest text once for
+ * several quick keys. The wall is filtered only with text the user has
+ * chosen: while an input method composes (pinyin letters before a character
+ * is picked) nothing is committed. "/" anywhere on the page, outside other
+ * fields and dialogs, puts the focus here.
  */
 export function SearchField({ value, onCommit }: SearchFieldProps) {
   const [draft, setDraft] = useState(value);
@@ -38,8 +65,15 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
   // awaited: they come back in order, perhaps after newer typing, and must
   // not overwrite it.
   const echoes = useRef<string[]>([]);
+  // The text waiting for the next frame to be committed, and how to cancel that.
+  const pending = useRef<{ text: string; cancel: () => void } | null>(null);
+  const commitTo = useRef(onCommit);
+  useEffect(() => {
+    commitTo.current = onCommit;
+  }, [onCommit]);
 
-  // A change from outside (Back, "清除筛选") replaces what is shown.
+  // A change from outside (Back, "清除筛选") replaces what is shown, and
+  // what was typed but not yet committed is dropped.
   const [seen, setSeen] = useState(value);
   if (seen !== value) {
     setSeen(value);
@@ -47,14 +81,29 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
     if (echo !== -1) echoes.current.splice(0, echo + 1);
     else {
       echoes.current = [];
+      pending.current?.cancel();
+      pending.current = null;
       if (!composing.current) setDraft(value);
     }
   }
 
-  function commit(text: string) {
-    echoes.current.push(text);
-    onCommit(text);
+  function commitSoon(text: string) {
+    if (pending.current !== null) {
+      pending.current.text = text;
+      return;
+    }
+    const cancel = afterNextFrame(() => {
+      const latest = pending.current;
+      pending.current = null;
+      if (latest === null) return;
+      echoes.current.push(latest.text);
+      // The wall's new filter renders at a priority that typing interrupts.
+      startTransition(() => commitTo.current(latest.text));
+    });
+    pending.current = { text, cancel };
   }
+
+  useEffect(() => () => pending.current?.cancel(), []);
 
   useEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
@@ -73,7 +122,7 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
     const text = event.target.value;
     setDraft(text);
     const nativeComposing = (event.nativeEvent as InputEvent).isComposing === true;
-    if (!composing.current && !nativeComposing) commit(text);
+    if (!composing.current && !nativeComposing) commitSoon(text);
   }
 
   return (
@@ -86,6 +135,10 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
       <input
         ref={inputRef}
         type="search"
+        // Game names and pinyin are not words of a dictionary: no spelling
+        // marks under "aierdeng", no form history over the wall.
+        spellCheck={false}
+        autoComplete="off"
         value={draft}
         onChange={onChange}
         onCompositionStart={() => {
@@ -93,7 +146,7 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
         }}
         onCompositionEnd={(event) => {
           composing.current = false;
-          commit(event.currentTarget.value);
+          commitSoon(event.currentTarget.value);
         }}
         placeholder={SEARCH_LABEL}
         aria-label={SEARCH_LABEL}

@@ -1,7 +1,8 @@
-// One keystroke of the wall's search over 20,000 games: the filter over the
-// list sorted once, as the wall recomputes it. Run: npx vitest bench --run
+// The wall's search over 20,000 games: one keystroke's filter over the whole
+// list sorted once, and a word typed a key at a time as the wall searches it
+// (each key through the result of the one before). Run: npx vitest bench --run
 import { bench, describe } from "vitest";
-import { filterGames, searchEntry, sortGames, type WallGame } from "./libraryView";
+import { filterGames, searchEntry, searchOver, sortGames, type WallGame } from "./libraryView";
 
 const NAMES = ["艾尔登法环", "巫师 3：狂猎", "赛博朋克 2077", "只狼：影逝二度", "银行大劫案", "长安十二时辰", "星露谷物语", "黑神话：悟空"];
 const games: WallGame[] = Array.from({ length: 20_000 }, (_, i) => ({
@@ -21,7 +22,17 @@ describe("search over 20,000 games", () => {
       filterGames(sorted, { search, installedOnly: false, gamesOnly: true });
     });
   }
+  for (const word of ["aierdeng", "generated"]) {
+    bench(`typing "${word}" a key at a time, then taking it back`, () => {
+      const search = searchOver(sorted, { installedOnly: false, gamesOnly: true });
+      for (let end = 1; end <= word.length; end++) search(word.slice(0, end));
+      for (let end = word.length - 1; end >= 0; end--) search(word.slice(0, end));
+    });
+  }
   bench("sorting by play time", () => {
     sortGames(games, "playtime");
+  });
+  bench("sorting by name", () => {
+    sortGames(games, "name");
   });
 });

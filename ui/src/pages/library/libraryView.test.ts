@@ -1,9 +1,11 @@
 import { describe, expect, it } from "vitest";
+import { gridColumns } from "@/shell";
 import {
+  COMFORTABLE_LAYOUT,
   COMPACT_LAYOUT,
-  columnsFor,
   fallbackLabel,
   filterGames,
+  searchOver,
   shownName,
   sortGames,
   type WallGame,
@@ -35,6 +37,36 @@ describe("sortGames", () => {
     const games = [game(1, { name: "beta" }), game(2, { name: null }), game(3, { name: "Alpha" })];
     expect(sortGames(games, "name").map((g) => g.appid)).toEqual([2, 3, 1]);
     expect(games.map((g) => g.appid)).toEqual([1, 2, 3]);
+  });
+
+  it.each([false, true])("sorts a game known only by its Chinese name by that name (Chinese names shown: %s)", (chineseNames) => {
+    const games = [
+      game(3, { name: null, nameZh: "长安十二时辰" }),
+      game(9, { name: null, nameZh: null }),
+      game(5, { name: "", nameZh: "艾尔登法环" }),
+      game(7, { name: "  ", nameZh: null }),
+    ];
+    // The nameless ones first in the library's order, then ai before chang.
+    expect(sortGames(games, "name", chineseNames).map((g) => g.appid)).toEqual([9, 7, 5, 3]);
+  });
+
+  it("sorts by the name the cards show", () => {
+    const games = [game(1, { name: "Zeta", nameZh: "艾尔登法环" }), game(2, { name: "Alpha", nameZh: "长安十二时辰" }), game(3, { name: "Mid", nameZh: null })];
+    expect(sortGames(games, "name", false).map((g) => g.appid)).toEqual([2, 3, 1]);
+    // ai, chang, then the Latin name: Chinese collation puts Han first.
+    expect(sortGames(games, "name", true).map((g) => g.appid)).toEqual([1, 2, 3]);
+  });
+
+  it("puts Chinese names in pinyin order whatever the display setting", () => {
+    const games = [
+      game(1, { name: null, nameZh: "只狼：影逝二度" }),
+      game(2, { name: null, nameZh: "银行" }),
+      game(3, { name: null, nameZh: "艾尔登法环" }),
+      game(4, { name: null, nameZh: "巫师 3：狂猎" }),
+      game(5, { name: null, nameZh: "赛博朋克 2077" }),
+    ];
+    // ai, sai, wu, yin, zhi: not the order of the characters' code points.
+    expect(sortGames(games, "name", false).map((g) => g.appid)).toEqual([3, 5, 4, 2, 1]);
   });
 });
 
@@ -72,7 +104,7 @@ describe("filterGames", () => {
   });
 });
 
-describe("columnsFor", () => {
+describe("the wall's columns", () => {
   it.each([
     [1000, 6],
     [140, 1],
@@ -81,11 +113,11 @@ describe("columnsFor", () => {
     [316, 2],
     [315, 1],
   ])("an inner width of %ipx gives %i columns", (width, columns) => {
-    expect(columnsFor(width)).toBe(columns);
+    expect(gridColumns(width, COMFORTABLE_LAYOUT)).toBe(columns);
   });
 
   it("fits more compact cards into the same width", () => {
-    expect(columnsFor(1000, COMPACT_LAYOUT)).toBe(7);
+    expect(gridColumns(1000, COMPACT_LAYOUT)).toBe(7);
   });
 });
 
@@ -151,6 +183,20 @@ describe("Chinese names", () => {
     expect(search(text)).toEqual([]);
   });
 
+  it.each([
+    ["typing and taking back", ["a", "ai", "aie", "aier", "aierd", "aierdeng", "aierde", "aier", "", "y", "yx", "yin", "yinh", "yinhang", "yinhan", "Y"]],
+    ["digits, then letters after them", ["2", "20", "207", "2077", "20", "2", "2a", "s", "sb", "sbpk", "sbpk2077", "sbpk207"]],
+    ["blanks and Chinese", ["ai", "ai ", "ai e", "ai er", "ai erd", "艾", "艾尔", "艾尔登", "艾", "狂", "狂猎", "  "]],
+  ])("gives what the full filter gives while %s", (_label, typed) => {
+    for (const checks of [{ installedOnly: false, gamesOnly: false }, { installedOnly: true, gamesOnly: true }]) {
+      const games = sortGames(library, "name", true);
+      const search = searchOver(games, checks);
+      for (const text of typed) {
+        expect(search(text).map((g) => g.appid), text).toEqual(filterGames(games, { ...checks, search: text }).map((g) => g.appid));
+      }
+    }
+  });
+
   it("finds names and appids as well as Chinese names", () => {
     expect(search("ring")).toEqual([1245620]);
     expect(search("570")).toEqual([570]);
@@ -168,6 +214,7 @@ describe("Chinese names", () => {
       "银行",
       "只狼：影逝二度",
     ]);
+    // With the setting off the cards show the names; 长安十二时辰 has none.
     expect(sortGames(library, "name", false).map((g) => g.appid)).toEqual([3, 4, 1091500, 570, 1245620, 814380, 292030, 2]);
   });
 });

@@ -1,5 +1,6 @@
-// Filtering, sorting and grid arithmetic of the poster wall. Pure functions so
-// that the rules can be checked without rendering anything.
+// Filtering, sorting and the card sizes of the poster wall. Pure functions so
+// that the rules can be checked without rendering anything; the grid's column
+// arithmetic is the shared grid's (gridColumns).
 import { shownName } from "@/features/gameDialog";
 import { isPinyinQuery, pinyinKey, pinyinMatches, type PinyinKey } from "./pinyin";
 
@@ -63,15 +64,20 @@ export function searchEntry(game: WallGame): SearchEntry {
 }
 
 /**
- * Makes the search texts of every game ahead of the first keystroke, a slice
- * at a time so that the page stays responsive; returns a function that stops.
+ * Makes the search texts of every game ahead of the first keystroke, a few
+ * milliseconds at a time so that the page stays responsive (a keystroke waits
+ * for one slice at most); returns a function that stops.
  */
-export function prepareSearch(games: readonly WallGame[], slice = 2000): () => void {
+export function prepareSearch(games: readonly WallGame[], sliceMs = 4): () => void {
   let next = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const step = () => {
-    const end = Math.min(games.length, next + slice);
-    for (; next < end; next++) searchEntry(games[next]);
+    const deadline = performance.now() + sliceMs;
+    // The clock is read every 64 games: one entry takes a few microseconds.
+    while (next < games.length) {
+      searchEntry(games[next++]);
+      if ((next & 63) === 0 && performance.now() >= deadline) break;
+    }
     timer = next < games.length ? setTimeout(step, 0) : null;
   };
   timer = setTimeout(step, 0);
@@ -110,40 +116,106 @@ export function wallLayout(density: Density): WallLayout {
 export { isGameType } from "@/core";
 import { isGameType } from "@/core";
 
-/** The games the filter lets through, in their given order (sort first, then filter). */
-export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
-  const query = filter.search.trim().toLowerCase();
-  const pinyinQuery = query.replace(/\s+/g, "");
-  const byPinyin = isPinyinQuery(pinyinQuery);
-  return games.filter((game) => {
-    if (filter.installedOnly && game.installed !== true) return false;
-    if (filter.gamesOnly && !isGameType(game.appType)) return false;
-    if (query === "") return true;
-    const entry = searchEntry(game);
-    if (entry.plain.includes(query)) return true;
-    if (!byPinyin) return false;
-    return entry.spelled.includes(pinyinQuery) || (entry.key !== null && pinyinMatches(entry.key, pinyinQuery));
-  });
+/** A search as the filter compares it. */
+interface Query {
+  /** Trimmed and lower-cased: compared with the name, appid and Chinese name. */
+  text: string;
+  /** The same without blanks: compared with the pinyin ("ai er deng" is "aierdeng"). */
+  pinyin: string;
+  /** Whether the pinyin is compared at all (Latin letters, maybe with digits). */
+  byPinyin: boolean;
 }
 
-const collator = new Intl.Collator();
-// Chinese names sort by their pinyin whatever the system's language is.
-const chineseCollator = new Intl.Collator("zh-CN");
+function queryOf(search: string): Query {
+  const text = search.trim().toLowerCase();
+  const pinyin = text.replace(/\s+/g, "");
+  return { text, pinyin, byPinyin: isPinyinQuery(pinyin) };
+}
+
+function matchesQuery(game: WallGame, query: Query): boolean {
+  if (query.text === "") return true;
+  const entry = searchEntry(game);
+  if (entry.plain.includes(query.text)) return true;
+  if (!query.byPinyin) return false;
+  return entry.spelled.includes(query.pinyin) || (entry.key !== null && pinyinMatches(entry.key, query.pinyin));
+}
+
+function passesChecks(game: WallGame, filter: Pick<WallFilter, "installedOnly" | "gamesOnly">): boolean {
+  if (filter.installedOnly && game.installed !== true) return false;
+  if (filter.gamesOnly && !isGameType(game.appType)) return false;
+  return true;
+}
+
+/** The games the filter lets through, in their given order (sort first, then filter). */
+export function filterGames<G extends WallGame>(games: readonly G[], filter: WallFilter): G[] {
+  const query = queryOf(filter.search);
+  return games.filter((game) => passesChecks(game, filter) && matchesQuery(game, query));
+}
+
+/**
+ * Whether every game that `next` finds is also found by `previous`, so that
+ * `next` may search `previous`'s result instead of the whole list: each text
+ * `next` compares holds the one `previous` compares, and `previous` compares
+ * the pinyin whenever `next` does.
+ */
+function narrows(next: Query, previous: Query): boolean {
+  if (previous.text === "") return true;
+  return next.text.includes(previous.text) && next.pinyin.includes(previous.pinyin) && (previous.byPinyin || !next.byPinyin);
+}
+
+const REMEMBERED_SEARCHES = 12;
+
+/**
+ * The search over one sorted list with fixed check boxes, as typing uses it:
+ * a search that adds to an earlier one looks only through that one's result,
+ * and the last few results are kept, so taking a letter back costs nothing.
+ * The results equal filterGames's.
+ */
+export function searchOver<G extends WallGame>(
+  games: readonly G[],
+  checks: Pick<WallFilter, "installedOnly" | "gamesOnly">,
+): (search: string) => G[] {
+  let checked: G[] | null = null;
+  // Insertion order is the order of use: the first entry is dropped first.
+  const results = new Map<string, { query: Query; games: G[] }>();
+  return (search) => {
+    const query = queryOf(search);
+    const known = results.get(query.text);
+    if (known !== undefined) {
+      results.delete(query.text);
+      results.set(query.text, known);
+      return known.games;
+    }
+    checked ??= games.filter((game) => passesChecks(game, checks));
+    let from = checked;
+    for (const result of results.values()) {
+      if (result.games.length < from.length && narrows(query, result.query)) from = result.games;
+    }
+    const found = query.text === "" ? checked : from.filter((game) => matchesQuery(game, query));
+    results.set(query.text, { query, games: found });
+    if (results.size > REMEMBERED_SEARCHES) results.delete(results.keys().next().value as string);
+    return found;
+  };
+}
+
+// Names sort by the collation of Chinese (pinyin order for Chinese names)
+// whatever the display setting and the system's language are.
+const nameCollator = new Intl.Collator("zh-CN");
 
 /**
  * Returns a sorted copy. Array.prototype.sort is stable, so games that compare
- * equal keep the order in which the library command delivered them.
+ * equal keep the order in which the library command delivered them. "name"
+ * sorts by the name the cards show (shownName), so a game known only by its
+ * Chinese name sorts by that; games without any name come first.
  */
 export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort, chineseNames = false): G[] {
-  const copy = games.slice();
-  if (sort === "name" && chineseNames) {
-    copy.sort((a, b) => chineseCollator.compare(shownName(a, true) ?? "", shownName(b, true) ?? ""));
-    return copy;
-  }
   if (sort === "name") {
-    copy.sort((a, b) => collator.compare(a.name ?? "", b.name ?? ""));
-    return copy;
+    // Each game's key is worked out once, not at every comparison.
+    const keyed = games.map((game, index) => ({ game, index, key: shownName(game, chineseNames) ?? "" }));
+    keyed.sort((a, b) => nameCollator.compare(a.key, b.key) || a.index - b.index);
+    return keyed.map((entry) => entry.game);
   }
+  const copy = games.slice();
   copy.sort((a, b) => {
     const pa = a.playtimeMinutes;
     const pb = b.playtimeMinutes;
@@ -153,11 +225,6 @@ export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSor
     return a.appid - b.appid;
   });
   return copy;
-}
-
-/** Columns that fit into the inner width of the scroll container. */
-export function columnsFor(innerWidth: number, layout: WallLayout = COMFORTABLE_LAYOUT): number {
-  return Math.max(1, Math.floor((innerWidth + layout.gap) / (layout.cardWidth + layout.gap)));
 }
 
 // Cards and menus name a game the way its dialog does.

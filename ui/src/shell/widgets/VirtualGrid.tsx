@@ -163,13 +163,16 @@ export function VirtualGrid<T>({
   }, [layout, virtualizer]);
 
   // A new search or sort starts at the top, not somewhere in an old list.
+  // The virtualizer's own record of the offset says whether it must move:
+  // scrolling asks for the content's height, which would lay the page out
+  // once more on every keystroke.
   const firstReset = useRef(true);
   useEffect(() => {
     if (firstReset.current) {
       firstReset.current = false;
       return;
     }
-    virtualizer.scrollToOffset(0);
+    if ((virtualizer.scrollOffset ?? 0) !== 0) virtualizer.scrollToOffset(0);
   }, [resetKey, virtualizer]);
 
   // The card to focus once its row is drawn.
