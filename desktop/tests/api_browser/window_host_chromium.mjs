@@ -269,7 +269,9 @@ const tests = {
 
     const installAt = seen.indexOf("POST /v1/commands/install_update");
     const polls = seen.map((line, at) => [line, at]).filter(([line]) => line.startsWith("GET /v1/update/progress?after="));
-    check(installAt >= 0 && polls.some(([, at]) => at < installAt) && polls.some(([, at]) => at > installAt), seen.join(", "));
+    // The progress is read from the start of this install (after=0), so a
+    // first read may come just after the install was asked for.
+    check(installAt >= 0 && polls.some(([, at]) => at > installAt), seen.join(", "));
     const progress = answers.filter((answer) => answer.path === "/v1/update/progress").map((answer) => JSON.parse(answer.body));
     check(progress.every((answer) => typeof answer.next === "number" && Array.isArray(answer.events)), JSON.stringify(progress));
     check(progress.some((answer) => answer.running === true && answer.events.length > 0), `never polled mid-download: ${JSON.stringify(progress)}`);
