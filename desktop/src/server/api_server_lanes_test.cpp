@@ -145,10 +145,16 @@ TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
               kLookups);
   RecordProperty("slowest_local_seconds", std::to_string(slowest));
 
-  // The abandoned look-ups' places were given back: one asked now is taken
-  // and answered (with what it has, or "timeout") within the page's 30 s.
+  // The abandoned look-ups' places come back: at once where the server can
+  // tell that their connections closed, else when their commands' budgets
+  // end. A look-up asked then (again after "busy", as the page does) is taken
+  // and answered with what it has, or "timeout", within the page's 30 s.
   const auto start = Clock::now();
-  const auto later = get(names_of(kLookups), 30);
+  auto later = get(names_of(kLookups), 30);
+  while (later && later->status == 503 && seconds_since(start) < 40) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    later = get(names_of(kLookups), 30);
+  }
   ASSERT_TRUE(later) << "no answer after " << seconds_since(start) << " s";
   EXPECT_TRUE(later->status == 200 || later->status == 504) << later->status;
 
