@@ -260,6 +260,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     renderPage(<PlatformsPage />, bridge);
     await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
     const form = await screen.findByRole("form", { name: "按路径导入" });
+    expect(within(form).getByText(`（${body.detail}）`)).toBeInTheDocument();
     const submit = within(form).getByRole("button", { name: "导入这些文件" });
     expect(submit).toBeDisabled();
     fireEvent.change(within(form).getByRole("textbox"), {

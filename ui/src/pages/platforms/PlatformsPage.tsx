@@ -39,6 +39,7 @@ export default function PlatformsPage() {
   // Where no file dialog can be shown: the paths field's text, shown while not null.
   const [pathField, setPathField] = useState<string | null>(null);
   const [dialogNote, setDialogNote] = useState<string | null>(null);
+  const [noDialogReason, setNoDialogReason] = useState("");
 
   const platforms = usePlatforms(gogUsername, importPaths);
   const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
@@ -75,6 +76,7 @@ export default function PlatformsPage() {
       changeImports(choice.paths);
       setPathField(null);
     } else if (choice.kind === "unavailable") {
+      setNoDialogReason(choice.reason);
       setPathField((shown) => shown ?? importPaths.join("\n"));
     } else if (choice.kind === "busy") {
       setDialogNote(choice.reason);
@@ -199,6 +201,7 @@ export default function PlatformsPage() {
                 className="mt-1 rounded-md border bg-bg-2 px-3 py-2 font-mono text-sm text-ink placeholder:text-ink-faint focus:border-acc-line"
               />
             </label>
+            {noDialogReason !== "" ? <p className="text-xs text-ink-faint">（{noDialogReason}）</p> : null}
             <div className="flex flex-wrap gap-2">
               <button type="submit" disabled={typedPaths.length === 0} className={`${fieldClass} disabled:cursor-not-allowed disabled:opacity-50`}>
                 导入这些文件
