@@ -46,10 +46,13 @@ for exe in "$build"/bin/*_tests.exe; do
   started=$(date +%s)
   # Suites that set up process-wide state on their first request (on Linux
   # every case runs in a process of its own) run in a second Wine process.
-  # The window's tests make real windows: they get a display of their own,
-  # large enough for the window's opening size.
+  # The window's tests make real windows, and the server's show the browser
+  # mode's file dialog: they get a display of their own, large enough for the
+  # window's opening size.
   display=()
-  [ "$name" = zf-webview2_tests ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  case "$name" in
+    zf-webview2_tests | zf-server_tests) display=(xvfb-run -a -s "-screen 0 1920x1080x24") ;;
+  esac
   ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 --gtest_filter="-$own_process" \
     >"$log" 2>&1
   status=$?
