@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, TriangleAlert, X } from "lucide-react";
 import {
   chooseFiles,
@@ -85,7 +85,7 @@ export default function PlatformsPage() {
 
   const typedPaths = pathField === null ? [] : parsePathList(pathField);
 
-  function importTypedPaths(event?: FormEvent) {
+  function importTypedPaths(event?: { preventDefault(): void }) {
     event?.preventDefault();
     if (typedPaths.length === 0) return;
     changeImports(typedPaths);
