@@ -47,29 +47,30 @@ for exe in "$build"/bin/*_tests.exe; do
   # Suites that set up process-wide state on their first request (on Linux
   # every case runs in a process of its own) run in a second Wine process.
   # The window's tests make real windows: they get a display of their own,
-  # large enough for the window's opening size. Of the server's cases only
-  # those of the browser mode's file dialog need one (the others' message
-  # boxes would wait for a click there): they run in the second process,
-  # which gets the display.
+  # large enough for the window's opening size.
   display=()
-  own=$own_process
-  own_display=()
-  case "$name" in
-    zf-webview2_tests) display=(xvfb-run -a -s "-screen 0 1920x1080x24") ;;
-    zf-server_tests)
-      own="$own_process:SystemFileDialog.*"
-      own_display=(xvfb-run -a -s "-screen 0 1280x1024x24")
-      ;;
-  esac
-  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 --gtest_filter="-$own" \
+  [ "$name" = zf-webview2_tests ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 \
+    --gtest_filter="-$own_process:SystemFileDialog.*" \
     >"$log" 2>&1
   status=$?
   if [ "$status" -eq 0 ]; then
-    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${own_display[@]}" wine "$exe" --gtest_brief=1 --gtest_filter="$own" \
-      >"$log.own" 2>&1
+    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="$own_process" >"$log.own" 2>&1
     status=$?
     # Two runs, one count: the passed cases add up, failures are listed.
     own_ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1)
+    cat "$log.own" >>"$log"
+    rm -f "$log.own"
+  fi
+  # The browser mode's file dialog is a real window: its cases run in a
+  # process of their own with a display (the server's other cases must not
+  # have one, or their message boxes would wait for a click).
+  if [ "$name" = zf-server_tests ]; then
+    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" --gtest_brief=1 \
+      --gtest_filter="SystemFileDialog.*" >"$log.own" 2>&1
+    dialog_status=$?
+    [ "$status" -eq 0 ] && status=$dialog_status
+    own_ok=$(( ${own_ok:-0} + $(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1 | grep . || echo 0) ))
     cat "$log.own" >>"$log"
     rm -f "$log.own"
   fi
