@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libsodium-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  minisign tinyproxy microsocks
+  minisign tinyproxy microsocks dbus-daemon
   xvfb xauth xdotool webkit2gtk-driver chromium fonts-noto-cjk
   nodejs npm
   librsvg2-bin imagemagick icnsutils desktop-file-utils appstream

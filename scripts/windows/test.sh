@@ -50,7 +50,8 @@ for exe in "$build"/bin/*_tests.exe; do
   # large enough for the window's opening size.
   display=()
   [ "$name" = zf-webview2_tests ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 --gtest_filter="-$own_process" \
+  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 \
+    --gtest_filter="-$own_process:SystemFileDialog.*" \
     >"$log" 2>&1
   status=$?
   if [ "$status" -eq 0 ]; then
@@ -58,6 +59,18 @@ for exe in "$build"/bin/*_tests.exe; do
     status=$?
     # Two runs, one count: the passed cases add up, failures are listed.
     own_ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1)
+    cat "$log.own" >>"$log"
+    rm -f "$log.own"
+  fi
+  # The browser mode's file dialog is a real window: its cases run in a
+  # process of their own with a display (the server's other cases must not
+  # have one, or their message boxes would wait for a click).
+  if [ "$name" = zf-server_tests ]; then
+    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" --gtest_brief=1 \
+      --gtest_filter="SystemFileDialog.*" >"$log.own" 2>&1
+    dialog_status=$?
+    [ "$status" -eq 0 ] && status=$dialog_status
+    own_ok=$(( ${own_ok:-0} + $(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1 | grep . || echo 0) ))
     cat "$log.own" >>"$log"
     rm -f "$log.own"
   fi

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kCommandsPrefix = "/v1/commands/";
 constexpr std::string_view kShellPrefix = "/v1/shell/";
+constexpr std::string_view kFileDialogOp = "open_file_dialog";
 constexpr std::string_view kProgressPath = "/v1/update/progress";
 constexpr std::string_view kUpdateProgressEvent = "zf-update-progress";
 constexpr const char* kJson = "application/json";
@@ -129,9 +130,12 @@ void AppRoutes::handle(AppRequest request, AppResponder respond) {
     return handle_command(std::string_view(path).substr(kCommandsPrefix.size()), std::move(request), std::move(respond));
   }
   if (path.starts_with(kShellPrefix)) {
-    if (!options_.dialogs) return respond(not_found(path));
+    const std::string_view op = std::string_view(path).substr(kShellPrefix.size());
+    const bool system_dialog = !options_.dialogs && options_.file_dialog && op == kFileDialogOp;
+    if (!options_.dialogs && !system_dialog) return respond(not_found(path));
     if (request.method != "POST") return respond(method_not_allowed("POST"));
-    return handle_shell(std::string_view(path).substr(kShellPrefix.size()), request, std::move(respond));
+    if (system_dialog) return handle_system_file_dialog(request, std::move(respond));
+    return handle_shell(op, request, std::move(respond));
   }
   if (path == kProgressPath && options_.updates) {
     if (!is_read(request.method)) return respond(method_not_allowed("GET"));
@@ -284,6 +288,22 @@ void AppRoutes::handle_shell(std::string_view op, const AppRequest& request, App
   options_.dialogs(op, *options, [respond = std::move(respond)](std::string json) {
     respond(json_response(200, std::move(json)));
   });
+}
+
+void AppRoutes::handle_system_file_dialog(const AppRequest& request, AppResponder respond) {
+  auto options = body_object(request.body);
+  if (!options) return respond(std::move(options.error()));
+  // The system shows one dialog for the program at a time; a second page's
+  // request would otherwise wait unseen behind the first.
+  if (file_dialog_open_.exchange(true)) {
+    return respond(error_body(409, "dialog_open", "选择文件的对话框已经打开了（可能在浏览器窗口后面）"));
+  }
+  const FileDialogAnswer answer = options_.file_dialog(file_dialog_request(*options), request.caller_gone);
+  file_dialog_open_.store(false);
+  if (answer.outcome == FileDialogOutcome::Unavailable) {
+    return respond(error_body(503, "dialog_unavailable", answer.reason));
+  }
+  respond(json_response(200, file_dialog_answer_json(answer)));
 }
 
 void AppRoutes::handle_cover(AppRequest request, AppResponder respond) {

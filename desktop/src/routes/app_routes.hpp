@@ -5,6 +5,7 @@
 // library: a host turns its request into an AppRequest and writes the
 // AppResponse back. A host's own checks (the loopback server's token, Host
 // and Origin) happen before, at its edge.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/util/json.hpp"
 #include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/file_dialog.hpp"
 #include "desktop/src/routes/deadline_timer.hpp"
 #include "desktop/src/routes/update_progress_log.hpp"
 
@@ -55,13 +57,24 @@ using AppResponder = std::function<void(AppResponse)>;
 // has chosen.
 using ShellDialogs = std::function<void(std::string_view op, const Json& options, std::function<void(std::string json)> respond)>;
 
+// The system's open-file dialog of a host without a window (the browser
+// mode): answers once the user has closed it. Called on the request's
+// thread, which it may block until then; `caller_gone` as in AppRequest.
+using SystemFileDialog =
+    std::function<FileDialogAnswer(const FileDialogRequest& request, const std::function<bool()>& caller_gone)>;
+
 struct AppRoutesOptions {
   // Sent with every page file.
   std::string content_security_policy;
   // check_update and install_update exist (not under `zenfold serve`).
   bool updates = true;
-  // The windows' operations; without them "/v1/shell/" answers 404.
+  // The windows' operations; without them "/v1/shell/" answers 404, but for
+  // "open_file_dialog" when `file_dialog` is set.
   ShellDialogs dialogs;
+  // Without `dialogs`: serves "open_file_dialog" alone, one dialog at a
+  // time (409 "dialog_open" while one is open), 503 "dialog_unavailable"
+  // when there is no dialog to show.
+  SystemFileDialog file_dialog;
   // The application version the "version" operation answers.
   std::string app_version;
   // Hands a URL to the default handler (open_external, "open_url").
@@ -122,12 +135,15 @@ class AppRoutes {
 
   void handle_command(std::string_view name, AppRequest request, AppResponder respond);
   void handle_shell(std::string_view op, const AppRequest& request, AppResponder respond);
+  void handle_system_file_dialog(const AppRequest& request, AppResponder respond);
   void handle_cover(AppRequest request, AppResponder respond);
   void handle_page(const AppRequest& request, AppResponder respond);
 
   AppRoutesOptions options_;
   UpdateProgressLog progress_;
   DispatchEnvironment environment_;
+  // True while the system's file dialog is open.
+  std::atomic<bool> file_dialog_open_{false};
   // The network commands queued or running, by name and argument text.
   std::mutex flights_lock_;
   std::map<std::string, std::shared_ptr<Flight>> flights_;

@@ -212,6 +212,86 @@ TEST_F(AppRoutesTest, LeavesOutShellOperationsAndUpdatesUnderServe) {
   EXPECT_EQ(send(routes, "GET", "/v1/unknown").status, 404);
 }
 
+TEST_F(AppRoutesTest, ServesOnlyTheSystemFileDialogInTheBrowserMode) {
+  std::vector<FileDialogRequest> asked;
+  AppRoutesOptions options = serve_options();
+  options.file_dialog = [&asked](const FileDialogRequest& request, const std::function<bool()>&) {
+    asked.push_back(request);
+    if (request.title == "cancel") return FileDialogAnswer{};
+    if (request.title == "none") return FileDialogAnswer{FileDialogOutcome::Unavailable, {}, "没有桌面门户"};
+    return FileDialogAnswer{FileDialogOutcome::Chosen, {"/home/u/a.json", "/home/u/b c.json"}, {}};
+  };
+  AppRoutes routes(std::move(options));
+  const struct {
+    const char* body;
+    int status;
+    const char* answer;
+  } cases[] = {
+      {R"({"title":"choose","multiple":true,"filters":[{"name":"平台库导出","extensions":["json"]}]})", 200,
+       R"(["/home/u/a.json","/home/u/b c.json"])"},
+      {R"({"title":"cancel"})", 200, "null"},
+      {R"({"title":"none"})", 503, R"({"error":"dialog_unavailable","detail":"没有桌面门户"})"},
+  };
+  for (const auto& row : cases) {
+    const AppResponse response = send(routes, "POST", "/v1/shell/open_file_dialog", row.body);
+    EXPECT_EQ(response.status, row.status) << row.body;
+    EXPECT_EQ(Json::parse(response.body), Json::parse(row.answer)) << row.body;
+  }
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(asked[0].multiple);
+  ASSERT_EQ(asked[0].filters.size(), 1u);
+  EXPECT_EQ(asked[0].filters[0].name, "平台库导出");
+  EXPECT_EQ(asked[0].filters[0].extensions, std::vector<std::string>{"json"});
+  EXPECT_FALSE(asked[1].multiple);
+  // The window's other operations stay the windows' own.
+  for (const char* op : {"version", "message", "confirm", "open_url"}) {
+    EXPECT_EQ(send(routes, "POST", std::string("/v1/shell/") + op, R"({"text":"x","url":"https://example.org/"})").status,
+              404)
+        << op;
+  }
+  EXPECT_EQ(send(routes, "GET", "/v1/shell/open_file_dialog").status, 405);
+  EXPECT_EQ(send(routes, "POST", "/v1/shell/open_file_dialog", "[1]").status, 400);
+}
+
+TEST_F(AppRoutesTest, ShowsOneSystemFileDialogAtATime) {
+  std::promise<void> shown;
+  std::promise<void> closed;
+  std::shared_future<void> close = closed.get_future().share();
+  AppRoutesOptions options = serve_options();
+  options.file_dialog = [&shown, close](const FileDialogRequest&, const std::function<bool()>&) {
+    shown.set_value();
+    close.wait();
+    return FileDialogAnswer{};
+  };
+  AppRoutes routes(std::move(options));
+  auto first = std::async(std::launch::async, [&] { return send(routes, "POST", "/v1/shell/open_file_dialog"); });
+  ASSERT_EQ(shown.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const AppResponse second = send(routes, "POST", "/v1/shell/open_file_dialog");
+  EXPECT_EQ(second.status, 409);
+  EXPECT_EQ(Json::parse(second.body)["error"], "dialog_open");
+  closed.set_value();
+  EXPECT_EQ(first.get().status, 200);
+}
+
+TEST(FileDialogRequest, ReadsThePagesOptionsLeniently) {
+  const FileDialogRequest full = file_dialog_request(Json::parse(
+      R"({"title":"选","multiple":true,"filters":[{"name":"A","extensions":["json","","*.x","a;b","csv"]},)"
+      R"({"name":"B","extensions":[""]},{"extensions":["txt"]},"x",{"name":"C"}]})"));
+  EXPECT_EQ(full.title, "选");
+  EXPECT_TRUE(full.multiple);
+  ASSERT_EQ(full.filters.size(), 2u);
+  EXPECT_EQ(full.filters[0].extensions, (std::vector<std::string>{"json", "csv"}));
+  EXPECT_EQ(full.filters[1].name, "");
+  EXPECT_EQ(full.filters[1].extensions, std::vector<std::string>{"txt"});
+  const FileDialogRequest odd = file_dialog_request(Json::parse(R"({"title":1,"multiple":"yes","filters":{}})"));
+  EXPECT_EQ(odd.title, "");
+  EXPECT_FALSE(odd.multiple);
+  EXPECT_TRUE(odd.filters.empty());
+  EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Chosen, {"/a \"b\".json"}, {}}),
+            R"(["/a \"b\".json"])");
+  EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Unavailable, {}, "x"}), "null");
+}
+
 TEST_F(AppRoutesTest, AnswersUpdateProgressInAWindow) {
   AppRoutes routes(window_options());
   routes.progress().add(R"({"downloaded":300,"total":1000,"percent":30,"done":false})");

@@ -29,6 +29,7 @@
 #include "desktop/src/server/loopback_edge.hpp"
 #include "desktop/src/server/page_presence.hpp"
 #include "desktop/src/server/stop_request.hpp"
+#include "desktop/src/server/system_file_dialog.hpp"
 
 namespace zf {
 namespace {
@@ -65,6 +66,9 @@ AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_i
   // itself; a server started by hand with `zenfold serve` does not.
   options.updates = browser_mode;
   options.open_url = open_with_system_handler;
+  // The browser mode lets the page choose export files in the system's own
+  // dialog; `zenfold serve` may run where nobody sees one.
+  if (browser_mode) options.file_dialog = choose_files_with_system_dialog;
   return options;
 }
 

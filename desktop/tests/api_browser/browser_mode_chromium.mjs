@@ -179,6 +179,39 @@ const tests = {
     await context.close();
   },
 
+  async "without a desktop portal, 导入平台库 offers a path field that imports an export file"({ browser, home }) {
+    // The mode's session has no bus (no DBUS_SESSION_BUS_ADDRESS, no "bus"
+    // in its runtime folder), so no system dialog can be shown.
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    await page.getByRole("link", { name: "多平台" }).click();
+    const dialog = page.waitForResponse((response) => new URL(response.url()).pathname === "/v1/shell/open_file_dialog");
+    await page.getByRole("button", { name: "导入平台库" }).click();
+    const answer = await dialog;
+    check(answer.status() === 503 && (await answer.json()).error === "dialog_unavailable", `dialog: ${answer.status()}`);
+    const form = page.getByRole("form", { name: "按路径导入" });
+    const file = join(here, "testdata", "epic-library-two-games.json");
+    await form.getByRole("textbox").fill(`"${file}"\n`);
+    await form.getByRole("button", { name: "导入这些文件" }).click();
+    await page.getByText("Lantern Reach").waitFor({ timeout: 30000 });
+    await page.getByText("Quiet Harbor").waitFor({ timeout: 15000 });
+    await page.getByRole("button", { name: "清除导入（1 个文件）" }).waitFor({ timeout: 15000 });
+    check((await form.count()) === 0, "the path field stays after the import");
+    const stored = await page.evaluate(() => localStorage.getItem("zf-platform-imports"));
+    check(stored === JSON.stringify([file]), `remembered: ${stored}`);
+    // The next visit imports the remembered file again.
+    await page.getByRole("link", { name: "概览" }).click();
+    await page.getByRole("link", { name: "多平台" }).click();
+    await page.getByText("Lantern Reach").waitFor({ timeout: 30000 });
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(mode, 15000)) === 0, mode.log());
+    await context.close();
+  },
+
   async "a setting survives a restart: the page keeps its origin"({ home }) {
     const profile = join(home, "profile");
     const first = start(home, ["--idle-timeout", "60"]);

@@ -62,6 +62,22 @@ describe("errorHint", () => {
     expect(errorHint(code)).toBe(hint);
   });
 
+  it.each([
+    ["serve", "连不上本机 localapi（127.0.0.1:8787）。请确认本机 localapi 正在运行：在终端里执行 zenfold serve（默认端口 8787）。"],
+    ["window", "禅叠馆的窗口连不上它自己的本机服务。请关闭禅叠馆，再重新打开。"],
+    [
+      "browser",
+      "连不上禅叠馆：它可能已经退出了（点了「退出」，或所有页面都关闭后自动结束）。请重新启动禅叠馆，它会打开一个新的页面；这个标签页可以关掉。",
+    ],
+  ] as const)("gives the network hint for the host %s", (host, hint) => {
+    expect(errorHint("network_error", host)).toBe(hint);
+  });
+
+  it.each(["window", "browser"] as const)("names no port or build variable where the program serves the page (%s)", (host) => {
+    const hint = errorHint("network_error", host) ?? "";
+    expect(hint).not.toMatch(/8787|127\.0\.0\.1|VITE_|ZF_|zenfold serve/);
+  });
+
   it.each(["invalid_response", "http_500", "invoke_failed", "not_implemented", "parse_failed", "toString"])(
     "has no hint for %s",
     (code) => {

@@ -1,3 +1,4 @@
+import type { PageHost } from "./pageHost";
 import type { CoreResult } from "./types";
 
 /** What a failed query throws: the failure's text with its code attached. */
@@ -46,7 +47,21 @@ const HINTS: Record<string, string> = {
   steam_root_not_found: "未找到 Steam 根目录。确认 Steam 装好了，或设置 STEAM_ROOT 环境变量后重启。",
 };
 
-/** Help text for a failure code, or null when the detail says enough. */
-export function errorHint(code: string): string | null {
+// Where the program itself serves the page, a lost connection means the
+// program has ended or failed: the user restarts it; port and variables of
+// a server started by hand mean nothing there.
+const NETWORK_HINTS: Record<Exclude<PageHost, "serve">, string> = {
+  window: "禅叠馆的窗口连不上它自己的本机服务。请关闭禅叠馆，再重新打开。",
+  browser:
+    "连不上禅叠馆：它可能已经退出了（点了「退出」，或所有页面都关闭后自动结束）。请重新启动禅叠馆，它会打开一个新的页面；这个标签页可以关掉。",
+};
+
+/**
+ * Help text for a failure code, or null when the detail says enough.
+ * `host` is who serves the page (pageHost.ts); the texts for a server
+ * started by hand are the default.
+ */
+export function errorHint(code: string, host: PageHost = "serve"): string | null {
+  if (code === "network_error" && host !== "serve") return NETWORK_HINTS[host];
   return Object.prototype.hasOwnProperty.call(HINTS, code) ? (HINTS[code] ?? null) : null;
 }

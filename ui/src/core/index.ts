@@ -20,6 +20,10 @@ export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
 export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";
+export { pageHostOf, usePageHost } from "./pageHost";
+export type { PageHost } from "./pageHost";
+export { chooseFiles } from "./fileDialog";
+export type { FileChoice } from "./fileDialog";
 export { queryClient, createQueryClient } from "./queryClient";
 export {
   queryKeys,

@@ -1,6 +1,6 @@
 #pragma once
 // The window's native dialogs for the page's shell operations (BRIDGE.md):
-// "open_file_dialog" (IFileOpenDialog), "message" and "confirm"
+// "open_file_dialog" (IFileOpenDialog, desktop/src/lib/file_dialog.hpp), "message" and "confirm"
 // (MessageBoxW). Modal to the window; run on its thread.
 #include <windows.h>
 
@@ -18,9 +18,5 @@ namespace zf {
 // a confirmation. An unknown `op` answers null at once.
 void show_shell_dialog(HWND owner, const std::string& window_title, std::string_view op, const Json& options,
                        const std::function<void(std::string json)>& respond);
-
-// The file types of the page's `filters` option as the file dialog takes
-// them: {name, "*.json;*.csv"} pairs (extensions without their dot).
-std::vector<std::pair<std::wstring, std::wstring>> file_type_filters(const Json& filters);
 
 }  // namespace zf

@@ -1,11 +1,7 @@
 #include "desktop/src/window/webview2/native_dialogs.hpp"
 
-#include <shobjidl.h>
-
-#include <vector>
-
 #include "core/util/wide_text.hpp"
-#include "desktop/src/window/webview2/com_callback.hpp"
+#include "desktop/src/lib/file_dialog.hpp"
 
 namespace zf {
 namespace {
@@ -14,44 +10,6 @@ std::string member_text(const Json& options, const char* key) {
   if (!options.is_object()) return {};
   const auto found = options.find(key);
   return found != options.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-// The chosen paths as a JSON array, or "null" when the user cancelled.
-std::string open_files(HWND owner, const Json& options) {
-  com::Ref<IFileOpenDialog> dialog;
-  if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                reinterpret_cast<void**>(dialog.put()))) ||
-      !dialog) {
-    return "null";
-  }
-  FILEOPENDIALOGOPTIONS flags = 0;
-  dialog->GetOptions(&flags);
-  flags |= FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
-  const bool multiple = options.is_object() && options.value("multiple", false) == true;
-  if (multiple) flags |= FOS_ALLOWMULTISELECT;
-  dialog->SetOptions(flags);
-  const std::string title = member_text(options, "title");
-  const std::wstring wide_title = widen(title.empty() ? std::string("选择文件") : title);
-  dialog->SetTitle(wide_title.c_str());
-  const auto filters = file_type_filters(options.is_object() ? options.value("filters", Json::array()) : Json::array());
-  std::vector<COMDLG_FILTERSPEC> specs;
-  for (const auto& [name, pattern] : filters) specs.push_back({name.c_str(), pattern.c_str()});
-  if (!specs.empty()) dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
-  if (FAILED(dialog->Show(owner))) return "null";  // cancelled (or no dialog could be shown)
-
-  com::Ref<IShellItemArray> items;
-  if (FAILED(dialog->GetResults(items.put())) || !items) return "null";
-  DWORD count = 0;
-  items->GetCount(&count);
-  Json paths = Json::array();
-  for (DWORD index = 0; index < count; ++index) {
-    com::Ref<IShellItem> item;
-    LPWSTR path = nullptr;
-    if (SUCCEEDED(items->GetItemAt(index, item.put())) && item && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
-      paths.push_back(com::take_text(path));
-    }
-  }
-  return to_json_text(paths);
 }
 
 UINT icon_for(const Json& options, UINT fallback) {
@@ -64,32 +22,12 @@ UINT icon_for(const Json& options, UINT fallback) {
 
 }  // namespace
 
-std::vector<std::pair<std::wstring, std::wstring>> file_type_filters(const Json& filters) {
-  std::vector<std::pair<std::wstring, std::wstring>> types;
-  if (!filters.is_array()) return types;
-  for (const auto& filter : filters) {
-    if (!filter.is_object()) continue;
-    std::wstring pattern;
-    const Json extensions = filter.value("extensions", Json::array());
-    if (!extensions.is_array()) continue;
-    for (const auto& extension : extensions) {
-      if (!extension.is_string() || extension.get<std::string>().empty()) continue;
-      // A pattern list separates with ";", which a name cannot then hold.
-      std::wstring text = widen(extension.get<std::string>());
-      if (text.find(L';') != std::wstring::npos) continue;
-      if (!pattern.empty()) pattern += L';';
-      pattern += L"*." + text;
-    }
-    if (pattern.empty()) continue;
-    types.emplace_back(widen(member_text(filter, "name")), pattern);
-  }
-  return types;
-}
-
 void show_shell_dialog(HWND owner, const std::string& window_title, std::string_view op, const Json& options,
                        const std::function<void(std::string json)>& respond) {
   if (op == "open_file_dialog") {
-    respond(open_files(owner, options));
+    // A dialog that cannot be shown answers as a cancelled one: the window
+    // has no other way to choose files.
+    respond(file_dialog_answer_json(show_open_file_dialog(owner, file_dialog_request(options))));
     return;
   }
   if (op == "message" || op == "confirm") {

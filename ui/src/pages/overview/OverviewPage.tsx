@@ -8,6 +8,7 @@ import {
   useCollections,
   useCoreInfo,
   useLibrary,
+  usePageHost,
   useSteamRoot,
 } from "@/core";
 import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/shell";
@@ -81,10 +82,11 @@ export default function OverviewPage() {
   const library = useLibrary();
   const collections = useCollections();
   const platforms = useStoredPlatforms();
+  const host = usePageHost();
 
   if (core.isError) {
     const code = errorCodeOf(core.error);
-    const hint = errorHint(code);
+    const hint = errorHint(code, host);
     const message = errorTextOf(core.error);
     return (
       <ErrorState

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { PlatformGame, ZfBridge } from "@/core";
 import { fakeBridge, Rejection, renderPage } from "../pageHarness";
 import PlatformsPage from "./PlatformsPage";
@@ -23,7 +23,15 @@ function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame 
 
 afterEach(() => {
   delete window.__ZF_BRIDGE__;
+  vi.restoreAllMocks();
 });
+
+/** The page's own origin answering the file dialog operation as the browser mode or `zenfold serve` does. */
+function dialogOnOrigin(status: number, body: unknown) {
+  return vi.spyOn(globalThis, "fetch").mockImplementation(async () =>
+    new Response(JSON.stringify(body), { status, headers: { "Content-Type": "application/json" } }),
+  );
+}
 
 // jsdom lays nothing out: every box would measure 0 px and the virtualized
 // grid would draw no row. Give boxes the sizes of an 800 px high window with
@@ -269,6 +277,57 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "", withNotes: true }));
     expect(bridge.callsOf("import_platforms")).toHaveLength(2);
     expect(dialogOptions[0]).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
+    expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
+  });
+
+  it("outside the windows imports what the browser mode's dialog chose", async () => {
+    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    const fetchSpy = dialogOnOrigin(200, ["/home/u/ea-library.json"]);
+    renderPage(<PlatformsPage />, bridge);
+    await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
+    await waitFor(() =>
+      expect(bridge.callsOf("import_platforms")).toEqual([{ paths: ["/home/u/ea-library.json"], gogUsername: "", withNotes: true }]),
+    );
+    const [url, init] = fetchSpy.mock.calls[0] ?? [];
+    expect(url).toBe("/v1/shell/open_file_dialog");
+    expect(JSON.parse(String(init?.body))).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
+    expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ["the browser mode without a portal", 503, { error: "dialog_unavailable", detail: "桌面会话里没有运行桌面门户" }],
+    ["zenfold serve", 404, { error: "not_found", detail: "没有这个接口：/v1/shell/open_file_dialog" }],
+  ])("asks for paths where no dialog can be shown (%s) and remembers them", async (_host, status, body) => {
+    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    dialogOnOrigin(status, body);
+    renderPage(<PlatformsPage />, bridge);
+    await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
+    const form = await screen.findByRole("form", { name: "按路径导入" });
+    expect(within(form).getByText(`（${body.detail}）`)).toBeInTheDocument();
+    const submit = within(form).getByRole("button", { name: "导入这些文件" });
+    expect(submit).toBeDisabled();
+    fireEvent.change(within(form).getByRole("textbox"), {
+      target: { value: '"/home/u/My Games/epic-library.json"\n\n  /home/u/ea-library.json  \n' },
+    });
+    await userEvent.click(submit);
+    const paths = ["/home/u/My Games/epic-library.json", "/home/u/ea-library.json"];
+    await waitFor(() => expect(bridge.callsOf("import_platforms")).toEqual([{ paths, gogUsername: "", withNotes: true }]));
+    expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem("zf-platform-imports") ?? "null")).toEqual(paths);
+    // Asked again, the field starts from the files imported now.
+    await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
+    expect(within(await screen.findByRole("form", { name: "按路径导入" })).getByRole("textbox")).toHaveValue(paths.join("\n"));
+    localStorage.removeItem("zf-platform-imports");
+  });
+
+  it("says so when a dialog is open already, without a path field", async () => {
+    const bridge = fakeBridge({ platforms: [], steam_names: {} });
+    dialogOnOrigin(409, { error: "dialog_open", detail: "选择文件的对话框已经打开了（可能在浏览器窗口后面）" });
+    renderPage(<PlatformsPage />, bridge);
+    await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
+    expect(await screen.findByText("选择文件的对话框已经打开了（可能在浏览器窗口后面）")).toBeInTheDocument();
+    expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
+    expect(bridge.callsOf("import_platforms")).toHaveLength(0);
   });
 
   it("keeps imported files across visits until they are cleared", async () => {

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
 import {
+  chooseFiles,
   errorTextOf,
-  getBridge,
   readGogUsername,
   readImportPaths,
   storeGogUsername,
@@ -13,28 +13,16 @@ import {
 } from "@/core";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
 import { PlatformGrid } from "./PlatformGrid";
-import { countBySource, filterPlatforms, platformLabel } from "./platformsView";
+import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
 
 const SCOPE_NOTE =
   "★ Xbox / PS Plus 那份是「目录里有什么」，不是「我拥有」—— 归属显示「未知」。 ★ 「Steam 也有 / Steam 没有 / Steam 未匹配」是标题归一后与本机 Steam 库比对的结果 （确定性分段，不做模糊匹配）：未匹配 ≠ 没有。";
 
-/** Asks the shell for export files; null when cancelled or outside the shell. */
-async function pickExportFiles(): Promise<string[] | null> {
-  const bridge = getBridge();
-  if (!bridge?.openFileDialog) return null;
-  try {
-    const answer = await bridge.openFileDialog({
-      title: "选择平台库导出文件",
-      multiple: true,
-      filters: [{ name: "平台库导出", extensions: ["json"] }],
-    });
-    if (typeof answer === "string") return answer === "" ? null : [answer];
-    if (Array.isArray(answer) && answer.length > 0) return answer.filter((path) => typeof path === "string");
-    return null;
-  } catch {
-    return null;
-  }
-}
+const EXPORT_FILES_DIALOG = {
+  title: "选择平台库导出文件",
+  multiple: true,
+  filters: [{ name: "平台库导出", extensions: ["json"] }],
+};
 
 const fieldClass =
   "rounded-md border px-3 py-2 text-sm text-ink-dim hover:bg-panel-2 cursor-pointer inline-flex items-center gap-2";
@@ -48,6 +36,10 @@ export default function PlatformsPage() {
   const [gogUsername, setGogUsername] = useState(() => nameField.trim());
   const [importPaths, setImportPaths] = useState<string[]>(readImportPaths);
   const [drawn, setDrawn] = useState<[number, number]>([0, 0]);
+  // Where no file dialog can be shown: the paths field's text, shown while not null.
+  const [pathField, setPathField] = useState<string | null>(null);
+  const [dialogNote, setDialogNote] = useState<string | null>(null);
+  const [noDialogReason, setNoDialogReason] = useState("");
 
   const platforms = usePlatforms(gogUsername, importPaths);
   const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
@@ -76,9 +68,28 @@ export default function PlatformsPage() {
     setImportPaths(paths);
   }
 
+  /** The system's dialog where there is one, else the paths field. */
   async function importFiles() {
-    const paths = await pickExportFiles();
-    if (paths && paths.length > 0) changeImports(paths);
+    setDialogNote(null);
+    const choice = await chooseFiles(EXPORT_FILES_DIALOG);
+    if (choice.kind === "chosen") {
+      changeImports(choice.paths);
+      setPathField(null);
+    } else if (choice.kind === "unavailable") {
+      setNoDialogReason(choice.reason);
+      setPathField((shown) => shown ?? importPaths.join("\n"));
+    } else if (choice.kind === "busy") {
+      setDialogNote(choice.reason);
+    }
+  }
+
+  const typedPaths = pathField === null ? [] : parsePathList(pathField);
+
+  function importTypedPaths(event?: { preventDefault(): void }) {
+    event?.preventDefault();
+    if (typedPaths.length === 0) return;
+    changeImports(typedPaths);
+    setPathField(null);
   }
 
   let result;
@@ -170,6 +181,37 @@ export default function PlatformsPage() {
             />
           </label>
         </div>
+        {dialogNote !== null ? <p className="mt-3 text-xs text-ink-dim">{dialogNote}</p> : null}
+        {pathField !== null ? (
+          <form aria-label="按路径导入" onSubmit={importTypedPaths} className="mt-3 flex flex-col gap-2">
+            <label className="flex flex-col">
+              <span className="text-xs text-ink-dim">
+                这里打不开系统的文件对话框：请填写平台库导出文件（.json）的完整路径，每行一个
+              </span>
+              <textarea
+                value={pathField}
+                onChange={(event) => setPathField(event.target.value)}
+                onKeyDown={(event) => {
+                  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) importTypedPaths();
+                }}
+                rows={3}
+                spellCheck={false}
+                autoFocus
+                placeholder="例如 /home/me/Downloads/epic-library.json 或 C:\Users\me\Downloads\epic-library.json"
+                className="mt-1 rounded-md border bg-bg-2 px-3 py-2 font-mono text-sm text-ink placeholder:text-ink-faint focus:border-acc-line"
+              />
+            </label>
+            {noDialogReason !== "" ? <p className="text-xs text-ink-faint">（{noDialogReason}）</p> : null}
+            <div className="flex flex-wrap gap-2">
+              <button type="submit" disabled={typedPaths.length === 0} className={`${fieldClass} disabled:cursor-not-allowed disabled:opacity-50`}>
+                导入这些文件
+              </button>
+              <button type="button" onClick={() => setPathField(null)} className={fieldClass}>
+                取消
+              </button>
+            </div>
+          </form>
+        ) : null}
         <p className="mt-3 text-xs text-ink-faint">{SCOPE_NOTE}</p>
         {notes.length > 0 ? (
           <ul aria-label="来源说明" className="mt-3 flex flex-col gap-1 text-xs text-ink-dim">

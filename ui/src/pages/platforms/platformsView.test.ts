@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countBySource, entryTitle, filterPlatforms, mediaKeyHash, platformLabel } from "./platformsView";
+import { countBySource, entryTitle, filterPlatforms, mediaKeyHash, parsePathList, platformLabel } from "./platformsView";
 
 function entry(title: string, source: string, steamAppId: number | null = null) {
   return { title, source, mediaKey: `${source}:${title}`, steamAppId };
@@ -67,5 +67,18 @@ describe("labels", () => {
     ["unknown without title and appid", entry("", "epic"), new Map(), "未知"],
   ])("%s", (_label, e, names, title) => {
     expect(entryTitle(e, names)).toBe(title);
+  });
+});
+
+describe("parsePathList", () => {
+  it.each([
+    ["", []],
+    ["/a.json", ["/a.json"]],
+    ['  "C:\\Users\\me\\epic-library.json"  \r\n\r\n/b.json\n/b.json', ["C:\\Users\\me\\epic-library.json", "/b.json"]],
+    ["'/home/u/x y.json'", ["/home/u/x y.json"]],
+    ['"unbalanced.json', ['"unbalanced.json']],
+    ['""', []],
+  ])("reads %j", (text, paths) => {
+    expect(parsePathList(text)).toEqual(paths);
   });
 });

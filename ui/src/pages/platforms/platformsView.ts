@@ -65,3 +65,19 @@ export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number,
   if (entry.steamAppId != null) return `#${entry.steamAppId}`;
   return "未知";
 }
+
+/**
+ * The paths typed into the import field: one a line, trimmed, without the
+ * quotes a file manager's "copy as path" puts around them, empty lines and
+ * repeats left out.
+ */
+export function parsePathList(text: string): string[] {
+  const paths: string[] = [];
+  for (const line of text.split(/\r?\n/)) {
+    let path = line.trim();
+    const quoted = /^(["'])(.*)\1$/.exec(path);
+    if (quoted) path = (quoted[2] ?? "").trim();
+    if (path !== "" && !paths.includes(path)) paths.push(path);
+  }
+  return paths;
+}
