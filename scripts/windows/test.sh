@@ -55,12 +55,18 @@ for exe in "$build"/bin/*_tests.exe; do
     >"$log" 2>&1
   status=$?
   if [ "$status" -eq 0 ]; then
-    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="$own_process" >"$log.own" 2>&1
-    status=$?
-    # Two runs, one count: the passed cases add up, failures are listed.
-    own_ok=$(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1)
-    cat "$log.own" >>"$log"
-    rm -f "$log.own"
+    # One Wine process for each such case, as ctest runs them on Linux: the
+    # state a case sets up would otherwise reach the next one.
+    for case_name in $(ZF_SOURCE_DIR="$root" timeout -k 10 60 wine "$exe" --gtest_list_tests --gtest_filter="$own_process" 2>/dev/null |
+      tr -d '\r' | awk '/^[^ ]/ {suite = $1} /^  [^ ]/ {print suite $1}'); do
+      ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 --gtest_filter="$case_name" >"$log.own" 2>&1
+      case_status=$?
+      [ "$status" -eq 0 ] && status=$case_status
+      # Several runs, one count: the passed cases add up, failures are listed.
+      own_ok=$(( ${own_ok:-0} + $(sed -nE 's/^\[  PASSED  \] ([0-9]+) tests?.*/\1/p' "$log.own" | tail -n 1 | grep . || echo 0) ))
+      cat "$log.own" >>"$log"
+      rm -f "$log.own"
+    done
   fi
   # The browser mode's file dialog is a real window: its cases run in a
   # process of their own with a display (the server's other cases must not
