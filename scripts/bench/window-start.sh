@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop window's start on the large generated machine, under Xvfb:
+# The desktop window's start on a generated machine, under Xvfb:
 #   - wall time from start to the page's first library answer (the moment the
 #     window hands it to the page: ZF_LOG_ANSWERS makes it log that), and the
 #     library reading's own duration (from its log line; the window begins it
@@ -11,10 +11,14 @@
 # Every run starts with a fresh HOME, so nothing the page stored last time is
 # reused. Figures are printed per run, then the medians.
 # Usage: bash scripts/bench/window-start.sh [BUILD_DIR]
-# ZF_WINDOW_RUNS sets the number of runs (default 5).
+# ZF_WINDOW_RUNS sets the number of runs (default 5); ZF_WINDOW_MACHINE=empty
+# starts on a Steam installation without games instead of the large machine.
+# The load average before the first run is printed with the figures: the
+# machine's other work shows in the wall times.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
+machine_shape="${ZF_WINDOW_MACHINE:-large}"
 source scripts/bench/machine.sh
 ticks=$(getconf CLK_TCK)
 
@@ -56,7 +60,7 @@ run_window() {
   cpu=$(cpu_ms $processes)
   [ -n "$first" ] || { echo "no library answer within 15 s"; kill "$pid"; return 1; }
   answer_ms=$(awk -v s="$start" -v t="${first%% *}" 'BEGIN {printf "%d", (t - s) * 1000}')
-  local report="answer ${answer_ms} ms"
+  local report="load $(cut -d' ' -f1 /proc/loadavg); answer ${answer_ms} ms"
   local after waited=0 total pss name breakdown
   local pss5=0
   for after in 5 30; do
@@ -76,8 +80,11 @@ run_window() {
       # The library reading's own line (written just after its answer).
       read=$(grep -m1 '\[Zenfold\] library:' "$log" || true)
       read_ms=$(awk -v s="$start" -v t="${read%% *}" 'BEGIN {printf "%d", (t - s) * 1000}')
-      # "用时 166.3ms" or, from one second on, "用时 1.108s".
-      took=$( (echo "$read" | grep -oE '用时 [0-9.]+m?s' || true) | awk '{v = $2 + 0; if ($2 !~ /ms$/) v *= 1000; printf "%d", v}')
+      # "用时 166.3ms", from one second on "用时 1.108s", below a
+      # millisecond (an empty library) "用时 512.4µs" or "用时 900ns".
+      took=$( (echo "$read" | grep -oE '用时 [0-9.]+(ns|µs|ms|s)' || true) | awk '{v = $2 + 0
+        if ($2 ~ /ns$/) v /= 1000000; else if ($2 ~ /µs$/) v /= 1000; else if ($2 !~ /ms$/) v *= 1000
+        printf (v < 10 ? "%.2f" : "%d"), v}')
       report="$report (library read by ${read_ms} ms, taking ${took:-?} ms), CPU ${cpu} ms"
     fi
   done
@@ -97,7 +104,9 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$results"' EXIT
 for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 export DISPLAY=":$display"
-echo "== desktop window under Xvfb: start to first library answer, CPU time by then, PSS after it"
+echo "== desktop window under Xvfb, $machine_shape machine: start to first library answer, CPU time by then, PSS after it"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for _ in $(seq 1 "${ZF_WINDOW_RUNS:-5}"); do run_window; done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "medians: answer $(cut -d' ' -f1 "$results" | median) ms, library read by $(cut -d' ' -f2 "$results" | median) ms," \
   "CPU $(cut -d' ' -f3 "$results" | median) ms, PSS at 5 s $(cut -d' ' -f4 "$results" | median) MB"

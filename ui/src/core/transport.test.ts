@@ -88,4 +88,23 @@ describe("update progress", () => {
     stop();
     expect(server.requests.every((request) => request.url.startsWith("/v1/update/progress?after="))).toBe(true);
   });
+
+  it("reads once more when stopped, handing over what came since the last poll", async () => {
+    let next = 0;
+    const events: unknown[] = [];
+    server = await startTestServer((request, response) => {
+      const after = Number(new URL(request.url ?? "", "http://x").searchParams.get("after"));
+      reply(response, 200, JSON.stringify({ next, running: next < 2, events: events.slice(after) }));
+    });
+    const seen: unknown[] = [];
+    // Polled rarely: the events below come between two polls.
+    const stop = pollUpdateProgress((payload) => seen.push(payload), { intervalMs: 60000, baseUrl: server.baseUrl });
+    await expect.poll(() => server?.requests.length, { timeout: 5000 }).toBe(1);
+    events.push({ downloaded: 5 }, { downloaded: 10, done: true });
+    next = 2;
+    await stop();
+    expect(seen).toEqual([{ downloaded: 5 }, { downloaded: 10, done: true }]);
+    await stop();
+    expect(server.requests.map((request) => request.url)).toEqual(["/v1/update/progress?after=0", "/v1/update/progress?after=0"]);
+  });
 });

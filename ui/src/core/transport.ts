@@ -120,7 +120,7 @@ async function readProgress(after: number, baseUrl: string): Promise<ProgressAns
   }
 }
 
-type ProgressPoller = (onPayload: (payload: unknown) => void) => () => void;
+type ProgressPoller = (onPayload: (payload: unknown) => void) => () => void | Promise<void>;
 
 let poller: ProgressPoller = (onPayload) => pollUpdateProgress(onPayload);
 
@@ -136,7 +136,10 @@ export function setProgressPollerForTesting(next: ProgressPoller | null): void {
 /**
  * Polls the update progress until the returned function is called: first to
  * learn how many events were sent before (those are not delivered), then
- * every `intervalMs`, handing each new payload to `onPayload` in order.
+ * every `intervalMs`, handing each new payload to `onPayload` in order. The
+ * returned function stops the polling after one last read, whose new events
+ * are still handed over (an install's last events arrive just before its
+ * answer); its promise resolves once they have been.
  */
 export function pollUpdateProgress(
   onPayload: (payload: unknown) => void,
@@ -158,8 +161,18 @@ export function pollUpdateProgress(
   }
 
   void poll();
+  let lastRead: Promise<void> | null = null;
   return () => {
+    if (lastRead) return lastRead;
     stopped = true;
     if (timer !== null) clearTimeout(timer);
+    const known = after;
+    lastRead =
+      known === null
+        ? Promise.resolve()
+        : readProgress(known, baseUrl).then((answer) => {
+            if (answer !== null) for (const payload of answer.events) onPayload(payload);
+          });
+    return lastRead;
   };
 }

@@ -124,9 +124,19 @@ export function useSearchState<S>(schema: SearchSchema<S>) {
   // closes the menu and opens the dialog): each builds on the one before.
   const latest = useRef(location.search);
   latest.current = location.search;
+  // Going Back is asynchronous: until the browser has moved to the earlier
+  // entry, a change would land on the entry being left and be lost with it
+  // (typing right after closing a dialog). Such changes wait here and are
+  // applied to the entry Back arrives at.
+  const goingBack = useRef(false);
+  const waiting = useRef<Partial<S> | null>(null);
   useEffect(() => remember(schema, location.pathname, location.search), [schema, location.pathname, location.search]);
   const update = useCallback(
     (patch: Partial<S>, options: SearchUpdateOptions = {}) => {
+      if (goingBack.current) {
+        waiting.current = { ...waiting.current, ...patch };
+        return;
+      }
       const previous = latest.current;
       const next = writeSearch(schema, { ...readSearch(schema, previous), ...patch }, previous);
       if (next === previous && options.push !== true) return;
@@ -135,5 +145,17 @@ export function useSearchState<S>(schema: SearchSchema<S>) {
     },
     [schema, navigate, location.pathname],
   );
-  return { state, update, entryState: location.state as unknown };
+  /** Back to the previous history entry; changes made meanwhile apply there. */
+  const back = useCallback(() => {
+    goingBack.current = true;
+    void navigate(-1);
+  }, [navigate]);
+  useEffect(() => {
+    if (!goingBack.current) return;
+    goingBack.current = false;
+    const patch = waiting.current;
+    waiting.current = null;
+    if (patch !== null) update(patch);
+  }, [location.key, update]);
+  return { state, update, back, entryState: location.state as unknown };
 }

@@ -2,7 +2,6 @@
 // in the address (see shell/searchState). Views built on the wall (a
 // collection, favourites) spread `wallSearchFields` into their own schema.
 import { useMemo } from "react";
-import { useNavigate } from "react-router";
 import type { DialogTab } from "@/features/gameDialog";
 import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchSchema } from "@/shell";
 import type { WallSort } from "./libraryView";
@@ -72,9 +71,8 @@ export interface WallViewControls<S extends WallView = WallView> {
 export function useWallView<S extends WallView = WallView>(
   schema: SearchSchema<S> = wallSearchFields as SearchSchema<S>,
 ): WallViewControls<S> {
-  const { state, update, entryState } = useSearchState(schema);
+  const { state, update, back, entryState } = useSearchState(schema);
   const dialogEntry = isDialogEntry(entryState);
-  const navigate = useNavigate();
   return useMemo(
     () => ({
       view: state,
@@ -92,10 +90,10 @@ export function useWallView<S extends WallView = WallView>(
       },
       setDialogTab: (tab) => update({ tab } as Partial<S>, { state: entryState }),
       closeDialog: () => {
-        if (dialogEntry) void navigate(-1);
+        if (dialogEntry) back();
         else update({ game: null, tab: "detail" } as Partial<S>);
       },
     }),
-    [state, update, entryState, dialogEntry, navigate],
+    [state, update, back, entryState, dialogEntry],
   );
 }

@@ -37,13 +37,15 @@ export const useInstallStore = create<InstallState>()((set, get) => ({
     });
     try {
       const answer = await bridge.invoke("install_update", channel ? { channel } : {});
+      // The progress is read once more: the download's last events came just
+      // before the answer.
+      await unsubscribe();
       set({ stage: "installed", result: isUpdateInfo(answer) ? answer : null });
       // The browser mode's program now ends and its new version opens a page.
       if (!isDesktopShell()) expectRestart();
     } catch (reason) {
+      await unsubscribe();
       set({ stage: "failed", error: toCommandError(reason).detail });
-    } finally {
-      unsubscribe();
     }
   },
 }));

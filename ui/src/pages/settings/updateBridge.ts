@@ -6,9 +6,12 @@ export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
 // The window hands each event over as {event, payload}; the payload alone is
 // accepted too, and the subscription may come back directly or as a promise.
-export function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: unknown) => void): () => void {
-  if (typeof bridge.listen !== "function") return () => {};
-  let stop: (() => void) | null = null;
+// The returned function ends the subscription; where the bridge's own
+// unsubscribe reads the progress one last time, its promise resolves after
+// those events were handed over.
+export function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: unknown) => void): () => Promise<void> {
+  if (typeof bridge.listen !== "function") return () => Promise.resolve();
+  let stop: (() => unknown) | null = null;
   let ended = false;
   const handler = (message: unknown) => {
     if (ended) return;
@@ -32,9 +35,17 @@ export function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: u
   } catch {
     // Without events the bar still shows the start and the end of an install.
   }
+  let ending: Promise<void> | null = null;
   return () => {
-    ended = true;
-    stop?.();
+    ending ??= Promise.resolve(stop?.()).then(
+      () => {
+        ended = true;
+      },
+      () => {
+        ended = true;
+      },
+    );
+    return ending;
   };
 }
 
