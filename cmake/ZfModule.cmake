@@ -47,6 +47,10 @@ function(zf_module name)
   if(ZF_BUILD_TESTS AND test_sources)
     add_executable(${name}_tests ${test_sources})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ZF_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # The tests' own code is compiled without optimisation, which takes about
+    # half the time of -O2 for GoogleTest's macros; the code under test, in
+    # the module's library, keeps the tree's flags.
+    target_compile_options(${name}_tests PRIVATE -O0)
     target_compile_definitions(${name}_tests PRIVATE
       ZF_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       ZF_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata"
@@ -76,6 +80,7 @@ function(zf_module name)
       target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
       target_link_libraries(${fuzz_name} PRIVATE ${name} ${ZF_TEST_DEPS})
       set_target_properties(${fuzz_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+      set_property(GLOBAL APPEND PROPERTY ZF_FUZZ_TARGETS ${fuzz_name})
     endforeach()
   endif()
 endfunction()

@@ -10,18 +10,42 @@ root=$(pwd)
 # final count so that each log shows where the time went. Suites that build a
 # tree of their own print "step: NAME N s" lines, which are gathered too.
 steps=$(mktemp)
+background_jobs=()
 cleanup() {
-  [ -n "$win_deps_job" ] && kill -- -"$win_deps_job" 2>/dev/null
-  rm -f "$steps" "$steps".win-deps*
+  local job
+  for job in "${background_jobs[@]+"${background_jobs[@]}"}"; do kill -- -"$job" 2>/dev/null; done
+  rm -f "$steps" "$steps".win-*
 }
 trap cleanup EXIT
-win_deps_job=
-step_started=0
-step_begin() { step_started=$(date +%s); }
-step_end() { echo "step: $1 $(($(date +%s) - step_started)) s" | tee -a "$steps"; }
+. scripts/lib/step.sh
+step_end() {
+  step_line "$1"
+  echo "$step_text" >>"$steps"
+}
 print_steps() {
   echo "== time per step (load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
   sed 's/^step: /   /' "$steps"
+}
+
+# in_background STATUS_FILE NAME COMMAND...: runs the command at the lowest
+# priority in a session of its own (so that the whole job can be stopped if
+# this script ends first), its output in STATUS_FILE.log. STATUS_FILE appears
+# when it is done and holds its exit status, then its step line. Sets
+# background_pid.
+in_background() {
+  local status_file=$1 name=$2
+  shift 2
+  setsid bash -c '. scripts/lib/step.sh
+    status_file=$1 name=$2
+    shift 2
+    step_begin
+    nice -n 19 "$@" >"$status_file.log" 2>&1
+    status=$?
+    step_line "$name" >/dev/null
+    echo "$status $step_text" >"$status_file.tmp" && mv "$status_file.tmp" "$status_file"' \
+    _ "$status_file" "$name" "$@" </dev/null >/dev/null 2>&1 &
+  background_pid=$!
+  background_jobs+=("$background_pid")
 }
 
 step_begin
@@ -41,17 +65,12 @@ export ZF_BUILD_DIR="${ZF_BUILD_DIR:-$root/build}"
 # the background at the lowest priority while the Linux part runs, so that
 # they take the cores only when the Linux build and suites leave them idle.
 # The Windows suite waits for this job (scripts/suites/80-windows.sh).
+cross_build=false
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 && [ -z "${ZF_WIN_DEPS_STATUS:-}" ]; then
+  cross_build=true
   export ZF_WIN_DEPS_STATUS="$steps.win-deps"
-  # A session of its own, so that the whole job can be stopped if this script
-  # ends first; the file named by ZF_WIN_DEPS_STATUS appears when it is done
-  # and holds its exit status and seconds.
-  setsid bash -c 'started=$(date +%s)
-    nice -n 19 bash scripts/windows/deps.sh >"$1.log" 2>&1
-    echo "$? $(($(date +%s) - started))" >"$1.tmp" && mv "$1.tmp" "$1"' _ "$ZF_WIN_DEPS_STATUS" \
-    </dev/null >/dev/null 2>&1 &
-  win_deps_job=$!
-  export ZF_WIN_DEPS_PID=$win_deps_job
+  in_background "$ZF_WIN_DEPS_STATUS" "windows libraries (in the background)" bash scripts/windows/deps.sh
+  export ZF_WIN_DEPS_PID=$background_pid
 fi
 echo "== build"
 step_begin
@@ -61,6 +80,16 @@ if ! { cmake -S . -B "$ZF_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   exit 1
 fi
 step_end build
+
+# The Windows build embeds the page the Linux build has just built and needs
+# nothing else of it: it too runs in the background from here (after the
+# libraries, whose lock it waits on), filling the cores the suites leave idle
+# while browsers and servers wait. The Windows suite waits for it.
+if $cross_build && [ -z "${ZF_WIN_BUILD_STATUS:-}" ]; then
+  export ZF_WIN_BUILD_STATUS="$steps.win-build"
+  in_background "$ZF_WIN_BUILD_STATUS" "build build-win (in the background, after the libraries)" bash scripts/windows/build.sh
+  export ZF_WIN_BUILD_PID=$background_pid
+fi
 
 total_passed=0
 total_failed=0

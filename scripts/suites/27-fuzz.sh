@@ -9,9 +9,14 @@ root=$(pwd)
 build="${ZF_FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${ZF_FUZZ_SECONDS:-5}"
 . scripts/lib/step.sh
+# Only the fuzz targets and what they link are built, at -O1 with line tables
+# only: coverage guidance needs the instrumentation, not the optimiser, and a
+# crash still names every frame. A third less work than the whole tree at -O2 -g.
 if ! timed "build $build" eval 'CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DZF_FUZZ=ON -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCHMARKS=OFF -DZF_WITH_SHELL=OFF -DZF_WITH_UI=OFF >/dev/null &&
-      cmake --build "$build"'; then
+      cmake --build "$build" --target zf-fuzzers'; then
   echo "fuzz build failed"
   echo "0 passed, 1 failed"
   exit 1

@@ -32,22 +32,28 @@ if ! command -v dotnet >/dev/null 2>&1; then
 fi
 
 . scripts/lib/step.sh
-echo "== windows libraries"
-# The test command builds them in the background from its start; wait for
-# that job and show how long it took (and how long this suite waited for it).
-if [ -n "${ZF_WIN_DEPS_STATUS:-}" ]; then
+# The test command builds the libraries and then zenfold.exe in the
+# background (scripts/test.sh): wait for each job, show its step line and how
+# long this suite waited for it, then build here what is still missing (at once
+# when the job finished; the libraries' cache lives outside the checkout).
+wait_for_background() {  # STATUS_FILE PID LABEL
+  local waited status line
+  [ -n "$1" ] || return 0
   waited=$(date +%s)
-  while [ ! -f "$ZF_WIN_DEPS_STATUS" ] && kill -0 "${ZF_WIN_DEPS_PID:-0}" 2>/dev/null; do sleep 5; done
-  if [ -f "$ZF_WIN_DEPS_STATUS" ]; then
-    read -r deps_status deps_seconds <"$ZF_WIN_DEPS_STATUS"
-    echo "step: windows libraries (in the background) ${deps_seconds} s"
-    echo "step: windows libraries, waited for $(($(date +%s) - waited)) s"
-    [ "$deps_status" -eq 0 ] || tail -n 40 "$ZF_WIN_DEPS_STATUS.log"
-  fi
-fi
-# Built here when the test command did not (or found in the cache outside the
-# checkout at once).
-if ! timed "windows libraries" nice -n 10 bash scripts/windows/deps.sh >"$work/deps.log" 2>&1; then
+  while [ ! -f "$1" ] && kill -0 "${2:-0}" 2>/dev/null; do sleep 5; done
+  [ -f "$1" ] || return 0
+  read -r status line <"$1"
+  echo "$line"
+  echo "step: $3, waited for $(($(date +%s) - waited)) s"
+  [ "$status" -eq 0 ] || tail -n 40 "$1.log"
+}
+
+echo "== windows libraries"
+wait_for_background "${ZF_WIN_DEPS_STATUS:-}" "${ZF_WIN_DEPS_PID:-}" "windows libraries"
+# quietly LOG COMMAND...: the command's output goes to LOG, the step's line
+# (printed by timed) to this suite's output.
+quietly() { "${@:2}" >"$1" 2>&1; }
+if ! timed "windows libraries" quietly "$work/deps.log" nice -n 10 bash scripts/windows/deps.sh; then
   tail -n 40 "$work/deps.log"
   echo "windows: the libraries failed to build"
   echo "0 passed, 1 failed"
@@ -55,14 +61,13 @@ if ! timed "windows libraries" nice -n 10 bash scripts/windows/deps.sh >"$work/d
 fi
 
 echo "== windows build"
-started=$(date +%s)
-if ! timed "build build-win" nice -n 10 bash scripts/windows/build.sh >"$work/build.log" 2>&1; then
+wait_for_background "${ZF_WIN_BUILD_STATUS:-}" "${ZF_WIN_BUILD_PID:-}" "build build-win"
+if ! timed "build build-win" quietly "$work/build.log" nice -n 10 bash scripts/windows/build.sh; then
   tail -n 40 "$work/build.log"
   echo "windows: the build failed"
   echo "0 passed, 1 failed"
   exit 1
 fi
-echo "   built in $(($(date +%s) - started)) s"
 
 echo "== tests under Wine"
 bash scripts/windows/test.sh | tee "$work/tests.log"

@@ -29,4 +29,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x8
   -DZF_WIN_DEPS="$deps" -DZF_WEBVIEW2_SDK="$webview2" -DCMAKE_BUILD_TYPE=Release -DZF_WITH_UI=OFF \
   >"$build/configure.log" 2>&1 ||
   { tail -n 40 "$build/configure.log" >&2; exit 1; }
-cmake --build "$build" -j"${ZF_WIN_JOBS:-2}"
+cmake --build "$build" -j"${ZF_WIN_JOBS:-$(nproc)}"
