@@ -8,9 +8,9 @@
 // ("Local\com.zenfold.desktop.instance") and a message-only window of the
 // class "ZenfoldInstance" that answers the requests of later starts; both
 // last as long as the claim. A process that ends loses its claim with it, so
-// nothing can go stale. Elsewhere the window and the browser mode have
-// mechanisms of their own (the application's bus; browser_instance.hpp), and
-// a claim is always granted and does nothing.
+// nothing can go stale. Elsewhere the browser mode finds a running one
+// through its instance file (browser_instance.hpp), and a claim is always
+// granted and does nothing.
 #include <chrono>
 #include <functional>
 #include <memory>
