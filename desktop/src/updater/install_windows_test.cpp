@@ -84,10 +84,10 @@ class StandInWindow {
       window_class.lpfnWndProc = procedure;
       window_class.hInstance = ::GetModuleHandleW(nullptr);
       window_class.lpszClassName = L"ZenfoldMainWindow";
-      if (!::RegisterClassExW(&window_class)) error_ = 1000000 + ::GetLastError();
+      ::RegisterClassExW(&window_class);
       window_ = ::CreateWindowExW(0, L"ZenfoldMainWindow", L"Zenfold", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
-      if (!error_) error_ = ::GetLastError();
+      if (!window_) error_ = ::GetLastError();
       ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       made_ = true;
       MSG message;
