@@ -99,7 +99,8 @@ installs() {
     on_prefix timeout 60 wineserver -w &&
     [ -f "$(install_dir)/zenfold.exe" ] && [ -f "$(install_dir)/uninstall.exe" ] &&
     [ -f "$(install_dir)/assets/xbox-index.json" ] && [ -d "$(start_menu)" ] &&
-    { [ ! -f "$build/bin/WebView2Loader.dll" ] || [ -f "$(install_dir)/WebView2Loader.dll" ]; } &&
+    { [ ! -f "$build/bin/WebView2Loader.dll" ] ||
+      { [ -f "$(install_dir)/WebView2Loader.dll" ] && cmp -s "$build/bin/WebView2-LICENSE.txt" "$(install_dir)/WebView2-LICENSE.txt"; }; } &&
     on_prefix wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\com.zenfold.desktop' </dev/null
 }
 
@@ -147,8 +148,15 @@ updates_a_running_copy() {
     DISPLAY=":$(head -n 1 "$work/display")" wine "$update" /UPDATE </dev/null >/dev/null 2>&1 &
   installer_pid=$!
   sleep 8
-  # Still waiting: the running copy is untouched.
-  if kill -0 "$installer_pid" 2>/dev/null && [ "$(display_version)" != 9.9.9-update ]; then
+  # Still waiting: the running copy is untouched. A second installer that
+  # may wait only 3 s gives up without asking anything (it ends by itself,
+  # with status 2) and replaces nothing.
+  local gave_up=1
+  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    DISPLAY=":$(head -n 1 "$work/display")" timeout 60 wine "$update" /UPDATE /WAIT=3 </dev/null >/dev/null 2>&1
+  gave_up=$?
+  [ "$gave_up" -eq 2 ] || echo "   /UPDATE /WAIT=3 with the program running ended with status $gave_up, not 2"
+  if [ "$gave_up" -eq 2 ] && kill -0 "$installer_pid" 2>/dev/null && [ "$(display_version)" != 9.9.9-update ]; then
     # $! is the shell that runs on_prefix; the Windows program is its child.
     pkill -TERM -P "$serve_pid" 2>/dev/null
     kill "$serve_pid" 2>/dev/null
@@ -175,7 +183,7 @@ if [ -f "$installer" ]; then
   check "installs silently into a clean Wine prefix" installs
   check "the installed zenfold.exe answers invoke core_info" installed_program_starts
   check "uninstalls silently, leaving no files" uninstalls
-  check "/UPDATE waits for the running program, replaces it and starts the new version" updates_a_running_copy
+  check "/UPDATE waits for the running program (a short wait gives up with status 2, asking nothing), replaces it and starts the new version" updates_a_running_copy
 fi
 
 echo "${passed} passed, ${failed} failed"

@@ -16,6 +16,10 @@ out="$(cd "$out_dir" && pwd)/zenfold-setup-$version-x86_64.exe"
 # The program's icon, as the build rendered it, for the installer too.
 icon=()
 [ -f "$build/icons/icon.ico" ] && icon=(-DICON_FILE="$build/icons/icon.ico")
+# A build with the WebView2 SDK has the window: its loader (and the SDK's
+# licence text) must then be in the package, and makensis fails without them.
+window=()
+if grep -qE '^ZF_WEBVIEW2_SDK:[A-Z]+=.+' "$build/CMakeCache.txt" 2>/dev/null; then window=(-DWEBVIEW2); fi
 makensis -V2 -DVERSION="$version" -DBIN_DIR="$build/bin" -DASSETS_DIR="$root/desktop/assets" -DOUT_FILE="$out" \
-  "${icon[@]}" "$root/desktop/packaging/windows/zenfold.nsi" >&2
+  "${icon[@]}" "${window[@]}" "$root/desktop/packaging/windows/zenfold.nsi" >&2
 echo "$out"

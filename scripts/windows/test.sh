@@ -4,7 +4,7 @@
 #   - each *_tests.exe once (one Wine start per executable), counting the test
 #     cases GoogleTest reports; ZF_WIN_TESTS (a regular expression) picks
 #     executables by name; the window's (zf-webview2_tests, built with the
-#     WebView2 SDK) under Xvfb;
+#     WebView2 SDK) and the updater's under Xvfb;
 #   - zenfold.exe on the demo machine of the Linux build (build/ or
 #     $ZF_LINUX_BUILD_DIR): `invoke core_info`, `invoke steam_root` and
 #     `invoke library` must print the same bytes as the Linux program, each
@@ -46,10 +46,13 @@ for exe in "$build"/bin/*_tests.exe; do
   started=$(date +%s)
   # Suites that set up process-wide state on their first request (on Linux
   # every case runs in a process of its own) run in a second Wine process.
-  # The window's tests make real windows: they get a display of their own,
-  # large enough for the window's opening size.
+  # The window's tests make real windows (the updater's a stand-in of the
+  # main window): they get a display of their own, large enough for the
+  # window's opening size.
   display=()
-  [ "$name" = zf-webview2_tests ] && display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  case "$name" in
+    zf-webview2_tests | zf-updater_tests) display=(xvfb-run -a -s "-screen 0 1920x1080x24") ;;
+  esac
   ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 \
     --gtest_filter="-$own_process:SystemFileDialog.*" \
     >"$log" 2>&1
@@ -130,6 +133,62 @@ if [ -z "${ZF_WIN_TESTS:-}" ]; then
     done
     rm -f "$log.linux" "$log.windows" "$log.err"
   fi
+fi
+
+# launch_game hands its address to the system's opener (ShellExecuteExW):
+# in a Wine prefix of its own (the shared one must not gain a handler), the
+# steam scheme is registered ("URL Protocol", shell\open\command) to
+# zf-argument-recorder.exe, which writes the arguments it got; the one it
+# gets must be the address. Without the registration the answer is
+# launcher_missing.
+launch_case() {
+  local name=$1 ok=$2
+  if [ "$ok" = yes ]; then
+    echo "== launch_game: $name"
+    passed=$((passed + 1))
+  else
+    echo "== launch_game: $name FAILED"
+    failed=$((failed + 1))
+  fi
+}
+# Answers the arguments the recorder got for one launch_game call, or
+# nothing; the answer's JSON goes to $log.answer.
+launch_and_record() {
+  rm -f "$launch_dir/recorded.txt"
+  WINEPREFIX="$launch_dir/prefix" ZF_RECORDED_ARGUMENTS="$(WINEPREFIX="$launch_dir/prefix" winepath -w "$launch_dir/recorded.txt")" \
+    STEAM_ROOT="$linux_build/demo/steam" ZF_ASSETS_DIR="$root/desktop/assets" ZF_DEMO=1 \
+    timeout -k 10 120 wine "$build/bin/zenfold.exe" invoke launch_game "$1" >"$log.answer" 2>/dev/null
+  for _ in $(seq 1 100); do [ -f "$launch_dir/recorded.txt" ] && break; sleep 0.1; done
+  [ -f "$launch_dir/recorded.txt" ] && cat "$launch_dir/recorded.txt"
+}
+if [ -z "${ZF_WIN_TESTS:-}" ] && [ -f "$build/bin/zf-argument-recorder.exe" ] && [ -f "$linux_build/demo/steam/steamapps/appmanifest_292030.acf" ]; then
+  launch_dir=$(mktemp -d)
+  if WINEPREFIX="$launch_dir/prefix" timeout 120 wineboot -i >/dev/null 2>&1 && WINEPREFIX="$launch_dir/prefix" timeout 60 wineserver -w; then
+    on_launch_prefix() { WINEPREFIX="$launch_dir/prefix" timeout 60 wine reg "$@" >/dev/null 2>&1; }
+    recorder=$(WINEPREFIX="$launch_dir/prefix" winepath -w "$build/bin/zf-argument-recorder.exe")
+    on_launch_prefix add 'HKCR\steam' /ve /d 'URL:Steam Protocol' /f &&
+      on_launch_prefix add 'HKCR\steam' /v 'URL Protocol' /d '' /f &&
+      on_launch_prefix add 'HKCR\steam\shell\open\command' /ve /d "\"$recorder\" \"%1\"" /f
+    got=$(launch_and_record '{"appid":570,"action":"install"}')
+    [ "$got" = "steam://install/570" ] && [ "$(cat "$log.answer")" = '{"handler":"steam"}' ] && ok=yes || ok=no
+    launch_case "install hands the one argument steam://install/570 to the registered handler" "$ok"
+    [ "$ok" = yes ] || echo "   got [$got], answered $(cat "$log.answer")"
+    # 292030 is installed on the demo machine.
+    got=$(launch_and_record '{"appid":292030,"action":"play"}')
+    [ "$got" = "steam://rungameid/292030" ] && ok=yes || ok=no
+    launch_case "play on the demo machine hands the one argument steam://rungameid/292030" "$ok"
+    [ "$ok" = yes ] || echo "   got [$got], answered $(cat "$log.answer")"
+    on_launch_prefix delete 'HKCR\steam' /f
+    got=$(launch_and_record '{"appid":570,"action":"install"}')
+    answer=$(cat "$log.answer")
+    [ -z "$got" ] && [ "$answer" = '{"code":"launcher_missing","detail":"未安装 Steam 客户端"}' ] && ok=yes || ok=no
+    launch_case "without a registered handler the answer is launcher_missing" "$ok"
+    [ "$ok" = yes ] || echo "   got [$got], answered $answer"
+  else
+    launch_case "a Wine prefix of its own" no
+  fi
+  WINEPREFIX="$launch_dir/prefix" wineserver -k >/dev/null 2>&1
+  rm -rf "$launch_dir" "$log.answer"
 fi
 
 echo "${passed} passed, ${failed} failed"

@@ -2,15 +2,22 @@
 ; administrator rights, into %LOCALAPPDATA%\Programs\Zenfold, with a
 ; Start-menu entry and an uninstaller. Built by scripts/windows/installer.sh:
 ;
-;   makensis -DVERSION=0.1.0-unstable.3 -DBIN_DIR=... -DASSETS_DIR=... -DOUT_FILE=... [-DICON_FILE=...] zenfold.nsi
+;   makensis -DVERSION=0.1.0-unstable.3 -DBIN_DIR=... -DASSETS_DIR=... -DOUT_FILE=... [-DICON_FILE=...] [-DWEBVIEW2] zenfold.nsi
+;
+; WEBVIEW2: the build has the window, so BIN_DIR holds WebView2Loader.dll and
+; WebView2-LICENSE.txt (the SDK package's licence), which are then required.
 ;
 ; Ways it runs:
 ;   (no option)  the pages: welcome, folder, progress, finish (which offers
 ;                to start the program);
 ;   /S           silent: no page at all;
 ;   /UPDATE      how the program's updater starts it: only the progress page,
-;                no questions; it waits for the running program to end,
-;                replaces it and starts the new version.
+;                no questions; it waits for the running program to end (up to
+;                five minutes), replaces it and starts the new version. When
+;                the program does not end, it replaces nothing and ends with
+;                status 2, as /S does.
+;   /WAIT=N      how many seconds to wait for a running program (default 60,
+;                300 with /UPDATE).
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -51,6 +58,8 @@ BrandingText "${APP_NAME} ${VERSION}"
 
 Var UpdateMode
 Var RuntimeNote
+Var WaitSeconds
+Var ProgramEnded
 
 !ifdef ICON_FILE
   !define MUI_ICON "${ICON_FILE}"
@@ -83,6 +92,21 @@ Function .onInit
   ${IfNot} ${Errors}
     StrCpy $UpdateMode 1
   ${EndIf}
+  ; The updater starts this installer and leaves about two seconds later;
+  ; it may take longer to end on a busy machine.
+  ${If} $UpdateMode == 1
+    StrCpy $WaitSeconds 300
+  ${Else}
+    StrCpy $WaitSeconds 60
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $R0 "/WAIT=" $R1
+  ${IfNot} ${Errors}
+    IntOp $R1 $R1 + 0
+    ${If} $R1 > 0
+      StrCpy $WaitSeconds $R1
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
 
 ; The pages other than the progress page are left out in update mode.
@@ -92,22 +116,30 @@ Function SkipUnlessAsked
   ${EndIf}
 FunctionEnd
 
-; Waits up to a minute for a running zenfold.exe to end: a running program
-; cannot be written to.
+; Waits up to $WaitSeconds for a running zenfold.exe to end (a running
+; program cannot be written to); $ProgramEnded is 1 when it is writable or
+; absent, else 0.
 Function WaitForProgramEnd
-  StrCpy $0 0
-  retry:
-    IfFileExists "$INSTDIR\zenfold.exe" 0 done
+  StrCpy $ProgramEnded 0
+  IntOp $0 $WaitSeconds * 2
+  ${Do}
+    ${IfNot} ${FileExists} "$INSTDIR\zenfold.exe"
+      StrCpy $ProgramEnded 1
+      ${Break}
+    ${EndIf}
     ClearErrors
     FileOpen $1 "$INSTDIR\zenfold.exe" a
-    IfErrors 0 writable
-    IntOp $0 $0 + 1
-    IntCmp $0 120 done
+    ${IfNot} ${Errors}
+      FileClose $1
+      StrCpy $ProgramEnded 1
+      ${Break}
+    ${EndIf}
+    ${If} $0 <= 0
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 - 1
     Sleep 500
-    Goto retry
-  writable:
-    FileClose $1
-  done:
+  ${Loop}
 FunctionEnd
 
 ; The window needs the WebView2 runtime; without it the program opens in the
@@ -135,11 +167,31 @@ Function CheckWebView2Runtime
 FunctionEnd
 
 Section "Zenfold"
-  Call WaitForProgramEnd
+  DetailPrint "正在等待运行中的 Zenfold 退出…"
+  ${Do}
+    Call WaitForProgramEnd
+    ${If} $ProgramEnded == 1
+      ${Break}
+    ${EndIf}
+    ; Nobody to ask in update mode or a silent install: nothing is
+    ; replaced, and the exit status says why.
+    ${If} $UpdateMode == 1
+    ${OrIf} ${Silent}
+      DetailPrint "Zenfold 仍在运行，无法替换 $INSTDIR\zenfold.exe"
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP_NAME} 仍在运行。请先关闭它，然后点“重试”。" IDRETRY wait_again
+    SetErrorLevel 2
+    Quit
+    wait_again:
+  ${Loop}
   SetOutPath "$INSTDIR"
   File "${BIN_DIR}\zenfold.exe"
-  ; Absent only from a build made without the WebView2 SDK (no window).
-  File /nonfatal "${BIN_DIR}\WebView2Loader.dll"
+!ifdef WEBVIEW2
+  File "${BIN_DIR}\WebView2Loader.dll"
+  File "${BIN_DIR}\WebView2-LICENSE.txt"
+!endif
   SetOutPath "$INSTDIR\assets"
   File /r "${ASSETS_DIR}\*.*"
   SetOutPath "$INSTDIR"
@@ -170,6 +222,7 @@ Section "un.Zenfold" UninstallProgram
   SectionIn RO
   Delete "$INSTDIR\zenfold.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
+  Delete "$INSTDIR\WebView2-LICENSE.txt"
   RMDir /r "$INSTDIR\assets"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -9,33 +9,16 @@
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
-#include "desktop/src/server/browser_instance.hpp"
-#include "desktop/src/server/private_file.hpp"
 #include "desktop/src/updater/install.hpp"
 #include "desktop/src/window/webview2/webview_desktop.hpp"
 
 namespace zf {
-namespace {
-
-// A browser mode already serving (an earlier start could not open the
-// window) opens a new page in place of this start.
-bool handed_to_browser_mode() {
-  const auto file = browser_instance_file();
-  if (!file) return false;
-  const auto text = read_private_file(*file);
-  const auto instance = text ? parse_browser_instance(*text) : std::nullopt;
-  return instance && request_page(*instance).outcome == PageRequestOutcome::Opened;
-}
-
-}  // namespace
-
 // The window is linked in, so it always runs: a missing runtime is answered
 // inside (a message box, then the browser mode).
 Expected<int, std::string> run_window_module(const ShellOptions& options) {
   updater::remove_leftover_update_files();
   DesktopHooks hooks;
   hooks.open_url = open_with_system_handler;
-  hooks.hand_to_running_instance = handed_to_browser_mode;
   hooks.run_browser_mode = [] { return run_browser_front(0, nullptr); };
   hooks.routes.content_security_policy = content_security_policy();
   hooks.routes.app_version = std::string(config::app_version());

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "core/util/memory.hpp"
 #include "core/util/process.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/single_instance.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/lib/user_notice.hpp"
 #include "desktop/src/server/api_server.hpp"
@@ -157,8 +159,9 @@ struct BrowserMode::Impl {
   }
 
   // `turn`: the start lock, let go of once the instance file names this
-  // process.
-  int serve(std::optional<PrivateLock> turn) {
+  // process. `claim`: the session's claim, which then stands in for the
+  // file.
+  int serve(std::optional<PrivateLock> turn, InstanceClaim* claim = nullptr) {
     const std::string secret = random_secret(kSecretBytes);
     ApiServerOptions server_options;
     const int remembered = remembered_port();
@@ -195,7 +198,15 @@ struct BrowserMode::Impl {
       auto written = write_private_file(options.port_file, fmt::format("{}\n", *port));
       if (!written) log(fmt::format("zenfold browser: cannot remember the port: {}", written.error()));
     }
-    if (!options.instance_file.empty()) {
+    if (claim) {
+      // A later start of either kind gets a new page of this server.
+      claim->on_request([this] {
+        if (!this->server) return false;
+        auto opened = open_address(this->server->open_url());
+        if (!opened) log(fmt::format("zenfold browser: a second start asked for a page, but: {}", opened.error()));
+        return opened.has_value();
+      });
+    } else if (!options.instance_file.empty()) {
       auto written =
           write_private_file(options.instance_file, browser_instance_text({*port, secret}));
       if (!written) log(fmt::format("zenfold browser: a second start will not find this one: {}", written.error()));
@@ -228,6 +239,7 @@ struct BrowserMode::Impl {
       server.stop();
     });
     server.run();
+    if (claim) claim->on_request(nullptr);
     served.store(true);
     presence.close();
     opener.join();
@@ -240,7 +252,7 @@ struct BrowserMode::Impl {
     if (ending.joinable()) ending.join();
     this->server = nullptr;
     remove_launch_pages();
-    remove_own_file(secret);
+    if (!claim) remove_own_file(secret);
     return 0;
   }
 
@@ -262,6 +274,18 @@ BrowserMode::BrowserMode(BrowserModeOptions options) : impl_(std::make_unique<Im
 BrowserMode::~BrowserMode() = default;
 
 int BrowserMode::run() {
+  if (impl_->options.session_instance) {
+    auto start = claim_or_hand_over(impl_->options.instance_wait);
+    if (auto* handed = std::get_if<HandOver>(&start)) {
+      if (handed->outcome == HandOverOutcome::Shown) {
+        impl_->log("zenfold browser: Zenfold is already running; it showed itself");
+        return 0;
+      }
+      impl_->log(fmt::format("zenfold browser: Zenfold is already running, but: {}", handed->detail));
+      return 1;
+    }
+    return impl_->serve(std::nullopt, std::get<std::unique_ptr<InstanceClaim>>(start).get());
+  }
   // Starts at the same moment take turns: the first serves, the next ones
   // then find its file and hand over to it.
   std::optional<PrivateLock> turn;
@@ -325,6 +349,8 @@ int run_browser_mode(int argc, char** argv) {
   } else {
     options.log(fmt::format("zenfold browser: the port will not be remembered: {}", folder.error()));
   }
+  // One claim for the window and this mode where the system has it.
+  options.session_instance = session_instance_supported();
   if (auto file = browser_instance_file()) {
     options.instance_file = *file;
   } else {

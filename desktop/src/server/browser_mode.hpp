@@ -6,7 +6,9 @@
 //
 // A start first looks for a running instance through the per-user file
 // (browser_instance.hpp; starts at the same moment take turns through a lock
-// beside it) and, when one answers, has it open a new page and ends.
+// beside it), or on Windows through the session's claim that the window
+// shares (single_instance.hpp), and, when one answers, has it show itself
+// and ends.
 // Otherwise it serves on its remembered loopback port (or a free one) with a
 // fresh token (choose_access_token), writes the file, and once it serves
 // opens its page with a one-time code (launch_page.hpp), and runs until
@@ -21,6 +23,7 @@
 //     remembered port and opens a fresh page; the old pages learn from their
 //     presence that the program went away;
 // then it removes the file if it is still its own.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -51,6 +54,14 @@ struct BrowserModeOptions {
   // one (then remembered) only when it is taken. Empty: a free port each
   // time.
   std::filesystem::path port_file;
+  // Where the session has one claim for the window and the browser mode
+  // (single_instance.hpp; Windows): a start that finds another instance of
+  // either kind hands over to it, and while serving this instance answers a
+  // later start with a new page. The instance file and its lock are then not
+  // used (the file's folder still takes the forwarding pages).
+  bool session_instance = false;
+  // How long a start waits for a running instance that is not ready yet.
+  std::chrono::milliseconds instance_wait = std::chrono::seconds(30);
   // Receives the mode's diagnostic lines.
   std::function<void(std::string_view line)> log;
   // Shows a failure the user must see: the port cannot be bound, the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "core/util/wide_text.hpp"
@@ -19,25 +20,38 @@ std::string last_error_text() { return windows_error_text(::GetLastError()); }
 // The prefix of the folders install_package makes in the temporary folder.
 constexpr std::wstring_view kUpdateFolderPrefix = L"zenfold-update-";
 
-// The main window of this process (desktop/src/window/webview2), if any.
+// The main window of this process (desktop/src/window/webview2), if any;
+// another process's window of the class is not ours to close.
 HWND own_main_window() {
-  HWND window = ::FindWindowW(L"ZenfoldMainWindow", nullptr);
-  DWORD process = 0;
-  if (window) ::GetWindowThreadProcessId(window, &process);
-  return process == ::GetCurrentProcessId() ? window : nullptr;
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        wchar_t name[32] = {};
+        if (process != ::GetCurrentProcessId() || !::GetClassNameW(window, name, 32) ||
+            std::wstring_view(name) != L"ZenfoldMainWindow") {
+          return TRUE;
+        }
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The program leaves shortly after the installer started, so that the page
 // still gets the command's answer and the installer, which waits for the
 // program to end, can replace it: the window is closed as by its close
-// button (the process then ends with status 0); without a window, or when
-// closing takes too long, the process ends here.
+// button, and its end ends the process (status 0). Without a window, or when
+// the window is still there ten seconds later, the process ends here.
 void leave_for_the_installer() {
   std::thread([] {
     ::Sleep(2000);
     if (HWND window = own_main_window()) {
       ::PostMessageW(window, WM_CLOSE, 0, 0);
-      ::Sleep(10000);
+      for (int waited = 0; waited < 100 && ::IsWindow(window); ++waited) ::Sleep(100);
+      if (!::IsWindow(window)) return;
     }
     ::ExitProcess(0);
   }).detach();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/util/wide_text.hpp"
+#include "desktop/src/lib/single_instance.hpp"
 #include "desktop/src/shell/shell_config.hpp"
 #include "desktop/src/window/webview2/native_dialogs.hpp"
 #include "desktop/src/window/webview2/window_state.hpp"
@@ -144,6 +145,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case kRunPostedMessage:
       state->to_ui->drain();
       return 0;
+    case kActivateMessage:
+      if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
+      ::SetForegroundWindow(window);
+      return 0;
     case kShowDialogMessage: {
       std::unique_ptr<std::function<void()>> dialog(reinterpret_cast<std::function<void()>*>(lparam));
       (*dialog)();
@@ -182,6 +187,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       ::DestroyWindow(window);
       return 0;
     case WM_DESTROY:
+      if (state->config.instance) state->config.instance->on_request(nullptr);
       save_placement(*state);
       close_webview(*state);
       ::PostQuitMessage(0);
@@ -202,6 +208,15 @@ bool register_window_class() {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   window_class.lpszClassName = kMainWindowClass;
   return ::RegisterClassExW(&window_class) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// A window that ends posts the quit message (WM_DESTROY); when it ends
+// before the loop runs, the message stays queued and would close the next
+// message box of this thread at once.
+void forget_quit_message() {
+  MSG quit;
+  while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 }  // namespace
@@ -252,13 +267,26 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
   state->window = ::CreateWindowExW(0, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
   if (!state->window) {
-    return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法创建窗口：" + windows_error_text(::GetLastError())});
+    const DWORD error = ::GetLastError();
+    forget_quit_message();
+    return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法创建窗口：" + windows_error_text(error)});
+  }
+  if (config.instance) {
+    // Answered on the claim's thread: the window's own thread brings it to
+    // the front.
+    HWND window = state->window;
+    config.instance->on_request([window] { return ::PostMessageW(window, kActivateMessage, 0, 0) != FALSE; });
   }
   set_window_icons(state->window);
   apply_title_bar_theme(state->window);
   const bool maximized = place_window(*state);
   if (auto started = start_webview(*state); !started) {
     ::DestroyWindow(state->window);
+    state->window = nullptr;
+    // The window's end posted the quit message, which would close the
+    // message box that follows at once.
+    forget_quit_message();
+    if (SUCCEEDED(com)) ::CoUninitialize();
     return make_unexpected(started.error());
   }
   ::ShowWindow(state->window, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
@@ -273,14 +301,6 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
   if (SUCCEEDED(com)) ::CoUninitialize();
   if (state->failure) return make_unexpected(*state->failure);
   return {};
-}
-
-bool activate_running_window() {
-  HWND window = ::FindWindowW(kMainWindowClass, nullptr);
-  if (!window) return false;
-  if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
-  ::SetForegroundWindow(window);
-  return true;
 }
 
 }  // namespace zf

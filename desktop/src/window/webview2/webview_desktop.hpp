@@ -2,6 +2,7 @@
 // The program's start on Windows: one window per user session, and when the
 // WebView2 runtime is missing or the window cannot be made, a message box
 // that says so and the browser mode in its place.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,9 +29,9 @@ struct DesktopHooks {
   std::function<void(const std::string& text)> tell;
   // Runs the browser mode in place of the window; its exit status.
   std::function<int()> run_browser_mode;
-  // Asked when no window runs: true when a running browser mode took over
-  // this start (it opened a new page), which then ends.
-  std::function<bool()> hand_to_running_instance;
+  // How long a start waits for a running instance that is not ready yet
+  // (single_instance.hpp).
+  std::chrono::milliseconds instance_wait = std::chrono::seconds(30);
   // The route table's settings for the window (it adds its dialogs).
   AppRoutesOptions routes;
   // Empty: WebView2Loader.dll beside the executable.
@@ -47,10 +48,12 @@ std::string window_failure_question(const WindowFailure& failure);
 // thread with an 8 MiB stack. Fails when no data folder can be named.
 Expected<WebViewWindowConfig, std::string> build_window_config(const DesktopHooks& hooks);
 
-// Brings a running window to the front and answers 0, or hands the start to
-// a running browser mode (0), or runs the window until it closes (0). 101 with a message box when the configuration cannot
-// be built; the browser mode's status after the message box when the window
-// cannot open.
+// Hands the start to the running instance of the session, a window (brought
+// to the front) or a browser mode (which opens a new page), and answers 0
+// (1 when it could not show itself); or runs the window until it closes (0).
+// 101 with a message box when the configuration cannot be built; the
+// browser mode's status after the message box when the window cannot open
+// (the claim is given up before the browser mode claims it anew).
 int run_windows_desktop(DesktopHooks hooks);
 
 }  // namespace zf

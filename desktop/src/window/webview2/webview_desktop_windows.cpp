@@ -10,15 +10,12 @@
 #include "core/util/wide_text.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/single_instance.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/window/webview2/webview2_loader.hpp"
 
 namespace zf {
 namespace {
-
-// One window per user session: the first start owns this mutex for as long
-// as it runs.
-constexpr const wchar_t* kInstanceMutexName = L"Local\\com.zenfold.desktop.window";
 
 std::optional<std::filesystem::path> local_app_data() {
   PWSTR folder = nullptr;
@@ -107,20 +104,13 @@ int run_windows_desktop(DesktopHooks hooks) {
   }
   if (!hooks.tell) hooks.tell = [](const std::string& text) { show_box(text, MB_OK | MB_ICONERROR, nullptr); };
 
-  HANDLE instance = ::CreateMutexW(nullptr, FALSE, kInstanceMutexName);
-  if (instance && ::GetLastError() == ERROR_ALREADY_EXISTS) {
-    // The first start may still be making its window.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      if (activate_running_window()) {
-        ::CloseHandle(instance);
-        return 0;
-      }
-      ::Sleep(100);
-    }
-    // The first start runs no window (it is showing the browser mode):
-    // this one goes on by itself.
+  auto start = claim_or_hand_over(hooks.instance_wait);
+  if (auto* handed = std::get_if<HandOver>(&start)) {
+    if (handed->outcome == HandOverOutcome::Shown) return 0;
+    write_line_quietly(stderr, "Zenfold 已在运行，但没有应答: " + handed->detail);
+    return 1;
   }
-  if (hooks.hand_to_running_instance && hooks.hand_to_running_instance()) return 0;
+  auto instance = std::move(std::get<std::unique_ptr<InstanceClaim>>(start));
 
   auto config = build_window_config(hooks);
   if (!config) {
@@ -128,16 +118,14 @@ int run_windows_desktop(DesktopHooks hooks) {
     hooks.tell("Zenfold 无法启动：" + config.error());
     return 101;
   }
+  config->instance = instance.get();
   auto ran = run_webview_window(*config);
   if (ran) return 0;
   write_line_quietly(stderr, "Zenfold 桌面端启动失败: " + ran.error().detail);
-  if (instance) {
-    ::CloseHandle(instance);
-    instance = nullptr;
-  }
   if (hooks.ask(window_failure_question(ran.error())) && hooks.open_url) {
     (void)hooks.open_url(std::string(kRuntimeDownloadPage));
   }
+  instance.reset();
   if (!hooks.run_browser_mode) return 1;
   return hooks.run_browser_mode();
 }

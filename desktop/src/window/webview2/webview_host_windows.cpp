@@ -55,12 +55,16 @@ WebRequest read_request(ICoreWebView2WebResourceRequest* request) {
   return web;
 }
 
+}  // namespace
+
 // A request waiting for its answer. Made and finished on the window's
-// thread; workers only carry its address.
+// thread; workers only carry its number.
 struct PendingResponse {
   com::Ref<ICoreWebView2WebResourceRequestedEventArgs> args;
   com::Ref<ICoreWebView2Deferral> deferral;
 };
+
+namespace {
 
 void finish_response(WindowState& state, PendingResponse& pending, const WebResponse& response) {
   if (state.environment) {
@@ -83,17 +87,20 @@ void finish_response(WindowState& state, PendingResponse& pending, const WebResp
 HRESULT on_resource_requested(WindowState* state, ICoreWebView2WebResourceRequestedEventArgs* args) {
   com::Ref<ICoreWebView2WebResourceRequest> request;
   if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
-  auto* pending = new PendingResponse;
+  auto pending = std::make_shared<PendingResponse>();
   pending->args = com::Ref<ICoreWebView2WebResourceRequestedEventArgs>::share(args);
-  if (FAILED(args->GetDeferral(pending->deferral.put())) || !pending->deferral) {
-    delete pending;
-    return S_OK;
-  }
+  if (FAILED(args->GetDeferral(pending->deferral.put())) || !pending->deferral) return S_OK;
+  const std::uint64_t number = state->next_pending++;
+  state->pending.emplace(number, std::move(pending));
   // Answered through the deferral, back on this thread: a command may take
-  // long on a worker, and the window keeps running meanwhile.
-  state->router->handle(read_request(request.get()), [state, pending](WebResponse response) {
-    state->to_ui->post([state, pending, response = std::move(response)] {
-      std::unique_ptr<PendingResponse> owned(pending);
+  // long on a worker, and the window keeps running meanwhile. An answer that
+  // comes after the window closed finds its request finished already.
+  state->router->handle(read_request(request.get()), [state, number](WebResponse response) {
+    state->to_ui->post([state, number, response = std::move(response)] {
+      const auto found = state->pending.find(number);
+      if (found == state->pending.end()) return;
+      const auto owned = std::move(found->second);
+      state->pending.erase(found);
       finish_response(*state, *owned, response);
     });
   });
@@ -343,6 +350,15 @@ void focus_webview(WindowState& state) {
 }
 
 void close_webview(WindowState& state) {
+  // The requests still waiting get their end now: the runtime holds each
+  // until its deferral completes.
+  WebResponse closing;
+  closing.status = 503;
+  closing.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  closing.body = "window closed";
+  auto left = std::move(state.pending);
+  state.pending.clear();
+  for (auto& [number, pending] : left) finish_response(state, *pending, closing);
   if (state.controller) state.controller->Close();
   state.webview = {};
   state.controller = {};

@@ -14,7 +14,9 @@
 
 namespace zf {
 
-// The class of the main window, by which a second start finds it.
+class InstanceClaim;
+
+// The class of the main window (the updater closes it by this name).
 inline constexpr const wchar_t* kMainWindowClass = L"ZenfoldMainWindow";
 
 struct WebViewWindowConfig {
@@ -37,6 +39,9 @@ struct WebViewWindowConfig {
   // The route table's settings (the security policy, the version, the
   // opener, the early library answer); the window adds its dialogs.
   AppRoutesOptions routes;
+  // The session's instance (single_instance.hpp), if held: while the window
+  // exists, a later start's request brings it to the front.
+  InstanceClaim* instance = nullptr;
 };
 
 enum class WindowFailureKind {
@@ -56,9 +61,5 @@ struct WindowFailure {
 // the runtime is missing or the window cannot be made, and ends the loop with
 // a failure when the web view cannot be created.
 Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& config);
-
-// Brings the main window of a running instance to the front. False when no
-// such window exists.
-bool activate_running_window();
 
 }  // namespace zf

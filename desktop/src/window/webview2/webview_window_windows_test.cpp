@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,9 @@
 #include "core/util/wide_text.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/page/page_files.hpp"
+#include "desktop/src/server/browser_mode.hpp"
 #include "desktop/src/window/webview2/testing/webview2_double.hpp"
 #include "desktop/src/window/webview2/webview2_loader.hpp"
 #include "desktop/src/window/webview2/webview_desktop.hpp"
@@ -43,6 +47,7 @@ struct Double {
     return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
   }
   decltype(&zfd_set_runtime_installed) set_runtime_installed = entry<decltype(&zfd_set_runtime_installed)>("zfd_set_runtime_installed");
+  decltype(&zfd_set_environment_result) set_environment_result = entry<decltype(&zfd_set_environment_result)>("zfd_set_environment_result");
   decltype(&zfd_wait_for_navigation) wait_for_navigation = entry<decltype(&zfd_wait_for_navigation)>("zfd_wait_for_navigation");
   decltype(&zfd_request) raw_request = entry<decltype(&zfd_request)>("zfd_request");
   decltype(&zfd_navigation_starting) navigation_starting = entry<decltype(&zfd_navigation_starting)>("zfd_navigation_starting");
@@ -55,10 +60,10 @@ struct Double {
     int status = -1;
     std::string headers, body;
   };
-  Answer request(const char* method, const std::string& path, const std::string& body = "") const {
+  Answer request(const char* method, const std::string& path, const std::string& body = "", int wait = kWait) const {
     std::vector<char> out(1 << 22);
     const int length = raw_request(method, (std::string(kVirtualHostOrigin) + path).c_str(), body.c_str(),
-                                   "Content-Type: application/json", out.data(), static_cast<int>(out.size()), kWait);
+                                   "Content-Type: application/json", out.data(), static_cast<int>(out.size()), wait);
     Answer answer;
     if (length < 0) return answer;
     const std::string text(out.data(), static_cast<std::size_t>(length));
@@ -118,6 +123,40 @@ std::string answer_message_box(int button) {
     return narrow(texts);
   }
   return {};
+}
+
+// Runs zenfold.exe (beside the tests) with `arguments` and answers its exit
+// status, or -1 when it did not end within a minute.
+int run_program(const std::wstring& arguments) {
+  std::wstring command = L"\"" + beside_test(L"zenfold.exe").wstring() + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return -2;
+  }
+  ::CloseHandle(process.hThread);
+  DWORD status = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 1);
+  } else {
+    ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
+std::size_t count_of(const std::string& text, const std::string& line) {
+  std::size_t count = 0;
+  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  return count;
+}
+
+// Waits up to 10 s for `done`.
+template <typename F>
+bool eventually(F done) {
+  for (int attempt = 0; attempt < 100 && !done(); ++attempt) ::Sleep(100);
+  return done();
 }
 
 class WebViewWindowTest : public ::testing::Test {
@@ -195,13 +234,15 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
     // The editing items stay in a text field; plain text gets no menu.
     EXPECT_EQ(double_.context_menu(true, false), std::make_pair(0, std::string("cut,copy,paste,selectAll")));
     EXPECT_EQ(double_.context_menu(false, false), std::make_pair(1, std::string()));
-    // A second start brings this window to the front and ends at once.
-    EXPECT_EQ(run_windows_desktop(hooks()), 0);
     // Opened at the configured size (96 DPI under Wine).
     RECT client{};
     ::GetClientRect(window, &client);
     EXPECT_EQ(client.right - client.left, config::kWindowWidth);
     EXPECT_EQ(client.bottom - client.top, config::kWindowHeight);
+    // A second start brings this window to the front and ends at once.
+    ::ShowWindow(window, SW_MINIMIZE);
+    EXPECT_EQ(run_windows_desktop(hooks()), 0);
+    EXPECT_TRUE(eventually([window] { return !::IsIconic(window); }));
     ::PostMessageW(window, WM_CLOSE, 0, 0);
   });
   const int status = run_windows_desktop(hooks());
@@ -244,16 +285,108 @@ TEST_F(WebViewWindowTest, WithoutTheRuntimeOffersTheDownloadPageAndStartsTheBrow
   EXPECT_EQ(opened(), std::vector<std::string>{std::string(kRuntimeDownloadPage)});
 }
 
-TEST_F(WebViewWindowTest, ARunningBrowserModeTakesOverTheStart) {
+// One instance per session, whichever kind starts first: a browser mode
+// started while the window runs (zenfold.exe browser, another process)
+// brings the window to the front and ends.
+TEST_F(WebViewWindowTest, ABrowserModeStartedLaterBringsTheRunningWindowToTheFront) {
   ASSERT_NE(double_.module, nullptr);
-  double_.set_runtime_installed(0);
-  DesktopHooks handed = hooks();
-  handed.hand_to_running_instance = [] { return true; };
-  const int status = run_windows_desktop(handed);
   double_.set_runtime_installed(1);
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(asked_.empty());
+  int second = -3;
+  bool restored = false;
+  std::thread page([&] {
+    ASSERT_EQ(double_.wait_for_navigation(kWait), 1);
+    HWND window = double_.parent_window();
+    ::ShowWindow(window, SW_MINIMIZE);
+    second = run_program(L"browser");
+    restored = eventually([window] { return !::IsIconic(window); });
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(run_windows_desktop(hooks()), 0);
+  page.join();
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(restored);
   EXPECT_FALSE(browser_mode_ran_);
+}
+
+// ... and a window started while a browser mode serves (zenfold.exe without
+// arguments, another process) has it open a new page and ends.
+TEST_F(WebViewWindowTest, AWindowStartedLaterHasTheRunningBrowserModeOpenAPage) {
+  std::mutex lock;
+  std::vector<std::string> pages;
+  BrowserModeOptions options;
+  options.presence.idle_limit = std::chrono::seconds(60);
+  options.presence.heartbeat = heartbeat_for(options.presence.idle_limit);
+  options.open_page = [&](const std::string& url) -> Expected<void, std::string> {
+    std::lock_guard<std::mutex> hold(lock);
+    pages.push_back(url);
+    return {};
+  };
+  options.instance_file = dir_.path() / "state" / "browser-mode.json";
+  options.session_instance = true;
+  BrowserMode mode(std::move(options));
+  auto served = std::async(std::launch::async, [&mode] { return mode.run(); });
+  auto opened = [&] {
+    std::lock_guard<std::mutex> hold(lock);
+    return pages.size();
+  };
+  ASSERT_TRUE(eventually([&] { return opened() == 1; }));
+  EXPECT_EQ(run_program(L""), 0);
+  EXPECT_EQ(opened(), 2u);
+  mode.stop();
+  EXPECT_EQ(served.get(), 0);
+  std::lock_guard<std::mutex> hold(lock);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(pages[1].starts_with("http://127.0.0.1:")) << pages[1];
+  EXPECT_NE(pages[0], pages[1]);
+}
+
+// A web view that fails before the message loop runs: the window's end must
+// not close the question that follows (a real box, answered Yes).
+TEST_F(WebViewWindowTest, AWebViewThatFailsAtOnceStillAsksTheQuestion) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(1);
+  double_.set_environment_result(E_ACCESSDENIED);
+  DesktopHooks with_box = hooks();
+  with_box.ask = nullptr;
+  std::string shown;
+  std::thread answerer([&shown] { shown = answer_message_box(IDYES); });
+  const int status = run_windows_desktop(with_box);
+  answerer.join();
+  double_.set_environment_result(S_OK);
+  EXPECT_EQ(status, 7);
+  EXPECT_TRUE(shown.starts_with("Zenfold 的窗口无法打开。")) << shown;
+  EXPECT_NE(shown.find("无法创建 WebView2 环境："), std::string::npos) << shown;
+  EXPECT_EQ(opened(), std::vector<std::string>{std::string(kRuntimeDownloadPage)});
+}
+
+// A request whose answer is still on a worker when the window closes is
+// finished then (its deferral completed); the late answer is dropped.
+TEST_F(WebViewWindowTest, ARequestStillWaitingWhenTheWindowClosesIsFinished) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.set_runtime_installed(1);
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  DesktopHooks slow = hooks();
+  slow.routes.early_library = std::make_shared<EarlyCommand>("library", [gate](Responder respond) {
+    gate.wait();
+    respond(CommandReply{ReplyKind::Success, "{}"});
+  });
+  std::size_t completed_before = 0;
+  std::thread page([&] {
+    ASSERT_EQ(double_.wait_for_navigation(kWait), 1);
+    EXPECT_EQ(double_.request("POST", "/v1/commands/library", "{}", 500).status, -1);
+    completed_before = count_of(double_.calls(), "Deferral.Complete\n");
+    ::PostMessageW(double_.parent_window(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(run_windows_desktop(slow), 0);
+  page.join();
+  const std::string calls = double_.calls();
+  EXPECT_EQ(count_of(calls, "Deferral.Complete\n"), completed_before + 1) << calls;
+  const auto finished = calls.rfind("Deferral.Complete\n");
+  ASSERT_NE(finished, std::string::npos);
+  EXPECT_LT(finished, calls.rfind("Controller.Close\n")) << calls;
+  release.set_value();
+  ::Sleep(300);
 }
 
 // The real message box: a second thread finds it, reads its text and

@@ -4,6 +4,8 @@
 // thread only, except `to_ui`, which any thread may post to.
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,11 @@ namespace zf {
 inline constexpr UINT kRunPostedMessage = WM_APP + 1;
 // Posted with a heap-allocated std::function<void()> that shows a dialog.
 inline constexpr UINT kShowDialogMessage = WM_APP + 2;
+// Posted when a later start asks the window to come to the front.
+inline constexpr UINT kActivateMessage = WM_APP + 3;
+
+// A request of the page waiting for its answer (webview_host_windows.cpp).
+struct PendingResponse;
 
 struct WindowState {
   WebViewWindowConfig config;
@@ -37,6 +44,10 @@ struct WindowState {
   com::Ref<ICoreWebView2> webview;
   // The frame of the window when last neither maximised nor minimised.
   std::optional<ScreenRect> normal_frame;
+  // The page's requests whose answers are still on workers, by number; those
+  // left when the window closes are finished then (close_webview).
+  std::map<std::uint64_t, std::shared_ptr<PendingResponse>> pending;
+  std::uint64_t next_pending = 0;
   // Set when the web view could not be created; ends the loop.
   std::optional<WindowFailure> failure;
 };
@@ -49,7 +60,8 @@ Expected<void, WindowFailure> start_webview(WindowState& state);
 void fit_webview(WindowState& state);
 // Gives the web view the keyboard focus.
 void focus_webview(WindowState& state);
-// Closes the web view (before the window goes).
+// Finishes the requests still waiting (503), then closes the web view
+// (before the window goes).
 void close_webview(WindowState& state);
 // Ends the message loop with `failure`, closing the window.
 void fail_window(WindowState& state, WindowFailure failure);

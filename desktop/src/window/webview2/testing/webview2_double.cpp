@@ -10,6 +10,10 @@ using namespace zfd;
 
 // --- the loader's entries ------------------------------------------------------------
 
+namespace {
+HRESULT g_environment_result = S_OK;
+}  // namespace
+
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
   record("GetAvailableCoreWebView2BrowserVersionString");
   *version = nullptr;
@@ -24,6 +28,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Enviro
   record("CreateCoreWebView2EnvironmentWithOptions browserFolder=" + utf8(browser_folder) +
          " userDataFolder=" + utf8(user_data_folder));
   if (!g_runtime_installed) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (FAILED(g_environment_result)) return g_environment_result;
   make_runner();
   make_webview();
   static auto* table = [] {
@@ -113,6 +118,8 @@ int raise_navigation(Handler* WebView::*slot, const char* uri, int user_initiate
 extern "C" {
 
 void zfd_set_runtime_installed(int installed) { g_runtime_installed = installed != 0; }
+
+void zfd_set_environment_result(HRESULT result) { g_environment_result = result; }
 
 int zfd_wait_for_navigation(int timeout_ms) {
   std::unique_lock<std::mutex> hold(g_lock);

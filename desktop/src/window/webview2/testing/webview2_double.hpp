@@ -13,6 +13,9 @@
 extern "C" {
 // Makes GetAvailableCoreWebView2BrowserVersionString fail (no runtime) or succeed.
 __declspec(dllexport) void zfd_set_runtime_installed(int installed);
+// Makes CreateCoreWebView2EnvironmentWithOptions fail at once with `result`
+// (S_OK: succeed again).
+__declspec(dllexport) void zfd_set_environment_result(HRESULT result);
 // Waits until the window navigated its web view; 1 when it did within the time.
 __declspec(dllexport) int zfd_wait_for_navigation(int timeout_ms);
 // Raises WebResourceRequested for a request of the page and waits for the

@@ -261,6 +261,9 @@ HRESULT STDMETHODCALLTYPE controller_webview(ICoreWebView2Controller*, ICoreWebV
 }
 HRESULT STDMETHODCALLTYPE controller_close(ICoreWebView2Controller*) {
   record("Controller.Close");
+  // The next window's test waits for that window's navigation.
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_navigated = false;
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE controller_ok(ICoreWebView2Controller*) { return S_OK; }
