@@ -10,7 +10,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, wr
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, launchChromiumProfile, repo, runCases } from "./chromium.mjs";
+import { check, launchChromiumProfile, repo, runScript } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -243,26 +243,11 @@ const tests = {
   },
 };
 
-let passed = 0;
-let failed = 0;
-let browser;
-try {
-  browser = await launchChromium();
-  const counts = await runCases(
-    tests,
-    () => ({ browser, home: makeHome() }),
-    ({ home }) => {
-      for (const child of started.splice(0)) if (child.exitCode === null) child.kill("SIGKILL");
-      rmSync(home, { recursive: true, force: true });
-    },
-  );
-  passed += counts.passed;
-  failed += counts.failed;
-} catch (error) {
-  failed++;
-  console.log(`FAIL setup: ${error?.stack ?? error}`);
-} finally {
-  await browser?.close();
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runScript({
+  tests,
+  prepare: (browser) => ({ browser, home: makeHome() }),
+  tidy: ({ home }) => {
+    for (const child of started.splice(0)) if (child.exitCode === null) child.kill("SIGKILL");
+    rmSync(home, { recursive: true, force: true });
+  },
+});

@@ -51,3 +51,30 @@ export async function runCases(tests, prepare, tidy) {
   }
   return { passed, failed };
 }
+
+/**
+ * A whole script of cases in one Chromium: `setUp(browser)` may start what
+ * the cases share, `prepare(browser)` and `tidy(given)` go round each case,
+ * `tearDown()` runs whatever happened. Prints the closing count and ends the
+ * process with it; a failing set-up counts as one failure.
+ */
+export async function runScript({ tests, setUp = async () => {}, prepare, tidy, tearDown = async () => {} }) {
+  let passed = 0;
+  let failed = 0;
+  let browser;
+  try {
+    browser = await launchChromium();
+    await setUp(browser);
+    const counts = await runCases(tests, () => prepare(browser), tidy);
+    passed += counts.passed;
+    failed += counts.failed;
+  } catch (error) {
+    failed++;
+    console.log(`FAIL setup: ${error?.stack ?? error}`);
+  } finally {
+    await browser?.close();
+    await tearDown();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}

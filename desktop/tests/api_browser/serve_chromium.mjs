@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo, runCases } from "./chromium.mjs";
+import { check, repo, runScript } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -215,38 +215,27 @@ const tests = {
   },
 };
 
-let passed = 0;
-let failed = 0;
 const home = mkdtempSync(join(tmpdir(), "zf-serve-chromium-"));
 let serve;
 let pictures;
-let browser;
-try {
-  serve = await startServe(home);
-  pictures = await startPictureServer();
-  browser = await launchChromium();
-  const counts = await runCases(
-    tests,
-    async () => {
-      const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-      return { context, page: await context.newPage(), serve, pictures };
-    },
-    ({ context }) => context.close(),
-  );
-  passed += counts.passed;
-  failed += counts.failed;
-} catch (error) {
-  failed++;
-  console.log(`FAIL setup: ${error?.stack ?? error}`);
-} finally {
-  await browser?.close();
-  pictures?.server.close();
-  if (serve) {
-    serve.child.kill("SIGTERM");
-    await Promise.race([new Promise((done) => serve.child.once("exit", done)), sleep(3000)]);
-    if (serve.child.exitCode === null) serve.child.kill("SIGKILL");
-  }
-  rmSync(home, { recursive: true, force: true });
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runScript({
+  tests,
+  setUp: async () => {
+    serve = await startServe(home);
+    pictures = await startPictureServer();
+  },
+  prepare: async (browser) => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    return { context, page: await context.newPage(), serve, pictures };
+  },
+  tidy: ({ context }) => context.close(),
+  tearDown: async () => {
+    pictures?.server.close();
+    if (serve) {
+      serve.child.kill("SIGTERM");
+      await Promise.race([new Promise((done) => serve.child.once("exit", done)), sleep(3000)]);
+      if (serve.child.exitCode === null) serve.child.kill("SIGKILL");
+    }
+    rmSync(home, { recursive: true, force: true });
+  },
+});

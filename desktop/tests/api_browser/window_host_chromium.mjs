@@ -15,7 +15,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { check, launchChromium, repo, runCases } from "./chromium.mjs";
+import { check, repo, runScript } from "./chromium.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const binary = resolve(process.argv[2] ?? join(repo, "build", "bin", "zf-window-front"));
@@ -303,28 +303,13 @@ const tests = {
   },
 };
 
-let passed = 0;
-let failed = 0;
-let browser;
-try {
-  browser = await launchChromium();
-  const counts = await runCases(
-    tests,
-    () => ({ browser, home: mkdtempSync(join(tmpdir(), "zf-window-host-")), fronts: [], contexts: [], servers: [] }),
-    async ({ home, fronts, contexts, servers }) => {
-      for (const context of contexts) await context.close();
-      for (const front of fronts) await front.stop();
-      for (const server of servers) server.close();
-      rmSync(home, { recursive: true, force: true });
-    },
-  );
-  passed += counts.passed;
-  failed += counts.failed;
-} catch (error) {
-  failed++;
-  console.log(`FAIL setup: ${error?.stack ?? error}`);
-} finally {
-  await browser?.close();
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runScript({
+  tests,
+  prepare: (browser) => ({ browser, home: mkdtempSync(join(tmpdir(), "zf-window-host-")), fronts: [], contexts: [], servers: [] }),
+  tidy: async ({ home, fronts, contexts, servers }) => {
+    for (const context of contexts) await context.close();
+    for (const front of fronts) await front.stop();
+    for (const server of servers) server.close();
+    rmSync(home, { recursive: true, force: true });
+  },
+});
