@@ -3,7 +3,8 @@
 # deb822 stanza of this machine's own apt sources that serves the running
 # release gets a twin with "Types: deb-src" (the same addresses, suites,
 # components and keys), written to one file of ours. Nothing is written when
-# source entries exist already. Prints "changed" when it wrote the file, so
+# source entries exist already, or ours already says the same. Prints
+# "changed" when it wrote the file, so
 # the caller knows to run `apt-get update`.
 set -euo pipefail
 
@@ -53,5 +54,8 @@ stanzas=$(
   fi
 )
 [ -n "$stanzas" ] || { echo "deb-src: no apt source serves $codename" >&2; exit 1; }
-printf '# Source entries derived from this machine'"'"'s own apt sources by scripts/lib/deb-src.sh.\n%s\n' "$stanzas" >"$out"
+content=$(printf '# Source entries derived from this machine'"'"'s own apt sources by scripts/lib/deb-src.sh.\n%s\n' "$stanzas")
+# The same entries as last time: nothing to write, no lists to update.
+[ -f "$out" ] && [ "$(cat "$out")" = "$content" ] && exit 0
+printf '%s\n' "$content" >"$out"
 echo changed
