@@ -4,8 +4,8 @@
 # release gets a twin with "Types: deb-src" (the same addresses, suites,
 # components and keys), written to one file of ours. Nothing is written when
 # source entries exist already, or ours already says the same. Prints
-# "changed" when it wrote the file, so
-# the caller knows to run `apt-get update`.
+# "changed" when it wrote the file, so the caller knows to run
+# `apt-get update`.
 set -euo pipefail
 
 out=/etc/apt/sources.list.d/zenfold-deb-src.sources
