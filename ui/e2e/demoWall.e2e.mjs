@@ -332,7 +332,11 @@ const tests = [
       const page = await visit("/library?installed=1");
       await wallCount(page);
       await page.keyboard.press("/");
-      await page.keyboard.type(await demoGame(true));
+      const name = await demoGame(true);
+      await page.keyboard.type(name);
+      // The search is committed a frame after the keys; Tab goes on once the
+      // wall shows its result, as a person reads it first.
+      await page.waitForFunction((typed) => new URLSearchParams(location.search).get("q") === typed, name);
       const onPoster = () => document.activeElement?.matches("[data-appid] > button[data-grid-focus]") === true;
       await tabTo(page, onPoster, "a poster");
       const appid = await page.evaluate(() => document.activeElement?.closest("[data-appid]")?.getAttribute("data-appid"));

@@ -234,3 +234,15 @@ export async function runTests(tests, { filter } = {}) {
   console.log(`${passed} passed, ${failed} failed`);
   return failed === 0;
 }
+
+/** A locator's text, trimmed. */
+export async function text(locator) {
+  return (await locator.textContent())?.trim() ?? "";
+}
+
+/** The shown-games counter of the wall, as a number. */
+export async function wallCount(page) {
+  const counter = page.getByTestId("wall-count");
+  await counter.waitFor();
+  return Number((await text(counter)).replace(/\D/g, ""));
+}
