@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { settleVisibleCovers } from "./coverTiming.mjs";
-import { launchBrowser, OFFLINE_RESOLVER_ARGS, openPage, runTests, startMachine } from "./harness.mjs";
+import { launchBrowser, OFFLINE_RESOLVER_ARGS, openPage, runTests, searchWall, startMachine, wallFilteredWith } from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-demo-wall-"));
 const BANNER = "演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向你的 Steam 文件夹后重新打开即可。";
@@ -49,7 +49,7 @@ async function demoGame(installed) {
 
 /** Searches the wall for an appid and answers its poster. */
 async function showPoster(page, appid) {
-  await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill(appid);
+  await searchWall(page, appid);
   const poster = page.locator(`[data-testid=poster-scroll] [data-appid="${appid}"]`);
   await poster.waitFor();
   return poster;
@@ -127,19 +127,20 @@ const tests = [
       const all = await count();
       await page.getByRole("checkbox", { name: "中文名" }).check();
       await page.getByText("艾尔登法环", { exact: true }).first().waitFor();
-      const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
       for (const [query, name] of [
         ["aierdeng", "艾尔登法环"],
         ["aedfh", "艾尔登法环"],
         ["艾尔登", "艾尔登法环"],
         ["heishenhua", "黑神话：悟空"],
       ]) {
-        await search.fill(query);
+        await searchWall(page, query);
         await page.getByText(name, { exact: true }).first().waitFor();
         assert.ok((await count()) >= 1 && (await count()) < all, `${query}: ${await count()}`);
       }
-      await search.fill("");
+      await searchWall(page, "");
       await page.getByRole("button", { name: "按名称" }).click();
+      // The wall is drawn in the new order in the render that marks the button.
+      await page.getByRole("button", { name: "按名称", pressed: true }).waitFor();
       const names = await page
         .locator("[data-testid=poster-scroll] [data-appid] .truncate.text-sm")
         .evaluateAll((elements) => elements.map((element) => element.textContent));
@@ -334,9 +335,8 @@ const tests = [
       await page.keyboard.press("/");
       const name = await demoGame(true);
       await page.keyboard.type(name);
-      // The search is committed a frame after the keys; Tab goes on once the
-      // wall shows its result, as a person reads it first.
-      await page.waitForFunction((typed) => new URLSearchParams(location.search).get("q") === typed, name);
+      // Tab goes on once the wall shows the result, as a person reads it first.
+      await wallFilteredWith(page, name);
       const onPoster = () => document.activeElement?.matches("[data-appid] > button[data-grid-focus]") === true;
       await tabTo(page, onPoster, "a poster");
       const appid = await page.evaluate(() => document.activeElement?.closest("[data-appid]")?.getAttribute("data-appid"));

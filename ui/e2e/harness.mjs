@@ -246,3 +246,18 @@ export async function wallCount(page) {
   await counter.waitFor();
   return Number((await text(counter)).replace(/\D/g, ""));
 }
+
+/**
+ * Types `text` into the wall's search and waits until the drawn wall is
+ * filtered with it: the search is committed a frame after the keys, and the
+ * wall follows when React has time.
+ */
+export async function searchWall(page, text) {
+  await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill(text);
+  await wallFilteredWith(page, text);
+}
+
+/** Waits until the drawn wall is filtered with `text`. */
+export function wallFilteredWith(page, text) {
+  return page.waitForFunction((typed) => document.querySelector("[data-search]")?.getAttribute("data-search") === typed, text);
+}

@@ -3,7 +3,7 @@
 // the address, the keyboard, and a wall of 20,000 games.
 // Run: node ui/e2e/library.e2e.mjs [name filter]
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, runTests, startMachine, text, wallCount } from "./harness.mjs";
+import { launchBrowser, openPage, runTests, searchWall, startMachine, text, wallCount, wallFilteredWith } from "./harness.mjs";
 
 const WALL_GAMES = 20_000;
 
@@ -29,11 +29,11 @@ const tests = [
       const first = page.locator("[data-appid]").first();
       assert.equal(await first.getAttribute("data-appid"), "457140");
       await first.getByText("206 小时").waitFor();
-      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("oxygen");
+      await searchWall(page, "oxygen");
       await page.getByText("1 款").waitFor();
-      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("2600");
+      await searchWall(page, "2600");
       assert.equal(await wallCount(page), 1);
-      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("");
+      await searchWall(page, "");
       await page.getByRole("button", { name: "按名称" }).click();
       const names = await page.locator("[data-appid] button[title], [data-appid] [title]").first().getAttribute("title");
       assert.ok(names !== null);
@@ -63,7 +63,7 @@ const tests = [
       await dialog.waitFor();
       await page.keyboard.press("Escape");
 
-      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("no such game at all");
+      await searchWall(page, "no such game at all");
       await page.getByText("没有找到与「no such game at all」匹配的游戏").waitFor();
       assert.equal(await page.getByText("本机没有读到已安装的游戏", { exact: false }).count(), 0);
       await page.getByRole("button", { name: "清除筛选" }).click();
@@ -111,6 +111,7 @@ const tests = [
       const page = await visit("/library");
       const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
       await search.fill("geometry");
+      await wallFilteredWith(page, "geometry");
       await page.getByRole("button", { name: "按名称" }).click();
       // The box follows the address, which changes a render later: click, then wait for it.
       await page.getByRole("checkbox", { name: "只看已安装" }).click();
@@ -239,7 +240,7 @@ const tests = [
       // A new search and a new sort start at the top, even when every game
       // still matches.
       const atTop = () => page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").scrollTop === 0);
-      await page.getByRole("searchbox", { name: "搜索游戏名或 appid" }).fill("generated");
+      await searchWall(page, "generated");
       await atTop();
       await scroller.evaluate((element) => (element.scrollTop = element.scrollHeight / 2));
       await page.waitForFunction(() => document.querySelector("[data-testid=poster-scroll]").scrollTop > 0);
