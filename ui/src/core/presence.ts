@@ -1,13 +1,13 @@
 // The page's presence in the browser mode (`zenfold browser`, and `zenfold`
 // on a system without the window).
 //
-// There the local server lives only while a page is open. Each page holds one
-// streaming request, GET /v1/presence, for as long as it lives: a held
-// connection, not a timer, because browsers slow the timers of hidden tabs
-// down. The same request tells the page that it runs in the browser mode
-// (answered 200; `zenfold serve` and the development server answer 404), so
-// only then does the page offer "退出", which ends the server at once
-// (POST /v1/quit). When the stream ends and the server can no longer be
+// There the local server lives only while a page is open. The page's
+// presence is one streaming request, GET /v1/presence, held for as long as
+// it lives: a held connection, not a timer, because browsers slow the timers
+// of hidden tabs down. The same request (or the first beat, below) tells the
+// page that it runs in the browser mode (answered 200; `zenfold serve` and
+// the development server refuse it), so only then does the page offer
+// "退出", which ends the server at once (POST /v1/quit). When the stream ends and the server can no longer be
 // reached, the mode has ended (this or another page quit): the page says so.
 //
 // A browser gives each host only six connections, shared by all its tabs: a
