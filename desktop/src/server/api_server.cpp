@@ -39,6 +39,7 @@ constexpr const char* kJson = "application/json";
 constexpr std::size_t kSessionBodyLimit = 4096;
 constexpr const char* kSessionPath = "/v1/session";
 constexpr const char* kPresencePath = "/v1/presence";
+constexpr const char* kBeatPath = "/v1/presence/beat";
 constexpr const char* kQuitPath = "/v1/quit";
 // Threads beside the held presence requests, for the page's own requests.
 constexpr std::size_t kRequestThreads = 8;
@@ -245,7 +246,7 @@ struct ApiServer::Impl {
         send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
         return httplib::Server::HandlerResponse::Handled;
       }
-      if (browser && req.path == kQuitPath) {
+      if (browser && (req.path == kQuitPath || req.path == kBeatPath)) {
         if (req.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
         send_error(res, 405, "method_not_allowed", "只支持 POST 请求");
         return httplib::Server::HandlerResponse::Handled;
@@ -298,6 +299,20 @@ struct ApiServer::Impl {
             if (!routes.presence->wait_heartbeat()) return false;
             return sink.write("\n", 1);
           });
+    });
+    // A page's beat where the browser has no shared workers: answered at
+    // once, so that no connection stays taken.
+    server.Post(kBeatPath, [this, &routes](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Cache-Control", "no-store");
+      if (!is_own_origin(req.get_header_value("Origin"), bound_port)) {
+        send_error(res, 403, "forbidden_origin", "只接受本机页面的请求");
+        return;
+      }
+      if (!routes.presence->beat()) {
+        send_error(res, 503, "quitting", "禅叠馆正在退出");
+        return;
+      }
+      res.set_content(R"({"mode":"browser"})", kJson);
     });
     server.Post(kQuitPath, [&routes](const httplib::Request&, httplib::Response& res) {
       res.status = 202;

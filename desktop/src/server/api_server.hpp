@@ -22,6 +22,12 @@ class PagePresence;
 //                          a first line {"mode":"browser"}, then an empty
 //                          line every heartbeat; 503 {"error":"too_many_pages"}
 //                          when `presence` holds no more pages
+//   POST /v1/presence/beat token and the page's own Origin (else 403
+//                          {"error":"forbidden_origin"}); a page's beat
+//                          where the browser has no shared workers, answered
+//                          at once with 200 {"mode":"browser"}; the page
+//                          counts as present for `presence`'s beat window;
+//                          503 {"error":"quitting"} once the mode ends
 //   POST /v1/quit          token; 202 {"quitting":true}, then `quit` runs
 //   POST /v1/browser/page  bearer `control_secret` (not the token), from a
 //                          second start: `open_page` gets a new one-time

@@ -30,16 +30,16 @@ bool is_json_content_type(std::string_view value) {
   return ascii_iequals(trimmed, "application/json");
 }
 
-bool is_own_origin(std::string_view origin, int port) {
-  constexpr std::string_view kScheme = "http://";
-  return origin.starts_with(kScheme) && host_header_allowed(origin.substr(kScheme.size()), port);
-}
-
 SessionAnswer refuse(int status, std::string_view code, std::string_view detail) {
   return {status, api_error_body(code, detail)};
 }
 
 }  // namespace
+
+bool is_own_origin(std::string_view origin, int port) {
+  constexpr std::string_view kScheme = "http://";
+  return origin.starts_with(kScheme) && host_header_allowed(origin.substr(kScheme.size()), port);
+}
 
 std::string random_secret(std::size_t bytes) {
   if (sodium_init() < 0) throw std::runtime_error("the random source cannot be initialised");

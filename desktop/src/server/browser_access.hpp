@@ -94,6 +94,10 @@ struct SessionRequest {
   std::string_view body;
 };
 
+// An Origin header naming this server's own page: http:// and a host that
+// passes the Host check for `port`.
+bool is_own_origin(std::string_view origin, int port);
+
 struct SessionAnswer {
   int status;
   std::string body;  // JSON text

@@ -14,7 +14,9 @@
 // opens its page with a one-time code (launch_page.hpp), and runs until
 //   - no page has been open for the idle limit (60 s; pages hold
 //     GET /v1/presence, see page_presence.hpp; before the first page
-//     arrives it waits 120 s, or the idle limit when that is longer),
+//     arrives it waits 120 s, or the idle limit when that is longer; pages
+//     of a browser without shared workers beat POST /v1/presence/beat
+//     instead and count for 5 minutes after their last beat),
 //   - a page asks to quit (POST /v1/quit, the page's "退出"),
 //   - stop() is called (a stop request: SIGINT, SIGTERM, Ctrl+C), or
 //   - install_update has put a new version in place of the program's file

@@ -208,6 +208,64 @@ TEST_F(BrowserModeTest, QuitFromThePageEndsAtOnceAndClosesEveryPresence) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "state" / "browser-mode.json"));
 }
 
+TEST_F(BrowserModeTest, BeatsKeepItForTheirWindowWithTheTokenAndThePagesOwnOrigin) {
+  RecordingOpener opener;
+  BrowserModeOptions settings = options(opener);
+  settings.presence.beat_window = milliseconds(1500);
+  BrowserMode mode(std::move(settings));
+  auto run = std::async(std::launch::async, [&mode] { return mode.run(); });
+  Page page(opener.wait_for(1).at(0));
+  httplib::Client client("127.0.0.1", page.port());
+  const std::string own = "http://127.0.0.1:" + std::to_string(page.port());
+  const auto with = [&](httplib::Headers headers, const std::string& origin) {
+    if (!origin.empty()) headers.emplace("Origin", origin);
+    auto res = client.Post("/v1/presence/beat", headers, "", "text/plain");
+    return res ? res->status : -1;
+  };
+  EXPECT_EQ(with({}, own), 401);
+  EXPECT_EQ(with(page.bearer(), ""), 403);
+  EXPECT_EQ(with(page.bearer(), "http://example.test"), 403);
+  EXPECT_EQ(with(page.bearer(), "http://127.0.0.1:1"), 403);
+  auto wrong_method = client.Get("/v1/presence/beat", page.bearer());
+  ASSERT_TRUE(wrong_method);
+  EXPECT_EQ(wrong_method->status, 405);
+
+  // Beats every 200 ms keep it well past the idle limit of 300 ms, each
+  // answered at once.
+  for (int i = 0; i < 8; ++i) {
+    httplib::Headers headers = page.bearer();
+    headers.emplace("Origin", own);
+    auto beat = client.Post("/v1/presence/beat", headers, "", "text/plain");
+    ASSERT_TRUE(beat);
+    EXPECT_EQ(beat->status, 200);
+    EXPECT_EQ(beat->body, R"({"mode":"browser"})");
+    EXPECT_EQ(run.wait_for(milliseconds(200)), std::future_status::timeout) << i;
+  }
+  // Then no more: it ends once the window of the last beat has passed.
+  EXPECT_EQ(run.get(), 0);
+  EXPECT_NE(log().find("no page is open any more"), std::string::npos) << log();
+}
+
+TEST_F(BrowserModeTest, QuitEndsItWhilePagesBeat) {
+  RecordingOpener opener;
+  BrowserMode mode(options(opener, milliseconds(60'000)));
+  auto run = std::async(std::launch::async, [&mode] { return mode.run(); });
+  Page page(opener.wait_for(1).at(0));
+  httplib::Client client("127.0.0.1", page.port());
+  httplib::Headers headers = page.bearer();
+  headers.emplace("Origin", "http://localhost:" + std::to_string(page.port()));
+  auto beat = client.Post("/v1/presence/beat", headers, "", "text/plain");
+  ASSERT_TRUE(beat);
+  EXPECT_EQ(beat->status, 200);
+  auto quit = client.Post("/v1/quit", page.bearer(), "", "application/json");
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->status, 202);
+  // Well before the five minutes of the beat's window.
+  EXPECT_EQ(run.get(), 0);
+  // The page's next beat fails: it says that the mode has ended.
+  EXPECT_FALSE(httplib::Client("127.0.0.1", page.port()).Post("/v1/presence/beat", headers, "", "text/plain"));
+}
+
 TEST_F(BrowserModeTest, StopEndsItLikeAStopRequest) {
   RecordingOpener opener;
   BrowserMode mode(options(opener, milliseconds(60'000)));
@@ -363,7 +421,8 @@ TEST(ServeWithoutBrowserMode, HasNoPresenceQuitOrControlPath) {
   auto presence = client.Get("/v1/presence", bearer);
   ASSERT_TRUE(presence);
   EXPECT_EQ(presence->status, 404);
-  for (const std::string& path : {std::string("/v1/quit"), std::string(kBrowserPagePath)}) {
+  for (const std::string& path :
+       {std::string("/v1/quit"), std::string("/v1/presence/beat"), std::string(kBrowserPagePath)}) {
     auto post = client.Post(path, bearer, "{}", "application/json");
     ASSERT_TRUE(post) << path;
     EXPECT_EQ(post->status, 405) << path;

@@ -12,7 +12,7 @@ PagePresence::Visit::~Visit() {
 }
 
 PagePresence::PagePresence(Settings settings)
-    : settings_(settings), empty_since_(std::chrono::steady_clock::now()) {}
+    : settings_(std::move(settings)), empty_since_(settings_.clock()) {}
 
 std::optional<PagePresence::Visit> PagePresence::arrive() {
   std::lock_guard guard(lock_);
@@ -25,8 +25,29 @@ std::optional<PagePresence::Visit> PagePresence::arrive() {
 
 void PagePresence::leave() {
   std::lock_guard guard(lock_);
-  if (--pages_ == 0) empty_since_ = std::chrono::steady_clock::now();
+  if (--pages_ == 0) empty_since_ = settings_.clock();
   changed_.notify_all();
+}
+
+bool PagePresence::beat() {
+  std::lock_guard guard(lock_);
+  if (closed_) return false;
+  last_beat_ = settings_.clock();
+  any_page_ = true;
+  changed_.notify_all();
+  return true;
+}
+
+std::chrono::steady_clock::time_point PagePresence::idle_end() const {
+  const auto limit = any_page_ ? settings_.idle_limit : std::max(settings_.idle_limit, settings_.first_page_limit);
+  auto end = empty_since_ + limit;
+  if (last_beat_) end = std::max(end, *last_beat_ + settings_.beat_window);
+  return end;
+}
+
+bool PagePresence::idle() const {
+  std::lock_guard guard(lock_);
+  return !closed_ && pages_ == 0 && settings_.clock() >= idle_end();
 }
 
 bool PagePresence::wait_heartbeat() {
@@ -42,10 +63,11 @@ PagePresence::End PagePresence::wait_for_end() {
       changed_.wait(guard);
       continue;
     }
-    const auto limit = any_page_ ? settings_.idle_limit : std::max(settings_.idle_limit, settings_.first_page_limit);
-    const auto deadline = empty_since_ + limit;
-    if (std::chrono::steady_clock::now() >= deadline) return End::Idle;
-    changed_.wait_until(guard, deadline);
+    const auto now = settings_.clock();
+    const auto end = idle_end();
+    if (now >= end) return End::Idle;
+    // Waited as a span, so that it is the same in the clock's own time.
+    changed_.wait_for(guard, end - now);
   }
 }
 

@@ -2,16 +2,24 @@
 // Which pages of the browser mode are still open, and when the process
 // should end because none is.
 //
-// Every open page holds one streaming request (GET /v1/presence) for as long
-// as it lives; the server keeps one Visit per such request. Browsers throttle
-// the timers of hidden tabs, so a held connection, not a periodic request,
-// is what says that a page is there. When the last visit ends (or when no
-// page ever arrived), the idle limit starts to run; a page that arrives in
-// time stops it. Before the first page arrives the wait is longer: a browser
-// that starts cold may take a while to load it. Thread-safe.
+// A page says it is there in one of two ways:
+//   - it holds one streaming request (GET /v1/presence) for as long as it
+//     lives (where the browser has shared workers, one worker holds it for
+//     all its tabs); the server keeps one Visit per such request;
+//   - in a browser without shared workers, where a request held by every tab
+//     would use up the browser's six connections per host, it beats: a short
+//     request every 20 s (beat()). Browsers throttle the timers of hidden
+//     tabs, so a page that beat counts as present for a long beat window
+//     after its last beat.
+// When the last visit ends (or when no page ever arrived), the idle limit
+// starts to run; a page that arrives in time stops it. The process ends once
+// that limit and the beat window of the last beat have both passed. Before
+// the first page arrives the wait is longer: a browser that starts cold may
+// take a while to load it. Thread-safe.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -29,6 +37,10 @@ class PagePresence {
     std::chrono::milliseconds heartbeat{std::chrono::seconds(2)};
     // Pages held at once; each holds one of the server's threads.
     std::size_t max_pages = 16;
+    // How long a page that beat counts as present after its last beat.
+    std::chrono::milliseconds beat_window{std::chrono::minutes(5)};
+    // The time the idle end is reckoned in; tests give their own.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
   };
 
   enum class End { Idle, Closed };
@@ -57,6 +69,14 @@ class PagePresence {
   // A new visit, or none when max_pages are held or after close().
   std::optional<Visit> arrive();
 
+  // A page's beat: it is present until the beat window has passed. False
+  // after close().
+  bool beat();
+
+  // True when no request is held and both the idle limit (the first page
+  // limit while none has arrived) and the last beat's window have passed.
+  bool idle() const;
+
   // Waits one heartbeat; false as soon as close() has been called.
   bool wait_heartbeat();
 
@@ -73,6 +93,9 @@ class PagePresence {
 
  private:
   void leave();
+  // When the process ends if nothing changes; call with lock_ held and no
+  // request held.
+  std::chrono::steady_clock::time_point idle_end() const;
 
   const Settings settings_;
   mutable std::mutex lock_;
@@ -81,6 +104,7 @@ class PagePresence {
   bool any_page_ = false;
   bool closed_ = false;
   std::chrono::steady_clock::time_point empty_since_;
+  std::optional<std::chrono::steady_clock::time_point> last_beat_;
 };
 
 }  // namespace zf

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -86,6 +87,98 @@ TEST(PagePresence, RefusesPagesBeyondItsLimitUntilOneLeaves) {
   { PagePresence::Visit gone(std::move(moved)); }
   EXPECT_EQ(presence.pages(), 1u);
   EXPECT_TRUE(presence.arrive());
+}
+
+// A clock that moves only when the test moves it.
+struct FakeClock {
+  std::shared_ptr<std::chrono::steady_clock::time_point> now =
+      std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::time_point{} +
+                                                              std::chrono::hours(1));
+  void advance(std::chrono::steady_clock::duration by) { *now += by; }
+  PagePresence::Settings settings() const {
+    PagePresence::Settings s;
+    s.idle_limit = std::chrono::seconds(60);
+    s.first_page_limit = std::chrono::seconds(120);
+    s.beat_window = std::chrono::minutes(5);
+    s.clock = [now = now] { return *now; };
+    return s;
+  }
+};
+
+TEST(PagePresence, BeatsKeepAPagePresentUntilFiveMinutesAfterTheLast) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  FakeClock clock;
+  PagePresence presence(clock.settings());
+  ASSERT_TRUE(presence.beat());
+  // A page beating every 20 s for a quarter of an hour is present throughout,
+  // long past the idle limit and the first page limit.
+  for (int i = 0; i < 45; ++i) {
+    clock.advance(seconds(20));
+    EXPECT_FALSE(presence.idle()) << i;
+    ASSERT_TRUE(presence.beat());
+  }
+  // A hidden tab whose timer is throttled to one beat in four minutes too.
+  clock.advance(minutes(4));
+  EXPECT_FALSE(presence.idle());
+  ASSERT_TRUE(presence.beat());
+  // Then it stops beating: present until five minutes after the last beat.
+  clock.advance(minutes(5) - seconds(1));
+  EXPECT_FALSE(presence.idle());
+  clock.advance(seconds(1));
+  EXPECT_TRUE(presence.idle());
+  EXPECT_EQ(presence.wait_for_end(), PagePresence::End::Idle);
+}
+
+TEST(PagePresence, HeldRequestsKeepTheirIdleLimitBesideBeats) {
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  FakeClock clock;
+  PagePresence presence(clock.settings());
+  // Without any page, the first page limit.
+  clock.advance(seconds(119));
+  EXPECT_FALSE(presence.idle());
+  clock.advance(seconds(1));
+  EXPECT_TRUE(presence.idle());
+
+  // A held request: present while held, then the idle limit of a minute.
+  auto visit = presence.arrive();
+  ASSERT_TRUE(visit);
+  clock.advance(minutes(30));
+  EXPECT_FALSE(presence.idle());
+  visit.reset();
+  clock.advance(seconds(59));
+  EXPECT_FALSE(presence.idle());
+  clock.advance(seconds(1));
+  EXPECT_TRUE(presence.idle());
+
+  // A beat outlasts the held request that ended just before it.
+  {
+    auto again = presence.arrive();
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(presence.beat());
+  }
+  clock.advance(minutes(4));
+  EXPECT_FALSE(presence.idle());
+  clock.advance(minutes(1));
+  EXPECT_TRUE(presence.idle());
+
+  presence.close();
+  EXPECT_FALSE(presence.beat());
+  EXPECT_EQ(presence.wait_for_end(), PagePresence::End::Closed);
+}
+
+TEST(PagePresence, ABeatWakesTheWaitForTheEnd) {
+  PagePresence::Settings settings = quick();
+  settings.beat_window = milliseconds(600);
+  PagePresence presence(settings);
+  const auto started = std::chrono::steady_clock::now();
+  auto end = std::async(std::launch::async, [&presence] { return presence.wait_for_end(); });
+  std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_TRUE(presence.beat());
+  EXPECT_EQ(end.get(), PagePresence::End::Idle);
+  // It waited out the beat's window, not the idle limit of 200 ms.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds(600));
 }
 
 }  // namespace

@@ -79,6 +79,52 @@ function within(process, ms) {
   return Promise.race([process.exited, sleep(ms).then(() => "running")]);
 }
 
+/**
+ * Ten tabs of one browser, each from a further start as a user opens one:
+ * every tab still gets answers (a request held per tab would leave none from
+ * the sixth on), and 退出 in one of them reaches all. Without shared workers
+ * the pages beat instead of holding a request; the other tabs then learn of
+ * the end from their next beat, at most 20 s later.
+ */
+async function tenTabs(browser, home, { sharedWorkers }) {
+  const mode = start(home, ["--idle-timeout", "60"]);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+  if (!sharedWorkers) await context.addInitScript(() => { delete window.SharedWorker; });
+  const presence = [];
+  context.on("request", (request) => {
+    const path = new URL(request.url()).pathname;
+    if (path.startsWith("/v1/presence")) presence.push(`${request.method()} ${path}`);
+  });
+  const pages = [];
+  for (let i = 0; i < 10; i++) {
+    if (i > 0) {
+      const again = start(home, []);
+      check((await within(again, 30000)) === 0, `start ${i + 1}: ${again.log()}`);
+    }
+    const urls = await opened(home, i + 1);
+    const page = await context.newPage();
+    await page.goto(urls[i]);
+    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    pages.push(page);
+  }
+  for (const [i, page] of pages.entries()) {
+    const answer = await page.evaluate(async () => [typeof SharedWorker, (await fetch("/", { cache: "no-store" })).status]);
+    check(answer[1] === 200, `tab ${i + 1}: ${answer[1]}`);
+    check(answer[0] === (sharedWorkers ? "function" : "undefined"), `tab ${i + 1} has SharedWorker: ${answer[0]}`);
+  }
+  if (!sharedWorkers) {
+    // A beat from each page and no held request (the worker's would not be
+    // seen here, but there is none either).
+    check(presence.length >= 10 && presence.every((line) => line === "POST /v1/presence/beat"), presence.join(", "));
+  }
+  await pages[9].getByRole("button", { name: "退出" }).click();
+  const code = await within(mode, 15000);
+  check(code === 0, `exit ${code}: ${mode.log()}`);
+  for (const page of pages) await page.getByText("禅叠馆已退出").waitFor({ timeout: sharedWorkers ? 15000 : 30000 });
+  await context.close();
+}
+
 const tests = {
   async "the page stays served while open, offers 退出, and the mode ends once its tab is closed"({ browser, home }) {
     const mode = start(home, ["--idle-timeout", String(IDLE_SECONDS)]);
@@ -152,31 +198,14 @@ const tests = {
   },
 
   async "ten tabs of one browser all stay usable, and 退出 reaches every one"({ browser, home }) {
-    const mode = start(home, ["--idle-timeout", "60"]);
-    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
-    const pages = [];
-    for (let i = 0; i < 10; i++) {
-      // Each further tab comes from a further start, as a user opens one.
-      if (i > 0) {
-        const again = start(home, []);
-        check((await within(again, 30000)) === 0, `start ${i + 1}: ${again.log()}`);
-      }
-      const urls = await opened(home, i + 1);
-      const page = await context.newPage();
-      await page.goto(urls[i]);
-      await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
-      await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
-      pages.push(page);
-    }
-    for (const [i, page] of pages.entries()) {
-      const status = await page.evaluate(async () => (await fetch("/", { cache: "no-store" })).status);
-      check(status === 200, `tab ${i + 1}: ${status}`);
-    }
-    await pages[9].getByRole("button", { name: "退出" }).click();
-    const code = await within(mode, 15000);
-    check(code === 0, `exit ${code}: ${mode.log()}`);
-    for (const page of pages) await page.getByText("禅叠馆已退出").waitFor({ timeout: 15000 });
-    await context.close();
+    await tenTabs(browser, home, { sharedWorkers: true });
+  },
+
+  async "ten tabs of a browser without shared workers beat instead, all stay usable, and 退出 reaches every one"({
+    browser,
+    home,
+  }) {
+    await tenTabs(browser, home, { sharedWorkers: false });
   },
 
   async "without a desktop portal, 导入平台库 offers a path field that imports an export file"({ browser, home }) {

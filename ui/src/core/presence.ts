@@ -1,13 +1,13 @@
 // The page's presence in the browser mode (`zenfold browser`, and `zenfold`
 // on a system without the window).
 //
-// There the local server lives only while a page is open. Each page holds one
-// streaming request, GET /v1/presence, for as long as it lives: a held
-// connection, not a timer, because browsers slow the timers of hidden tabs
-// down. The same request tells the page that it runs in the browser mode
-// (answered 200; `zenfold serve` and the development server answer 404), so
-// only then does the page offer "退出", which ends the server at once
-// (POST /v1/quit). When the stream ends and the server can no longer be
+// There the local server lives only while a page is open. The page's
+// presence is one streaming request, GET /v1/presence, held for as long as
+// it lives: a held connection, not a timer, because browsers slow the timers
+// of hidden tabs down. The same request (or the first beat, below) tells the
+// page that it runs in the browser mode (answered 200; `zenfold serve` and
+// the development server refuse it), so only then does the page offer
+// "退出", which ends the server at once (POST /v1/quit). When the stream ends and the server can no longer be
 // reached, the mode has ended (this or another page quit): the page says so.
 //
 // A browser gives each host only six connections, shared by all its tabs: a
@@ -15,17 +15,20 @@
 // from the sixth tab on. Where the browser has shared workers, one worker
 // per browser holds the request for all the pages of the origin and tells
 // them its state (presenceWorker.ts); the browser ends the worker, and so
-// the request, when the last of them closes.
+// the request, when the last of them closes. Where it has none, each page
+// beats every 20 s instead of holding a request (presenceBeat.ts), and a
+// failed beat after the server went away says that the mode has ended.
 import { useSyncExternalStore } from "react";
 
+import { BEAT_INTERVAL_MS, beatPresence } from "./presenceBeat";
 import {
   bearer,
-  holdPresence,
   type PresenceState,
   type PresenceWorkerHold,
   type PresenceWorkerState,
 } from "./presenceHold";
 
+export { BEAT_INTERVAL_MS, BEAT_PATH } from "./presenceBeat";
 export { PRESENCE_PATH, holdPresence } from "./presenceHold";
 export type { PresenceHold, PresenceState } from "./presenceHold";
 
@@ -36,18 +39,18 @@ export interface PagePresence {
   subscribe(listener: () => void): () => void;
   /** Ends the browser mode for every page; never rejects. */
   quit(): Promise<void>;
-  /** Lets go of the held request without ending anything; for tests. */
+  /** Lets go of the held request (or stops beating) without ending anything; for tests. */
   stop(): void;
 }
 
 export interface PresenceOptions {
   baseUrl: string;
   token: () => Promise<string | undefined>;
-  /** How long to wait before holding the request again after it broke off. */
-  retryMs?: number;
+  /** Between two beats, where the browser has no shared workers. */
+  beatMs?: number;
 }
 
-export function startPagePresence({ baseUrl, token, retryMs = 1000 }: PresenceOptions): PagePresence {
+export function startPagePresence({ baseUrl, token, beatMs = BEAT_INTERVAL_MS }: PresenceOptions): PagePresence {
   let state: PresenceState = "checking";
   const listeners = new Set<() => void>();
   const controller = new AbortController();
@@ -78,10 +81,10 @@ export function startPagePresence({ baseUrl, token, retryMs = 1000 }: PresenceOp
     port.start();
     void token().then((value) => port.postMessage({ baseUrl, token: value } satisfies PresenceWorkerHold));
   } else {
-    void holdPresence({
+    void beatPresence({
       baseUrl,
       token,
-      retryMs,
+      intervalMs: beatMs,
       signal: controller.signal,
       holding: () => !leaving,
       report: set,
