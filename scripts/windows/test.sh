@@ -23,6 +23,30 @@ limit=${ZF_WIN_TEST_TIMEOUT:-900}
 # programs, which Wine starts by their full path.
 export ZF_TEST_TOOLS_DIR=${ZF_TEST_TOOLS_DIR:-/usr/bin}
 
+# with_display WIDTHxHEIGHT COMMAND...: runs the command on an Xvfb display of
+# its own. Xvfb picks a free display number itself (-displayfd), so runs at
+# the same time never share one, as xvfb-run -a's guess can.
+with_display() {
+  local size=$1 fifo number xvfb status
+  shift
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  read -r -t 20 number <"$fifo"
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    kill "$xvfb" 2>/dev/null
+    echo "with_display: Xvfb did not start" >&2
+    return 1
+  fi
+  DISPLAY=":$number" "$@"
+  status=$?
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  return "$status"
+}
+
 passed=0
 failed=0
 own_process='ApiServerLanes.*'
@@ -51,9 +75,9 @@ for exe in "$build"/bin/*_tests.exe; do
   # window's opening size.
   display=()
   case "$name" in
-    zf-webview2_tests | zf-updater_tests) display=(xvfb-run -a -s "-screen 0 1920x1080x24") ;;
+    zf-webview2_tests | zf-updater_tests) display=(with_display 1920x1080) ;;
   esac
-  ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" "${display[@]}" wine "$exe" --gtest_brief=1 \
+  ZF_SOURCE_DIR="$root" "${display[@]}" timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 \
     --gtest_filter="-$own_process:SystemFileDialog.*" \
     >"$log" 2>&1
   status=$?
@@ -75,7 +99,7 @@ for exe in "$build"/bin/*_tests.exe; do
   # process of their own with a display (the server's other cases must not
   # have one, or their message boxes would wait for a click).
   if [ "$name" = zf-server_tests ]; then
-    ZF_SOURCE_DIR="$root" timeout -k 10 "$limit" xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" --gtest_brief=1 \
+    ZF_SOURCE_DIR="$root" with_display 1280x1024 timeout -k 10 "$limit" wine "$exe" --gtest_brief=1 \
       --gtest_filter="SystemFileDialog.*" >"$log.own" 2>&1
     dialog_status=$?
     [ "$status" -eq 0 ] && status=$dialog_status
