@@ -40,8 +40,13 @@ with_display() {
     echo "with_display: Xvfb did not start" >&2
     return 1
   fi
+  # Wine's desktop process stays with the display it was started on (its
+  # size becomes the work area of every later program): a new one starts
+  # with this display and ends with it.
+  wineserver -k >/dev/null 2>&1
   DISPLAY=":$number" "$@"
   status=$?
+  wineserver -k >/dev/null 2>&1
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   return "$status"
