@@ -35,7 +35,11 @@ print_steps() {
 in_background() {
   local status_file=$1 name=$2
   shift 2
+  # A session of its own is also a scheduling group of its own, which the
+  # kernel (with autogroups) shares the cores with equally whatever the nice
+  # value of its processes: the group itself is set to the lowest priority.
   setsid bash -c '. scripts/lib/step.sh
+    echo 19 >/proc/self/autogroup 2>/dev/null || true
     status_file=$1 name=$2
     shift 2
     step_begin
