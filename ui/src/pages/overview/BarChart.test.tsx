@@ -1,6 +1,6 @@
 import { render, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { BarChart } from "./BarChart";
+import { BarChart, fitLabel } from "./BarChart";
 
 describe("BarChart", () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -60,5 +60,17 @@ describe("BarChart", () => {
     );
     expect(getByRole("img", { name: "一款" })).toBeInTheDocument();
     expect(container.querySelector("svg")).toBeNull();
+  });
+});
+
+describe("fitLabel", () => {
+  it.each([
+    ["Dota 2", 140, "Dota 2"],
+    ["Sid Meier's Civilization VI", 140, "Sid Meier's Civiliz…"],
+    ["Sid Meier's Civilization VI", 300, "Sid Meier's Civilization VI"],
+    ["荒野大镖客：救赎 2", 140, "荒野大镖客：救赎 2"],
+    ["席德·梅尔的文明 VI：完整版合集", 100, "席德·梅尔的文…"],
+  ])("cuts %s to the width %i from its end", (label, width, shown) => {
+    expect(fitLabel(label, width)).toBe(shown);
   });
 });

@@ -6,6 +6,25 @@ import { useEffect, useRef } from "react";
 import { BarChart as ChartistBarChart, type BarChartOptions } from "chartist";
 import "./charts.css";
 
+/**
+ * A label cut to what `width` pixels of the charts' 12 px text hold, with
+ * "…" at its end: the labels are drawn right-aligned in a box of their own,
+ * where a longer one would lose its start. Han and other wide characters
+ * count twice.
+ */
+export function fitLabel(label: string, width: number): string {
+  const room = Math.floor((width - 8) / 6.5);
+  const cost = (char: string) =>
+    /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/.test(char) ? 2 : 1;
+  const chars = Array.from(label);
+  if (chars.reduce((sum, char) => sum + cost(char), 0) <= room) return label;
+  // Room for the "…" too.
+  let used = 1;
+  let kept = 0;
+  while (kept < chars.length && used + cost(chars[kept]) <= room) used += cost(chars[kept++]);
+  return chars.slice(0, kept).join("").trimEnd() + "…";
+}
+
 export interface BarChartProps {
   /** One label per bar, in order. */
   labels: readonly string[];
@@ -60,7 +79,7 @@ export function BarChart({
             labelInterpolationFnc: (label: unknown, index: number) => (index % labelEvery === 0 ? String(label) : ""),
           },
       axisY: horizontal
-        ? { showGrid: false, offset: labelWidth }
+        ? { showGrid: false, offset: labelWidth, labelInterpolationFnc: (label: unknown) => fitLabel(String(label), labelWidth) }
         : { onlyInteger: true, showLabel: false, offset: 0 },
     };
     const count = labels.length;
