@@ -66,10 +66,11 @@ describe("BarChart", () => {
 describe("fitLabel", () => {
   it.each([
     ["Dota 2", 140, "Dota 2"],
-    ["Sid Meier's Civilization VI", 140, "Sid Meier's Civiliz…"],
+    ["Sid Meier's Civilization VI", 140, "Sid Meier's Civ…"],
+    ["Monster Hunter: World", 140, "Monster Hunter:…"],
     ["Sid Meier's Civilization VI", 300, "Sid Meier's Civilization VI"],
     ["荒野大镖客：救赎 2", 140, "荒野大镖客：救赎 2"],
-    ["席德·梅尔的文明 VI：完整版合集", 100, "席德·梅尔的文…"],
+    ["席德·梅尔的文明 VI：完整版合集", 100, "席德·梅尔的…"],
   ])("cuts %s to the width %i from its end", (label, width, shown) => {
     expect(fitLabel(label, width)).toBe(shown);
   });

@@ -7,21 +7,21 @@ import { BarChart as ChartistBarChart, type BarChartOptions } from "chartist";
 import "./charts.css";
 
 /**
- * A label cut to what `width` pixels of the charts' 12 px text hold, with
- * "…" at its end: the labels are drawn right-aligned in a box of their own,
- * where a longer one would lose its start. Han and other wide characters
- * count twice.
+ * A label cut to what `width` pixels of the charts' 12 px text hold (less the
+ * label's padding), with "…" at its end: the labels are drawn right-aligned
+ * in a box of their own, where a longer one would lose its start. Wide
+ * characters (Han, kana, Hangul, full-width forms) are taken as 12 px, the
+ * others as 7 px, a little more than most are.
  */
 export function fitLabel(label: string, width: number): string {
-  const room = Math.floor((width - 8) / 6.5);
-  const cost = (char: string) =>
-    /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/.test(char) ? 2 : 1;
+  const room = width - 20;
+  const pixels = (char: string) =>
+    /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/.test(char) ? 12 : 7;
   const chars = Array.from(label);
-  if (chars.reduce((sum, char) => sum + cost(char), 0) <= room) return label;
-  // Room for the "…" too.
-  let used = 1;
+  if (chars.reduce((sum, char) => sum + pixels(char), 0) <= room) return label;
+  let used = 12; // the "…"
   let kept = 0;
-  while (kept < chars.length && used + cost(chars[kept]) <= room) used += cost(chars[kept++]);
+  while (kept < chars.length && used + pixels(chars[kept]) <= room) used += pixels(chars[kept++]);
   return chars.slice(0, kept).join("").trimEnd() + "…";
 }
 
