@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { settleVisibleCovers } from "./coverTiming.mjs";
-import { launchBrowser, OFFLINE_RESOLVER_ARGS, openPage, runTests, searchWall, startMachine, wallFilteredWith } from "./harness.mjs";
+import { launchBrowser, OFFLINE_RESOLVER_ARGS, runFile, searchWall, startMachine, visitor, wallFilteredWith } from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-demo-wall-"));
 const BANNER = "演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向你的 Steam 文件夹后重新打开即可。";
@@ -16,11 +16,7 @@ const BANNER = "演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向�
 const machine = await startMachine({ demo: true });
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 
-async function visit(path, options = {}) {
-  const page = await openPage(browser, machine, { answerOutside: false, ...options });
-  await page.goto(machine.baseUrl + path);
-  return page;
-}
+const visit = visitor(browser, machine, { answerOutside: false });
 
 /** The number of games the wall says it shows. */
 async function wallCount(page) {
@@ -356,11 +352,7 @@ const tests = [
   ],
 ];
 
-let ok = false;
-try {
-  ok = await runTests(tests, { filter: process.argv[2] });
-} finally {
+await runFile(tests, async () => {
   await browser.close();
   await machine.stop();
-}
-process.exitCode = ok ? 0 : 1;
+});

@@ -261,3 +261,26 @@ export async function searchWall(page, text) {
 export function wallFilteredWith(page, text) {
   return page.waitForFunction((typed) => document.querySelector("[data-search]")?.getAttribute("data-search") === typed, text);
 }
+
+/** A function that opens `path` of `machine` in a new page of `browser`, with openPage's options. */
+export function visitor(browser, machine, defaults = {}) {
+  return async (path, options = {}) => {
+    const page = await openPage(browser, machine, { ...defaults, ...options });
+    await page.goto(machine.baseUrl + path);
+    return page;
+  };
+}
+
+/**
+ * Runs a file's cases (the command line's first argument filters them by
+ * name), then `close()` whatever happened, and sets the exit code.
+ */
+export async function runFile(tests, close) {
+  let ok = false;
+  try {
+    ok = await runTests(tests, { filter: process.argv[2] });
+  } finally {
+    await close();
+  }
+  process.exitCode = ok ? 0 : 1;
+}

@@ -3,7 +3,7 @@
 // the address, the keyboard, and a wall of 20,000 games.
 // Run: node ui/e2e/library.e2e.mjs [name filter]
 import assert from "node:assert/strict";
-import { launchBrowser, openPage, runTests, searchWall, startMachine, text, wallCount, wallFilteredWith } from "./harness.mjs";
+import { launchBrowser, openPage, runFile, searchWall, startMachine, text, visitor, wallCount, wallFilteredWith } from "./harness.mjs";
 
 const WALL_GAMES = 20_000;
 
@@ -11,11 +11,7 @@ const machine = await startMachine();
 let bigMachine = null;
 const browser = await launchBrowser();
 
-async function visit(path, options) {
-  const page = await openPage(browser, machine, options);
-  await page.goto(machine.baseUrl + path);
-  return page;
-}
+const visit = visitor(browser, machine);
 
 const tests = [
   [
@@ -252,12 +248,8 @@ const tests = [
   ],
 ];
 
-let ok = false;
-try {
-  ok = await runTests(tests, { filter: process.argv[2] });
-} finally {
+await runFile(tests, async () => {
   await browser.close();
   await machine.stop();
   await bigMachine?.stop();
-}
-process.exitCode = ok ? 0 : 1;
+});

@@ -7,18 +7,14 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchBrowser, openPage, runTests, startMachine, text, wallCount } from "./harness.mjs";
+import { launchBrowser, openPage, runFile, startMachine, text, visitor } from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || "";
 
 const machine = await startMachine();
 const browser = await launchBrowser();
 
-async function visit(path, options) {
-  const page = await openPage(browser, machine, options);
-  await page.goto(machine.baseUrl + path);
-  return page;
-}
+const visit = visitor(browser, machine);
 
 const tests = [
   [
@@ -322,11 +318,7 @@ if (SCREENSHOTS) {
   ]);
 }
 
-let ok = false;
-try {
-  ok = await runTests(tests, { filter: process.argv[2] });
-} finally {
+await runFile(tests, async () => {
   await browser.close();
   await machine.stop();
-}
-process.exitCode = ok ? 0 : 1;
+});
