@@ -31,14 +31,17 @@ print_steps() {
 # priority in a session of its own (so that the whole job can be stopped if
 # this script ends first), its output in STATUS_FILE.log. STATUS_FILE appears
 # when it is done and holds its exit status, then its step line. Sets
-# background_pid.
+# background_pid. The job is not a child of this script (started from a
+# subshell that ends at once), or its CPU time would count in the step
+# running when it ends.
 in_background() {
   local status_file=$1 name=$2
   shift 2
   # A session of its own is also a scheduling group of its own, which the
   # kernel (with autogroups) shares the cores with equally whatever the nice
   # value of its processes: the group itself is set to the lowest priority.
-  setsid bash -c '. scripts/lib/step.sh
+  (setsid bash -c 'echo $$ >"$1.pid"
+    . scripts/lib/step.sh
     echo 19 >/proc/self/autogroup 2>/dev/null || true
     status_file=$1 name=$2
     shift 2
@@ -47,9 +50,13 @@ in_background() {
     status=$?
     step_line "$name" >/dev/null
     echo "$status $step_text" >"$status_file.tmp" && mv "$status_file.tmp" "$status_file"' \
-    _ "$status_file" "$name" "$@" </dev/null >/dev/null 2>&1 &
-  background_pid=$!
-  background_jobs+=("$background_pid")
+    _ "$status_file" "$name" "$@" </dev/null >/dev/null 2>&1 &)
+  background_pid=
+  for _ in $(seq 1 100); do
+    background_pid=$(cat "$status_file.pid" 2>/dev/null) && [ -n "$background_pid" ] && break
+    sleep 0.05
+  done
+  [ -n "$background_pid" ] && background_jobs+=("$background_pid")
 }
 
 step_begin
