@@ -4,19 +4,14 @@
 // a short POST /v1/presence/beat every 20 s, answered at once. The server
 // counts a page as present for five minutes after its last beat, since
 // browsers slow the timers of hidden tabs down.
-import { bearer, type PresenceState } from "./presenceHold";
+import { bearer, type PresenceHold } from "./presenceHold";
 
 export const BEAT_PATH = "/v1/presence/beat";
 export const BEAT_INTERVAL_MS = 20_000;
 
-export interface PresenceBeat {
-  baseUrl: string;
-  token: () => Promise<string | undefined>;
+/** The held request's settings, with the time between beats in place of its retry delay. */
+export interface PresenceBeat extends Omit<PresenceHold, "retryMs"> {
   intervalMs: number;
-  signal: AbortSignal;
-  /** Still wanted; false once the page let go or quit. */
-  holding: () => boolean;
-  report: (state: PresenceState) => void;
 }
 
 /**
