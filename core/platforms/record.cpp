@@ -75,7 +75,7 @@ std::string member_text(const Json& object, std::string_view key) {
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_json_within(text, kMaxOutsideJsonDepth);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }
