@@ -263,8 +263,10 @@ class Connection {
     shut_down_sending(socket_);
     const auto until = Clock::now() + kLingerTime;
     std::string dropped;
-    while (dropped.size() < kLingerBytes && read_more(until, dropped) == Read::More) {
-      if (dropped.size() > kReadSize) dropped.clear();
+    std::size_t total = 0;
+    while (total < kLingerBytes && read_more(until, dropped) == Read::More) {
+      total += dropped.size();
+      dropped.clear();
     }
   }
 
