@@ -130,16 +130,15 @@ std::optional<ImportedGame> imported_game_from_entry(const Json& entry, ExportSt
 Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std::string_view file_name) {
   std::optional<Json> document;
   std::string parse_error;
-  // Walking the document recurses once a level: deeper files are refused
-  // before the parser builds them.
-  if (json_nesting(text, kMaxOutsideJsonDepth).depth > kMaxOutsideJsonDepth) {
-    parse_error = fmt::format("嵌套超过 {} 层", kMaxOutsideJsonDepth);
-  } else {
-    try {
-      document = Json::parse(text);
-    } catch (const Json::exception& error) {
-      parse_error = error.what();
-    }
+  try {
+    // Copying or writing a value recurses once a level: whatever nests
+    // deeper than the bound is left out as it is parsed, so that the tree
+    // kept is never deeper.
+    document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      return depth <= static_cast<int>(kMaxOutsideJsonDepth);
+    });
+  } catch (const Json::exception& error) {
+    parse_error = error.what();
   }
   auto store = recognize_export_store(document, file_name);
   if (!store) return make_unexpected(ExportError{ExportErrorKind::Unrecognised, std::string(kUnrecognised)});

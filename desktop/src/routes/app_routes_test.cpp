@@ -81,6 +81,12 @@ class AppRoutesTest : public ::testing::Test {
   }
 };
 
+// Every command the routes answer.
+constexpr const char* kCommandNames[] = {
+    "core_info",    "steam_root", "library",          "collections",  "game_achievements", "achievement_overview",
+    "game_badges",  "steam_names", "platforms",       "import_platforms", "open_external",  "launch_game",
+    "check_update", "install_update"};
+
 struct CommandCase {
   const char* name;
   const char* path;
@@ -157,6 +163,25 @@ TEST_F(AppRoutesTest, RejectsUndecodableArgumentsWithTheDispatchersText) {
     const Json answer = Json::parse(response.body);
     ASSERT_TRUE(answer.is_string()) << response.body;
     EXPECT_TRUE(answer.get<std::string>().starts_with("invalid args `appid` for command `game_badges`: ")) << answer;
+  }
+}
+
+// The windows' and the loopback server's one way in: a million levels (the
+// body's limit holds that much when left open) and one level too many are
+// refused before anything walks them, for every command alike.
+TEST_F(AppRoutesTest, RefusesArgumentsNestedTooDeepForEveryCommand) {
+  AppRoutes routes(window_options());
+  const std::string million(1'000'000, '[');
+  const std::string sixty_five = std::string(64, '[') + std::string(64, ']');
+  for (const char* command : kCommandNames) {
+    for (const std::string* nested : {&million, &sixty_five}) {
+      const AppResponse response =
+          send(routes, "POST", std::string("/v1/commands/") + command, "{\"a\":1,\"x\":" + *nested + "}");
+      EXPECT_EQ(response.status, 400) << command;
+      EXPECT_EQ(Json::parse(response.body, nullptr, false),
+                Json(std::string("invalid args `x` for command `") + command + "`: nested deeper than 64 levels"))
+          << command << ": " << response.body.substr(0, 200);
+    }
   }
 }
 
