@@ -345,6 +345,10 @@ struct ApiServer::Impl {
   // The older GET routes, kept for scripts: the same commands on the same
   // lanes, answered with {"error", "detail"} bodies.
   void serve_api(const httplib::Request& req, httplib::Response& res) {
+    if (const auto gone = api_route_gone(req.path)) {
+      send_error(res, 405, "method_not_allowed", fmt::format("只支持 POST {}{}", kCommandsPrefix, *gone));
+      return;
+    }
     auto call = api_call_for(req.path, req.params);
     if (!call) {
       send_error(res, 404, "not_found", fmt::format("没有这个接口：{}", req.path));
