@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { BRIDGE_GLOBAL } from "./bridge";
+import { TEST_HOST_GLOBAL } from "./windowHost";
 import { CoverImage, coverCandidates, coverSources, placeholderGradient, forgetCoverFailures } from "./CoverImage";
 import { localCoverUrl } from "./localCover";
 
@@ -23,7 +23,7 @@ describe("coverCandidates", () => {
 
 describe("coverSources", () => {
   afterEach(() => {
-    delete (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
+    delete (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL];
   });
 
   it("puts the picture of the local Steam cache before the remote candidates", () => {
@@ -36,7 +36,7 @@ describe("coverSources", () => {
 
   it("asks the page's own origin inside the shell and the local API server in a browser", () => {
     expect(localCoverUrl(570)).toBe(`${window.location.origin}/covers/570`);
-    (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] = { invoke: async () => null };
+    (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL] = { invoke: async () => null };
     expect(localCoverUrl(570)).toBe("/covers/570");
   });
 });

@@ -1,239 +1,75 @@
-import { BRIDGE_GLOBAL, createOriginBridge, getBridge, isDesktopShell, type ZfBridge } from "./bridge";
+import { type ArgsOf, type CommandName, type NoArgs, type ResultOf, commandNames } from "@/api/commands";
 import { toCommandError } from "./commandError";
-import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, SEPARATE_CORE_URL, coreBaseUrlFor } from "./config";
+import { coreBaseUrlFor } from "./config";
 import { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 import { beginBrowserSession, sessionToken } from "./session";
 import { invokeCommand } from "./transport";
-import type {
-  AchievementOverview,
-  AchievementReport,
-  BadgeReport,
-  CommandError,
-  CoreInfo,
-  CoreResult,
-  LaunchAnswer,
-  LaunchRequest,
-  PlatformGame,
-  PlatformListing,
-  PlatformsQuery,
-  SteamCollection,
-  SteamGame,
-  SteamNameMap,
-  SteamRootInfo,
-} from "./types";
+import type { CoreResult } from "./types";
+import { TEST_HOST_GLOBAL, inDesktopWindow, originHost, windowHost, type WindowHost } from "./windowHost";
 
 /**
- * One operation per native command. No operation ever throws or rejects:
- * failures come back as { ok: false, error }, and steamNames answers null for
- * them, so that the ids of a failed call can be asked again.
+ * One call per native command, named and typed by the command list
+ * (api/commands.ts). No call ever throws or rejects: failures come back as
+ * { ok: false, error }.
  */
-export interface CoreClient {
-  coreInfo(): Promise<CoreResult<CoreInfo>>;
-  steamRoot(): Promise<CoreResult<SteamRootInfo>>;
-  collections(): Promise<CoreResult<SteamCollection[]>>;
-  library(): Promise<CoreResult<SteamGame[]>>;
-  achievements(appid: number): Promise<CoreResult<AchievementReport>>;
-  achievementOverview(): Promise<CoreResult<AchievementOverview>>;
-  badges(appid: number): Promise<CoreResult<BadgeReport>>;
-  /** The names found; null when the call itself failed (an empty result is an empty map). */
-  steamNames(ids: readonly number[]): Promise<SteamNameMap | null>;
-  /** The records, or with `withNotes` the records and the sources' notes (older servers answer the records alone). */
-  platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[] | PlatformListing>>;
-  /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
-  launchGame(request: LaunchRequest): Promise<CoreResult<LaunchAnswer>>;
-}
+export type CoreClient = {
+  [N in CommandName]: (
+    ...args: ArgsOf<N> extends NoArgs ? [args?: NoArgs] : [args: ArgsOf<N>]
+  ) => Promise<CoreResult<ResultOf<N>>>;
+};
 
 export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
-export interface BridgeClientOptions {
+export interface CommandClientOptions {
   invoke: InvokeFn;
 }
 
-export interface HttpClientOptions {
-  baseUrl: string;
-  /** The bearer token, or a function asked before every request. */
-  token?: string | (() => string | undefined | Promise<string | undefined>);
-  timeoutMs?: number;
-}
-
-function failure<T>(error: CommandError): CoreResult<T> {
-  return { ok: false, error };
-}
-
-function hasImportPaths(query: PlatformsQuery | undefined): query is PlatformsQuery & { importPaths: readonly string[] } {
-  return Array.isArray(query?.importPaths) && query.importPaths.length > 0;
-}
-
-function isNameMap(value: unknown): value is SteamNameMap {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
-
-export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient {
-  async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<CoreResult<T>> {
+/** A client whose every call goes through `invoke` (the page's transport, or a test's). */
+export function createCommandClient({ invoke }: CommandClientOptions): CoreClient {
+  async function call(command: CommandName, args: object = {}): Promise<CoreResult<unknown>> {
     try {
-      return { ok: true, data: (await invoke(command, args)) as T };
+      return { ok: true, data: await invoke(command, { ...args }) };
     } catch (reason) {
-      return failure(toCommandError(reason));
+      return { ok: false, error: toCommandError(reason) };
     }
   }
-
-  return {
-    coreInfo: () => call("core_info"),
-    steamRoot: () => call("steam_root"),
-    collections: () => call("collections"),
-    library: () => call("library"),
-    achievements: (appid) => call("game_achievements", { appid }),
-    achievementOverview: () => call("achievement_overview"),
-    badges: (appid) => call("game_badges", { appid }),
-    async steamNames(ids) {
-      if (ids.length === 0) return {};
-      const result = await call<unknown>("steam_names", { ids: [...ids] });
-      if (!result.ok) return null;
-      return isNameMap(result.data) ? result.data : {};
-    },
-    platforms(query) {
-      const gogUsername = query?.gogUsername ?? null;
-      const notes = query?.withNotes === true ? { withNotes: true } : {};
-      if (hasImportPaths(query)) {
-        return call("import_platforms", { paths: [...query.importPaths], gogUsername, ...notes });
-      }
-      return call("platforms", { gogUsername, ...notes });
-    },
-    launchGame: (request) => call("launch_game", { ...request }),
-  };
-}
-
-/** The request path of the platforms operation over HTTP. */
-export function platformsPath(query?: PlatformsQuery): string {
-  const params = new URLSearchParams();
-  const gogUsername = query?.gogUsername;
-  if (typeof gogUsername === "string" && gogUsername !== "") params.append("gog", gogUsername);
-  if (query?.withNotes === true) params.append("notes", "1");
-  if (hasImportPaths(query)) {
-    params.append("paths", query.importPaths.join("\u001f"));
-    return `/v1/platforms/import?${params.toString()}`;
-  }
-  const search = params.toString();
-  return search === "" ? "/v1/platforms" : `/v1/platforms?${search}`;
-}
-
-/** The request path of launch_game over HTTP. */
-export function launchPath(request: LaunchRequest): string {
-  const params = new URLSearchParams();
-  if ("appid" in request) params.append("appid", String(request.appid));
-  else params.append("mediaKey", request.mediaKey);
-  params.append("action", request.action);
-  return `/v1/launch?${params.toString()}`;
-}
-
-function bodyField(body: unknown, key: string): string | null {
-  if (body === null || typeof body !== "object" || Array.isArray(body)) return null;
-  const value = (body as Record<string, unknown>)[key];
-  return typeof value === "string" ? value : null;
-}
-
-export function createHttpClient(options: HttpClientOptions): CoreClient {
-  const baseUrl = options.baseUrl.replace(/\/+$/, "");
-  const timeoutMs = options.timeoutMs ?? DEFAULT_HTTP_TIMEOUT_MS;
-
-  async function get<T>(path: string): Promise<CoreResult<T>> {
-    if (baseUrl === "") {
-      return failure({ code: "channel_unavailable", detail: "未配置 core 地址（HTTP 通道需要 baseUrl）" });
-    }
-    const controller = new AbortController();
-    let timedOut = false;
-    const timer = setTimeout(() => {
-      timedOut = true;
-      controller.abort();
-    }, timeoutMs);
-    try {
-      const headers: Record<string, string> = {};
-      const token = typeof options.token === "function" ? await options.token() : options.token;
-      if (token) headers.Authorization = `Bearer ${token}`;
-      const response = await fetch(baseUrl + path, { method: "GET", headers, signal: controller.signal });
-      const text = await response.text();
-      let body: unknown = null;
-      if (text !== "") {
-        try {
-          body = JSON.parse(text);
-        } catch {
-          return failure({ code: "invalid_response", detail: "响应不是合法 JSON" });
-        }
-      }
-      if (response.status < 200 || response.status > 299) {
-        return failure({
-          code: bodyField(body, "error") ?? `http_${response.status}`,
-          detail: bodyField(body, "detail") ?? `HTTP ${response.status}`,
-        });
-      }
-      return { ok: true, data: body as T };
-    } catch (reason) {
-      if (timedOut) return failure({ code: "timeout", detail: `请求超时（${timeoutMs}ms）` });
-      return failure({ code: "network_error", detail: String(reason) });
-    } finally {
-      clearTimeout(timer);
-    }
-  }
-
-  const withAppid = (path: string, appid: number) => `${path}?appid=${encodeURIComponent(appid)}`;
-
-  return {
-    coreInfo: () => get("/v1/core"),
-    steamRoot: () => get("/v1/steam/root"),
-    collections: () => get("/v1/steam/collections"),
-    library: () => get("/v1/steam/library"),
-    achievements: (appid) => get(withAppid("/v1/steam/achievements", appid)),
-    achievementOverview: () => get("/v1/steam/achievements/overview"),
-    badges: (appid) => get(withAppid("/v1/steam/badges", appid)),
-    async steamNames(ids) {
-      if (ids.length === 0) return {};
-      const result = await get<unknown>(`/v1/steam/names?ids=${ids.map((id) => encodeURIComponent(id)).join(",")}`);
-      if (!result.ok) return null;
-      return isNameMap(result.data) ? result.data : {};
-    },
-    platforms: (query) => get(platformsPath(query)),
-    launchGame: (request) => get(launchPath(request)),
-  };
+  return Object.fromEntries(commandNames.map((name) => [name, (args?: object) => call(name, args)])) as CoreClient;
 }
 
 /**
  * Chooses the page's one transport: requests to the page's own origin, which
  * every host answers the same way (the two windows, the browser mode,
- * `zenfold serve` and the development server forwarding to it). A
- * development build with VITE_ZF_CORE_URL set talks HTTP to that server
- * instead; a test may install its own bridge object.
+ * `zenfold serve`, and the development server forwarding /v1 to it); a test
+ * may install a host object of its own.
  */
 export function selectCoreClient(): CoreClient {
   if (typeof window !== "undefined") {
-    const installed = (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL] as { invoke?: unknown } | undefined;
+    const installed = (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL] as { invoke?: unknown } | undefined;
     if (installed && typeof installed.invoke === "function") {
       const invoke = installed.invoke as InvokeFn;
-      return createBridgeClient({ invoke: (command, args) => invoke.call(installed, command, args) });
+      return createCommandClient({ invoke: (command, args) => invoke.call(installed, command, args) });
     }
   }
-  if (SEPARATE_CORE_URL !== "") {
-    return createHttpClient({ baseUrl: SEPARATE_CORE_URL, token: sessionToken, timeoutMs: CORE_TIMEOUT_MS });
-  }
-  if (!isDesktopShell() && typeof window !== "undefined") beginBrowserSession(window.location.origin);
-  return createBridgeClient({ invoke: (command, args) => invokeCommand(command, args) });
+  if (!inDesktopWindow() && typeof window !== "undefined") beginBrowserSession(window.location.origin);
+  return createCommandClient({ invoke: (command, args) => invokeCommand(command, args) });
 }
 
 /**
- * The calls Settings needs to check and install updates: the window's bridge,
+ * The calls Settings needs to check and install updates: the window's host,
  * or in the browser mode the same commands over the page's origin. Null where
  * the program does not update itself (`zenfold serve`, a development server).
  */
-export function updaterBridge(): ZfBridge | null {
-  const bridge = getBridge();
-  if (bridge) return bridge;
-  if (pagePresence()?.state() === "browser") return createOriginBridge({ shell: false });
+export function updaterHost(): WindowHost | null {
+  const host = windowHost();
+  if (host) return host;
+  if (pagePresence()?.state() === "browser") return originHost({ windowOperations: false });
   return null;
 }
 
 /** True where Settings can check and install updates; follows the browser mode's presence. */
 export function useUpdaterAvailable(): boolean {
   const presence = usePresenceState();
-  return isDesktopShell() || presence === "browser";
+  return inDesktopWindow() || presence === "browser";
 }
 
 /**
@@ -242,7 +78,7 @@ export function useUpdaterAvailable(): boolean {
  * per page load; call after the client was chosen, which starts the session.
  */
 export function startPresenceOutsideShell(): void {
-  if (isDesktopShell() || pagePresence() !== null || typeof window === "undefined") return;
+  if (inDesktopWindow() || pagePresence() !== null || typeof window === "undefined") return;
   setPagePresence(startPagePresence({ baseUrl: coreBaseUrlFor(window.location), token: sessionToken }));
 }
 

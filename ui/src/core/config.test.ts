@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { getBridge, isDesktopShell } from "./bridge";
+import { windowHost, inDesktopWindow } from "./windowHost";
 import { DEFAULT_CORE_TOKEN, coreBaseUrlFor } from "./config";
 import { selectCoreClient } from "./client";
 
 afterEach(() => {
-  delete window.__ZF_BRIDGE__;
+  delete window.__ZF_TEST_HOST__;
   delete window.__ZF_HOST__;
 });
 
@@ -28,18 +28,18 @@ describe("coreBaseUrlFor", () => {
 });
 
 describe("selectCoreClient", () => {
-  it("uses the bridge inside the shell", async () => {
+  it("uses the installed host inside the window", async () => {
     const invoke = vi.fn(async () => ({ version: "0.1.0", stage: "S1" }));
-    window.__ZF_BRIDGE__ = { invoke } as never;
-    expect(isDesktopShell()).toBe(true);
-    await expect(selectCoreClient().coreInfo()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
+    window.__ZF_TEST_HOST__ = { invoke } as never;
+    expect(inDesktopWindow()).toBe(true);
+    await expect(selectCoreClient().core_info()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
     expect(invoke).toHaveBeenCalledWith("core_info", {});
   });
 
   it("posts commands to the page's own origin with the token outside the window", async () => {
-    expect(isDesktopShell()).toBe(false);
+    expect(inDesktopWindow()).toBe(false);
     const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('{"version":"0.1.0","stage":"S1"}'));
-    await expect(selectCoreClient().coreInfo()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
+    await expect(selectCoreClient().core_info()).resolves.toEqual({ ok: true, data: { version: "0.1.0", stage: "S1" } });
     const [url, init] = fetchSpy.mock.calls[0] ?? [];
     expect(url).toBe("/v1/commands/core_info");
     expect(init?.method).toBe("POST");
@@ -49,9 +49,9 @@ describe("selectCoreClient", () => {
 
   it("reaches the window's own operations on the page's origin inside a window", async () => {
     window.__ZF_HOST__ = "window";
-    expect(isDesktopShell()).toBe(true);
+    expect(inDesktopWindow()).toBe(true);
     const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('["/home/u/a.json"]'));
-    await expect(getBridge()?.openFileDialog?.({ title: "选择", multiple: true })).resolves.toEqual(["/home/u/a.json"]);
+    await expect(windowHost()?.openFileDialog?.({ title: "选择", multiple: true })).resolves.toEqual(["/home/u/a.json"]);
     const [url, init] = fetchSpy.mock.calls[0] ?? [];
     expect(url).toBe("/v1/shell/open_file_dialog");
     expect(JSON.parse(String(init?.body))).toEqual({ title: "选择", multiple: true });

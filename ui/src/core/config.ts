@@ -1,4 +1,4 @@
-// Compiled-in settings of the page's HTTP transport.
+// Compiled-in settings of the page's transport.
 
 /** Where the local API server listens by default. */
 export const DEFAULT_CORE_BASE_URL = "http://127.0.0.1:8787";
@@ -24,18 +24,8 @@ export function buildToken(fromBuild: string | undefined, development: boolean):
   return development ? DEFAULT_CORE_TOKEN : "";
 }
 
-/**
- * A separate local API server for a development build (VITE_ZF_CORE_URL, for
- * example "http://127.0.0.1:8787"): the page then talks to it over its GET
- * routes instead of to its own origin. Empty in every other build.
- */
-export const SEPARATE_CORE_URL: string = ((import.meta.env.VITE_ZF_CORE_URL as string | undefined) ?? "").replace(/\/+$/, "");
-
 /** Requests of the page's own client give up after this long. */
 export const CORE_TIMEOUT_MS = 30000;
-
-/** Default time-out of createHttpClient when the caller gives none. */
-export const DEFAULT_HTTP_TIMEOUT_MS = 15000;
 
 const LOOPBACK_HOSTS = new Set(["127.0.0.1", "localhost"]);
 

@@ -3,9 +3,8 @@
 // browser mode serves the same operation with the system's dialog (the
 // desktop portal on Linux). Where there is none (no portal, `zenfold serve`,
 // a separate development server), the page asks for paths instead.
-import { getBridge, type OpenFileDialogOptions } from "./bridge";
+import { windowHost, type OpenFileDialogOptions } from "./windowHost";
 import { toCommandError } from "./commandError";
-import { SEPARATE_CORE_URL } from "./config";
 import { shellCall } from "./transport";
 
 export type FileChoice =
@@ -27,7 +26,7 @@ function choiceOf(answer: unknown): FileChoice {
 
 /** Asks for files; never rejects. */
 export async function chooseFiles(options: OpenFileDialogOptions): Promise<FileChoice> {
-  const bridge = getBridge();
+  const bridge = windowHost();
   if (bridge) {
     if (!bridge.openFileDialog) return { kind: "unavailable", reason: "这个窗口没有文件对话框" };
     try {
@@ -36,7 +35,6 @@ export async function chooseFiles(options: OpenFileDialogOptions): Promise<FileC
       return { kind: "unavailable", reason: toCommandError(reason).detail };
     }
   }
-  if (SEPARATE_CORE_URL !== "") return { kind: "unavailable", reason: "页面连着单独的 zenfold serve，没有文件对话框" };
   try {
     return choiceOf(await shellCall("open_file_dialog", { ...options }));
   } catch (reason) {

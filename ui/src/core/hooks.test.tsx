@@ -56,8 +56,8 @@ describe("hooks", () => {
         return { ok: true as const, data };
       };
     const client = fakeClient({
-      coreInfo: answer("core_info", { version: "1", stage: "S1" }),
-      steamRoot: answer("steam_root", { path: "/steam", source: "env", markers: { score: 1, markers: [] } }),
+      core_info: answer("core_info", { version: "1", stage: "S1" }),
+      steam_root: answer("steam_root", { path: "/steam", source: "env", markers: { score: 1, markers: [] } }),
       library: answer("library", [] as never[]),
     });
     const { cache, wrapper } = setup(client);
@@ -100,21 +100,24 @@ describe("hooks", () => {
     const achievements = renderHook(() => useAchievements(appid), { wrapper });
     renderHook(() => useBadges(appid), { wrapper });
     expect(achievements.result.current.fetchStatus).toBe("idle");
-    expect(client.achievements).not.toHaveBeenCalled();
-    expect(client.badges).not.toHaveBeenCalled();
+    expect(client.game_achievements).not.toHaveBeenCalled();
+    expect(client.game_badges).not.toHaveBeenCalled();
   });
 
   it("ask for achievements of a positive appid", async () => {
     const report = { appid: 570, available: false, total: 0, unlocked: null, progressAvailable: false, accountId: null, items: [], note: null };
-    const client = fakeClient({ achievements: async () => ({ ok: true, data: report }) });
+    const client = fakeClient({ game_achievements: async () => ({ ok: true, data: report }) });
     const { wrapper } = setup(client);
     const { result } = renderHook(() => useAchievements(570), { wrapper });
     await waitFor(() => expect(result.current.data).toEqual(report));
-    expect(client.achievements).toHaveBeenCalledWith(570);
+    expect(client.game_achievements).toHaveBeenCalledWith({ appid: 570 });
   });
 
   it("keep a separate platforms entry for every user name and path list", async () => {
-    const client = fakeClient({ platforms: async () => ({ ok: true, data: [] }) });
+    const client = fakeClient({
+      platforms: async () => ({ ok: true, data: [] }),
+      import_platforms: async () => ({ ok: true, data: [] }),
+    });
     const { wrapper, cache } = setup(client);
     const { rerender, result } = renderHook(({ name, paths }) => usePlatforms(name, paths), {
       wrapper,
@@ -122,10 +125,10 @@ describe("hooks", () => {
     });
     await waitFor(() => expect(result.current.isSuccess).toBe(true));
     rerender({ name: "me", paths: ["/a.json"] });
-    await waitFor(() => expect(client.platforms).toHaveBeenCalledTimes(2));
-    expect(client.platforms.mock.calls.map(([query]) => query)).toEqual([
-      { gogUsername: "me", importPaths: undefined, withNotes: true },
-      { gogUsername: "me", importPaths: ["/a.json"], withNotes: true },
+    await waitFor(() => expect(client.import_platforms).toHaveBeenCalledTimes(1));
+    expect(client.platforms.mock.calls.map(([args]) => args)).toEqual([{ gogUsername: "me", withNotes: true }]);
+    expect(client.import_platforms.mock.calls.map(([args]) => args)).toEqual([
+      { paths: ["/a.json"], gogUsername: "me", withNotes: true },
     ]);
     expect(cache.getQueryCache().findAll({ queryKey: ["platforms"] }).map((q) => q.queryKey)).toEqual([
       ["platforms", "me", ""],

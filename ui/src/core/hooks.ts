@@ -2,7 +2,7 @@ import { useQuery, type QueryClient } from "@tanstack/react-query";
 import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
-import type { PlatformGame, PlatformListing, PlatformNote } from "./types";
+import type { CoreResult, PlatformGame, PlatformListing, PlatformNote, PlatformsQuery } from "./types";
 
 export const queryKeys = {
   coreInfo: ["core", "info"] as const,
@@ -25,11 +25,11 @@ function isPositiveAppid(appid: number | null | undefined): appid is number {
 // prefetch so that both land on the same cache entries.
 const coreInfoQuery = (client: CoreClient) => ({
   queryKey: queryKeys.coreInfo,
-  queryFn: async () => dataOrThrow(await client.coreInfo()),
+  queryFn: async () => dataOrThrow(await client.core_info()),
 });
 const steamRootQuery = (client: CoreClient) => ({
   queryKey: queryKeys.steamRoot,
-  queryFn: async () => dataOrThrow(await client.steamRoot()),
+  queryFn: async () => dataOrThrow(await client.steam_root()),
 });
 const libraryQuery = (client: CoreClient) => ({
   queryKey: queryKeys.library,
@@ -89,10 +89,20 @@ function asListing(data: PlatformGame[] | PlatformListing | null): PlatformListi
   return { games: Array.isArray(data.games) ? data.games : [], notes };
 }
 
+/** platforms, or import_platforms when the query names export files. */
+export function readPlatforms(client: CoreClient, query: PlatformsQuery = {}): Promise<CoreResult<PlatformGame[] | PlatformListing>> {
+  const gogUsername = query.gogUsername ?? null;
+  const notes = query.withNotes === true ? { withNotes: true } : {};
+  if (Array.isArray(query.importPaths) && query.importPaths.length > 0) {
+    return client.import_platforms({ paths: [...query.importPaths], gogUsername, ...notes });
+  }
+  return client.platforms({ gogUsername, ...notes });
+}
+
 function platformsQuery(client: CoreClient, gogUsername?: string | null, importPaths?: readonly string[] | null) {
   return {
     queryKey: queryKeys.platforms(gogUsername, importPaths),
-    queryFn: async () => asListing(dataOrThrow(await client.platforms({ gogUsername, importPaths, withNotes: true }))),
+    queryFn: async () => asListing(dataOrThrow(await readPlatforms(client, { gogUsername, importPaths, withNotes: true }))),
   };
 }
 
@@ -118,7 +128,7 @@ export function useAchievements(appid?: number | null) {
   const client = useCoreClient();
   return useQuery({
     queryKey: queryKeys.achievements(appid),
-    queryFn: async () => dataOrThrow(await client.achievements(appid as number)),
+    queryFn: async () => dataOrThrow(await client.game_achievements({ appid: appid as number })),
     enabled: isPositiveAppid(appid),
   });
 }
@@ -128,7 +138,7 @@ export function useAchievementOverview(enabled = true) {
   const client = useCoreClient();
   return useQuery({
     queryKey: queryKeys.achievementOverview,
-    queryFn: async () => dataOrThrow(await client.achievementOverview()),
+    queryFn: async () => dataOrThrow(await client.achievement_overview()),
     enabled,
   });
 }
@@ -137,7 +147,7 @@ export function useBadges(appid?: number | null) {
   const client = useCoreClient();
   return useQuery({
     queryKey: queryKeys.badges(appid),
-    queryFn: async () => dataOrThrow(await client.badges(appid as number)),
+    queryFn: async () => dataOrThrow(await client.game_badges({ appid: appid as number })),
     enabled: isPositiveAppid(appid),
   });
 }

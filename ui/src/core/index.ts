@@ -1,23 +1,20 @@
-// The page's data layer: the client over either transport, the query hooks
+// The page's data layer: the command client, the query hooks
 // and the helpers several pages share.
 export * from "./types";
-export { getBridge, isDesktopShell, BRIDGE_GLOBAL } from "./bridge";
-export type { ZfBridge, Unlisten, BridgeEvent, OpenFileDialogOptions, MessageOptions } from "./bridge";
+export { windowHost, inDesktopWindow, TEST_HOST_GLOBAL } from "./windowHost";
+export type { WindowHost, Unlisten, HostEvent, OpenFileDialogOptions, MessageOptions } from "./windowHost";
 export { toCommandError } from "./commandError";
 export {
-  createBridgeClient,
-  createHttpClient,
+  createCommandClient,
   selectCoreClient,
   startPresenceOutsideShell,
   coreClient,
   setCoreClientForTesting,
-  platformsPath,
-  launchPath,
-  updaterBridge,
+  updaterHost,
   useUpdaterAvailable,
 } from "./client";
 export { expectRestart, useRestartExpected } from "./restart";
-export type { CoreClient, BridgeClientOptions, HttpClientOptions, InvokeFn } from "./client";
+export type { CoreClient, CommandClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
 export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";
 export { pageHostOf, usePageHost } from "./pageHost";

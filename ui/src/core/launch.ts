@@ -25,7 +25,7 @@ export function launchNotice(action: LaunchAction, result: CoreResult<LaunchAnsw
 export function useLaunchGame(): (request: LaunchRequest) => Promise<string> {
   const client = useCoreClient();
   return useCallback(
-    async (request: LaunchRequest) => launchNotice(request.action, await client.launchGame(request)),
+    async (request: LaunchRequest) => launchNotice(request.action, await client.launch_game(request)),
     [client],
   );
 }

@@ -3,12 +3,12 @@ import { copyText } from "./clipboard";
 import { openExternal, storeUrl } from "./links";
 
 afterEach(() => {
-  delete window.__ZF_BRIDGE__;
+  delete window.__ZF_TEST_HOST__;
 });
 
 function installBridge(invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>) {
   const bridge = { invoke: vi.fn(invoke) };
-  window.__ZF_BRIDGE__ = bridge as never;
+  window.__ZF_TEST_HOST__ = bridge as never;
   return bridge;
 }
 

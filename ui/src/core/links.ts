@@ -1,4 +1,4 @@
-import { getBridge } from "./bridge";
+import { windowHost } from "./windowHost";
 import { STEAM_STORE } from "./hosts";
 
 /** The Steam store's page of an app. */
@@ -11,7 +11,7 @@ export function storeUrl(appid: number): string {
  * checks the link; a refused or failed open has no visible effect.
  */
 export async function openExternal(url: string): Promise<void> {
-  const bridge = getBridge();
+  const bridge = windowHost();
   if (bridge) {
     try {
       await bridge.invoke("open_external", { url });

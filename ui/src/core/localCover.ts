@@ -1,12 +1,12 @@
 // The cover pictures the Steam client keeps on this machine, served by the
 // native side at "/covers/<appid>" without a token: by the window's own scheme
 // (the page's origin inside the shell) and by the local API server.
-import { isDesktopShell } from "./bridge";
+import { inDesktopWindow } from "./windowHost";
 import { coreBaseUrlFor } from "./config";
 
 /** The local cover address of an appid (a positive integer). */
 export function localCoverUrl(appid: number): string {
-  if (isDesktopShell()) return `/covers/${appid}`;
+  if (inDesktopWindow()) return `/covers/${appid}`;
   const location = typeof window === "undefined" ? null : window.location;
   return `${coreBaseUrlFor(location)}/covers/${appid}`;
 }

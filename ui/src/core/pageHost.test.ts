@@ -5,14 +5,13 @@ import type { PresenceState } from "./presence";
 
 describe("pageHostOf", () => {
   it.each([
-    [true, false, "unavailable", "window"],
-    [true, true, "unavailable", "window"],
-    [false, true, "browser", "serve"],
-    [false, false, "browser", "browser"],
-    [false, false, "ended", "browser"],
-    [false, false, "unavailable", "serve"],
-    [false, false, "checking", "serve"],
-  ] as const)("window %s, separate server %s, presence %s: %s", (desktopShell, separateServer, presence, host) => {
-    expect(pageHostOf({ desktopShell, separateServer, presence: presence as PresenceState })).toBe(host);
+    [true, "unavailable", "window"],
+    [true, "browser", "window"],
+    [false, "browser", "browser"],
+    [false, "ended", "browser"],
+    [false, "unavailable", "serve"],
+    [false, "checking", "serve"],
+  ] as const)("window %s, presence %s: %s", (desktopShell, presence, host) => {
+    expect(pageHostOf({ desktopShell, presence: presence as PresenceState })).toBe(host);
   });
 });

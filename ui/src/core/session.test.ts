@@ -1,8 +1,9 @@
 // The one-time code exchange against a real HTTP server on 127.0.0.1.
 import { afterEach, describe, expect, it } from "vitest";
 import { startTestServer, type TestServer } from "@/test/httpServer";
-import { createHttpClient } from "./client";
+import { createCommandClient } from "./client";
 import { buildToken } from "./config";
+import { invokeCommand } from "./transport";
 import {
   SESSION_TOKEN_KEY,
   beginBrowserSession,
@@ -15,7 +16,7 @@ import {
 let server: TestServer | null = null;
 const posted: { contentType: string | undefined; body: string }[] = [];
 
-/** A server that trades the code "good" once for "tab-token" and answers /v1/core. */
+/** A server that trades the code "good" once for "tab-token" and answers every command as core_info. */
 async function startServer() {
   let spent = false;
   server = await startTestServer((request, response) => {
@@ -35,6 +36,11 @@ async function startServer() {
     response.end('{"version":"0.1.0","stage":"S1"}');
   });
   return server;
+}
+
+/** The page's client over the transport, posting to the server at `baseUrl` with the session's token. */
+function clientOf(baseUrl: string) {
+  return createCommandClient({ invoke: (command, args) => invokeCommand(command, args, baseUrl) });
 }
 
 afterEach(async () => {
@@ -78,10 +84,9 @@ describe("browser session", () => {
     beginBrowserSession(baseUrl);
     expect(window.location.pathname + window.location.search + window.location.hash).toBe("/library?tab=1");
 
-    const client = createHttpClient({ baseUrl, token: sessionToken });
-    await expect(client.coreInfo()).resolves.toMatchObject({ ok: true });
+    await expect(clientOf(baseUrl).core_info()).resolves.toMatchObject({ ok: true });
     expect(posted).toEqual([{ contentType: "application/json", body: '{"code":"good"}' }]);
-    expect(requests.at(-1)).toEqual({ url: "/v1/core", authorization: "Bearer tab-token" });
+    expect(requests.at(-1)).toEqual({ url: "/v1/commands/core_info", authorization: "Bearer tab-token" });
     expect(sessionStorage.getItem(SESSION_TOKEN_KEY)).toBe("tab-token");
   });
 
@@ -89,9 +94,9 @@ describe("browser session", () => {
     const { baseUrl, requests } = await startServer();
     sessionStorage.setItem(SESSION_TOKEN_KEY, "stored-token");
     beginBrowserSession(baseUrl);
-    await createHttpClient({ baseUrl, token: sessionToken }).coreInfo();
+    await clientOf(baseUrl).core_info();
     expect(posted).toEqual([]);
-    expect(requests).toEqual([{ url: "/v1/core", authorization: "Bearer stored-token" }]);
+    expect(requests).toEqual([{ url: "/v1/commands/core_info", authorization: "Bearer stored-token" }]);
   });
 
   it("stores nothing for a refused code and exchanges at most once per load", async () => {

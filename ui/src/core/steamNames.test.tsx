@@ -58,29 +58,38 @@ describe("resolveSteamNames", () => {
   });
 });
 
+/** A steam_names call answering what `names` gives for the batch; null stands for a failed call. */
+function namesCall(names: (batch: number[]) => Promise<SteamNameMap | null>) {
+  return async ({ ids: batch }: { ids: number[] }) => {
+    const answer = await names(batch);
+    if (answer === null) return { ok: false as const, error: { code: "network_error", detail: "x" } };
+    return { ok: true as const, data: answer };
+  };
+}
+
 describe("useSteamNames", () => {
   function wrapperWith(client: ReturnType<typeof fakeClient>) {
     return ({ children }: { children: ReactNode }) => <CoreClientProvider client={client}>{children}</CoreClientProvider>;
   }
 
   it("resolves 45 entries in three calls and merges the names", async () => {
-    const client = fakeClient({ steamNames: async (batch) => namesFor([...batch]) });
+    const client = fakeClient({ steam_names: namesCall(async (batch) => namesFor([...batch])) });
     const { result } = renderHook(() => useSteamNames(entriesOf(ids(45))), { wrapper: wrapperWith(client) });
     await waitFor(() => expect(result.current.size).toBe(45));
-    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([ids(20), ids(20, 21), ids(5, 41)]);
+    expect(client.steam_names.mock.calls.map(([args]) => args.ids)).toEqual([ids(20), ids(20, 21), ids(5, 41)]);
     expect(result.current.get(450)).toBe("game 450");
   });
 
   it("makes no call without Steam ids", () => {
     const client = fakeClient();
     renderHook(() => useSteamNames(entriesOf([null, 0])), { wrapper: wrapperWith(client) });
-    expect(client.steamNames).not.toHaveBeenCalled();
+    expect(client.steam_names).not.toHaveBeenCalled();
   });
 
   it("cancels the earlier run when the shown entries change and keeps earlier names", async () => {
     const slow = deferred<SteamNameMap>();
     const client = fakeClient({
-      steamNames: async (batch) => (batch[0] === 20 ? slow.promise : namesFor([...batch])),
+      steam_names: namesCall(async (batch) => (batch[0] === 20 ? slow.promise : namesFor([...batch]))),
     });
     const { result, rerender } = renderHook(({ list }) => useSteamNames(entriesOf(list)), {
       wrapper: wrapperWith(client),
@@ -93,20 +102,20 @@ describe("useSteamNames", () => {
     await act(async () => slow.resolve({ "20": "late" }));
     expect(result.current.has(20)).toBe(false);
     expect(result.current.get(10)).toBe("game 10");
-    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10], [20], [30]]);
+    expect(client.steam_names.mock.calls.map(([args]) => args.ids)).toEqual([[10], [20], [30]]);
   });
 
   it("asks only for ids not asked before when the shown entries move", async () => {
     const slow = deferred<SteamNameMap>();
     let holdForty = true;
     const client = fakeClient({
-      steamNames: async (batch) => {
+      steam_names: namesCall(async (batch) => {
         if (holdForty && batch.includes(40)) {
           holdForty = false;
           return slow.promise;
         }
         return namesFor([...batch]);
-      },
+      }),
     });
     const { result, rerender } = renderHook(({ list }) => useSteamNames(entriesOf(list)), {
       wrapper: wrapperWith(client),
@@ -122,7 +131,7 @@ describe("useSteamNames", () => {
     await act(async () => slow.resolve({ "40": "late" }));
     rerender({ list: [40, 50] });
     await waitFor(() => expect(result.current.get(50)).toBe("game 50"));
-    expect(client.steamNames.mock.calls.map(([batch]) => batch)).toEqual([[10, 20], [30], [40], [40, 50]]);
+    expect(client.steam_names.mock.calls.map(([args]) => args.ids)).toEqual([[10, 20], [30], [40], [40, 50]]);
   });
 
   it("asks the ids of a failed call again later, not never", async () => {
@@ -130,15 +139,15 @@ describe("useSteamNames", () => {
     try {
       let failing = 2;
       const client = fakeClient({
-        steamNames: async (batch) => {
+        steam_names: namesCall(async (batch) => {
           if (failing > 0) {
             failing -= 1;
             return null;
           }
           return namesFor([...batch]);
-        },
+        }),
       });
-      const batches = () => client.steamNames.mock.calls.map(([batch]) => batch);
+      const batches = () => client.steam_names.mock.calls.map(([args]) => args.ids);
       const { result } = renderHook(() => useSteamNames(entriesOf(ids(25))), { wrapper: wrapperWith(client) });
       await act(() => vi.advanceTimersByTimeAsync(0));
       // The failed call ends the run; nothing more is sent until the wait is over.

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from "react";
+import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import type { PlatformGame, SteamNameMap } from "./types";
 
@@ -10,6 +11,19 @@ export const STEAM_NAMES_RETRY_CAP_MS = 240_000;
 
 export interface CancelFlag {
   cancelled: boolean;
+}
+
+/**
+ * One steam_names call: the names found, an empty map for an empty list
+ * (no call made), and null when the call itself failed, so that its ids can
+ * be asked again.
+ */
+export async function fetchSteamNames(client: CoreClient, ids: readonly number[]): Promise<SteamNameMap | null> {
+  if (ids.length === 0) return {};
+  const result = await client.steam_names({ ids: [...ids] });
+  if (!result.ok) return null;
+  const names: unknown = result.data;
+  return names !== null && typeof names === "object" && !Array.isArray(names) ? (names as SteamNameMap) : {};
 }
 
 /** Each truthy steamAppId once, in order of first appearance. */
@@ -91,7 +105,7 @@ export function useSteamNames(entries: readonly Pick<PlatformGame, "steamAppId">
       ids,
       async (batch) => {
         for (const id of batch) asked.current.add(id);
-        const answer = await client.steamNames(batch);
+        const answer = await fetchSteamNames(client, batch);
         if (flag.cancelled || answer === null) for (const id of batch) asked.current.delete(id);
         return answer;
       },

@@ -3,7 +3,8 @@
 // each command makes, and how every answer becomes a CoreResult.
 import { afterEach, describe, expect, it } from "vitest";
 import { reply, startTestServer, type TestServer } from "@/test/httpServer";
-import { createBridgeClient } from "./client";
+import { createCommandClient } from "./client";
+import { readPlatforms } from "./hooks";
 import { invokeCommand, pollUpdateProgress, postJson } from "./transport";
 
 let server: TestServer | null = null;
@@ -28,20 +29,20 @@ async function serve(status: number, body: string, type?: string) {
 }
 
 function clientFor(baseUrl: string) {
-  return createBridgeClient({ invoke: (command, args) => invokeCommand(command, args, baseUrl) });
+  return createCommandClient({ invoke: (command, args) => invokeCommand(command, args, baseUrl) });
 }
 
 describe("same-origin commands", () => {
   it("posts the arguments to the command's path", async () => {
     const { baseUrl, requests } = await serve(200, '{"game_count":1}');
-    await expect(clientFor(baseUrl).achievements(570)).resolves.toEqual({ ok: true, data: { game_count: 1 } });
+    await expect(clientFor(baseUrl).game_achievements({ appid: 570 })).resolves.toEqual({ ok: true, data: { game_count: 1 } });
     expect(requests.map((request) => request.url)).toEqual(["/v1/commands/game_achievements"]);
     expect(bodies).toEqual(['POST {"appid":570}']);
   });
 
   it("sends import_platforms with its paths and the user name", async () => {
     const { baseUrl, requests } = await serve(200, "[]");
-    await clientFor(baseUrl).platforms({ gogUsername: "", importPaths: ["/a.json"] });
+    await readPlatforms(clientFor(baseUrl), { gogUsername: "", importPaths: ["/a.json"] });
     expect(requests.map((request) => request.url)).toEqual(["/v1/commands/import_platforms"]);
     expect(bodies).toEqual(['POST {"paths":["/a.json"],"gogUsername":""}']);
   });
@@ -57,7 +58,7 @@ describe("same-origin commands", () => {
     ["HTML", 502, "<html></html>", "text/html", { code: "invalid_response", detail: "响应不是合法 JSON" }],
   ])("maps %s", async (_name, status, body, type, error) => {
     const { baseUrl } = await serve(status, body, type);
-    await expect(clientFor(baseUrl).badges(1)).resolves.toEqual({ ok: false, error });
+    await expect(clientFor(baseUrl).game_badges({ appid: 1 })).resolves.toEqual({ ok: false, error });
   });
 
   it("answers a time-out and a refused connection as failures", async () => {

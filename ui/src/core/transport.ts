@@ -2,6 +2,7 @@
 // requests to the page's own origin. Commands are POST /v1/commands/<name>,
 // the windows' own operations POST /v1/shell/<op>, and the update progress is
 // polled from GET /v1/update/progress.
+import { commands, isCommandName } from "@/api/commands";
 import { CORE_TIMEOUT_MS } from "./config";
 import { sessionToken } from "./session";
 
@@ -31,7 +32,7 @@ function bodyText(body: unknown, key: string): string | null {
 
 /**
  * Posts a JSON body and resolves with the parsed answer of a 2xx response.
- * Rejects with what the old command bridge rejected with: the answer's text
+ * Rejects with the answer's text
  * (a JSON string: undecodable arguments, an unknown name), its CommandError
  * object, or a CommandError made from a host's {"error", "detail"} body, the
  * status, a time-out or a network failure.
@@ -79,12 +80,13 @@ export async function postJson(path: string, body: unknown, options: PostOptions
   }
 }
 
-/** Commands that may take longer than the page's time-out; they report progress instead. */
-const UNTIMED_COMMANDS = new Set(["install_update"]);
-
-/** Runs a command; resolves with its result, rejects with its error value (postJson). */
+/**
+ * Runs a command; resolves with its result, rejects with its error value
+ * (postJson). The commands marked untimed in the command list may take longer
+ * than the page's time-out; they report progress instead.
+ */
 export function invokeCommand(command: string, args?: Record<string, unknown>, baseUrl = ""): Promise<unknown> {
-  const timeoutMs = UNTIMED_COMMANDS.has(command) ? null : CORE_TIMEOUT_MS;
+  const timeoutMs = isCommandName(command) && commands[command].untimed === true ? null : CORE_TIMEOUT_MS;
   return postJson(`${COMMANDS_PATH}${encodeURIComponent(command)}`, args ?? {}, { timeoutMs, baseUrl });
 }
 

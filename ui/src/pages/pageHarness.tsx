@@ -1,27 +1,27 @@
-// Renders a page over a fake command bridge, the way the desktop window would
+// Renders a page over fake command answers, the way the desktop window would
 // drive it, with a fresh query cache per test.
 import type { ReactElement } from "react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
-import { CoreClientProvider, createBridgeClient } from "@/core";
+import { CoreClientProvider, createCommandClient } from "@/core";
 
 export type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 
-/** A command's failure as the bridge delivers it. */
+/** A command's failure as the host delivers it. */
 export class Rejection {
   constructor(readonly reason: unknown) {}
 }
 
-export interface FakeBridge {
+export interface FakeCommands {
   invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>;
   calls: { command: string; args: Record<string, unknown> }[];
   callsOf: (command: string) => Record<string, unknown>[];
 }
 
-/** A bridge whose commands answer from a table; unknown commands reject like the window does. */
-export function fakeBridge(answers: Record<string, Answer>): FakeBridge {
-  const calls: FakeBridge["calls"] = [];
+/** Commands that answer from a table; unknown commands reject like the window does. */
+export function fakeCommands(answers: Record<string, Answer>): FakeCommands {
+  const calls: FakeCommands["calls"] = [];
   return {
     calls,
     callsOf: (command) => calls.filter((call) => call.command === command).map((call) => call.args),
@@ -47,11 +47,11 @@ function LocationProbe() {
   return null;
 }
 
-export function renderPage(page: ReactElement, bridge: FakeBridge, initialPath = "/") {
+export function renderPage(page: ReactElement, commands: FakeCommands, initialPath = "/") {
   const queryClient = new QueryClient({
     defaultOptions: { queries: { retry: false, refetchOnWindowFocus: false, staleTime: 30_000 } },
   });
-  const client = createBridgeClient({ invoke: bridge.invoke });
+  const client = createCommandClient({ invoke: commands.invoke });
   const wrap = (element: ReactElement) => (
     <QueryClientProvider client={queryClient}>
       <CoreClientProvider client={client}>

@@ -17,7 +17,7 @@ vi.mock("@/pages/settings/SettingsPage", () => ({
 }));
 
 function renderApp(path: string) {
-  const client = fakeClient({ coreInfo: async () => ({ ok: true, data: { version: "0.1.0", stage: "S1" } }) });
+  const client = fakeClient({ core_info: async () => ({ ok: true, data: { version: "0.1.0", stage: "S1" } }) });
   render(<App queryClient={createQueryClient()} initialPath={path} client={client} />);
 }
 

@@ -1,7 +1,7 @@
 import { screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { Route, Routes } from "react-router";
-import { fakeBridge, renderPage } from "@/pages/pageHarness";
+import { fakeCommands, renderPage } from "@/pages/pageHarness";
 import { DEMO_BANNER_TEXT, isDemoMachine } from "./DemoBanner";
 import { RootLayout } from "./RootLayout";
 
@@ -19,7 +19,7 @@ function renderLayout() {
         <Route path="/" element={<p>library page</p>} />
       </Route>
     </Routes>,
-    fakeBridge({ core_info: { version: "0.1.0", stage: "S1" } }),
+    fakeCommands({ core_info: { version: "0.1.0", stage: "S1" } }),
   );
 }
 

@@ -11,7 +11,7 @@ import { Sidebar } from "./Sidebar";
 import { useUiStore } from "./store";
 
 const LABELS = ["概览", "游戏库", "分类夹", "多平台", "设置"];
-const connected: Partial<CoreClient> = { coreInfo: async () => ({ ok: true, data: { version: "0.1.0", stage: "S1" } }) };
+const connected: Partial<CoreClient> = { core_info: async () => ({ ok: true, data: { version: "0.1.0", stage: "S1" } }) };
 
 function renderSidebar(path: string, client = fakeClient(connected)) {
   const cache = createQueryClient();
@@ -127,7 +127,7 @@ describe("Sidebar", () => {
   describe("footer", () => {
     it("says connecting while the core information loads", () => {
       const pending = deferred<never>();
-      renderSidebar("/", fakeClient({ coreInfo: () => pending.promise }));
+      renderSidebar("/", fakeClient({ core_info: () => pending.promise }));
       expect(screen.getByText("连接中…")).toBeInTheDocument();
     });
 
@@ -137,14 +137,14 @@ describe("Sidebar", () => {
     });
 
     it("offers a retry with the failure code and recovers", async () => {
-      let answer: Awaited<ReturnType<CoreClient["coreInfo"]>> = {
+      let answer: Awaited<ReturnType<CoreClient["core_info"]>> = {
         ok: false,
         error: { code: "network_error", detail: "TypeError: fetch failed" },
       };
-      const client = renderSidebar("/", fakeClient({ coreInfo: async () => answer }));
+      const client = renderSidebar("/", fakeClient({ core_info: async () => answer }));
       const retry = await screen.findByRole("button", { name: "通道不可用（network_error）· 点此重试" });
       expect(retry).toHaveAttribute("title", "TypeError: fetch failed");
-      expect(client.coreInfo).toHaveBeenCalledTimes(2);
+      expect(client.core_info).toHaveBeenCalledTimes(2);
       answer = { ok: true, data: { version: "0.1.0", stage: "S1" } };
       await userEvent.setup().click(retry);
       expect(await screen.findByText("core 0.1.0")).toBeInTheDocument();

@@ -1,6 +1,6 @@
 // The update commands' side of the shell bridge: progress events and the
 // shape of an answer.
-import type { UpdateInfo, ZfBridge } from "@/core";
+import type { UpdateInfo, WindowHost } from "@/core";
 
 export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
@@ -9,7 +9,7 @@ export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 // The returned function ends the subscription; where the bridge's own
 // unsubscribe reads the progress one last time, its promise resolves after
 // those events were handed over.
-export function subscribe(bridge: ZfBridge, name: string, onPayload: (payload: unknown) => void): () => Promise<void> {
+export function subscribe(bridge: WindowHost, name: string, onPayload: (payload: unknown) => void): () => Promise<void> {
   if (typeof bridge.listen !== "function") return () => Promise.resolve();
   let stop: (() => unknown) | null = null;
   let ended = false;

@@ -2,12 +2,12 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { skipToken, useMutation, useMutationState, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import {
   expectRestart,
-  isDesktopShell,
+  inDesktopWindow,
   toCommandError,
-  updaterBridge,
+  updaterHost,
   type UpdateInfo,
   type UpdateProgress,
-  type ZfBridge,
+  type WindowHost,
 } from "@/core";
 import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateBridge";
 import {
@@ -64,7 +64,7 @@ function pageStorage(): Storage | null {
   }
 }
 
-async function checkUpdate(bridge: ZfBridge, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+async function checkUpdate(bridge: WindowHost, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
   try {
     const result = await bridge.invoke("check_update", argument ? { channel: argument } : {});
     return isUpdateInfo(result) ? result : null;
@@ -78,7 +78,7 @@ async function checkUpdate(bridge: ZfBridge, argument: UpdateChannel | undefined
  * land in the query cache, so leaving the page and coming back shows the
  * install still running with its progress.
  */
-async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+async function installUpdate(cache: QueryClient, bridge: WindowHost, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
   let running = true;
   const unsubscribe = subscribe(bridge, UPDATE_PROGRESS_EVENT, (payload) => {
     if (running && payload !== null && typeof payload === "object") cache.setQueryData(PROGRESS_KEY, payload as UpdateProgress);
@@ -96,7 +96,7 @@ async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: Upda
   await unsubscribe();
   running = false;
   // The browser mode's program now ends and its new version opens a page.
-  if (!isDesktopShell()) expectRestart();
+  if (!inDesktopWindow()) expectRestart();
   return isUpdateInfo(answer) ? answer : null;
 }
 
@@ -110,7 +110,7 @@ const STAGES = { pending: "running", success: "installed", error: "failed" } as 
  */
 export function useUpdater(): Updater {
   const cache = useQueryClient();
-  const [bridge] = useState(updaterBridge);
+  const [bridge] = useState(updaterHost);
   // The channel the user chose (stored), else null: the native side then
   // derives it from the running version.
   const [chosen, setChosen] = useState<UpdateChannel | null>(() => readStoredChannel(pageStorage()));
@@ -166,7 +166,7 @@ export function useUpdater(): Updater {
 
   const { mutateAsync } = useMutation({
     mutationKey: INSTALL_KEY,
-    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, bridge as ZfBridge, requested),
+    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, bridge as WindowHost, requested),
     // "已安装" stays until the program restarts.
     gcTime: Infinity,
   });

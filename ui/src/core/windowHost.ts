@@ -1,14 +1,15 @@
 // The windows' side of the page: what only the two desktop windows offer
 // (dialogs, the opener, the version) besides the commands every host runs.
 // Both windows mark the page before any page script runs by defining
-// window.__ZF_HOST__ = "window" (desktop/src/shell/BRIDGE.md); the page then
-// reaches these operations with requests to its own origin. Tests may install
-// a bridge object of their own as window.__ZF_BRIDGE__ instead.
+// window.__ZF_HOST__ = "window" (see the host contract, BRIDGE.md beside the
+// windows' shared route table); the page then reaches these operations with
+// requests to its own origin. Tests may install a host object of their own as
+// window.__ZF_TEST_HOST__ instead.
 import { getProgressPoller, invokeCommand, shellCall } from "./transport";
 
 export type Unlisten = () => void;
 
-export interface BridgeEvent {
+export interface HostEvent {
   event: string;
   payload: unknown;
 }
@@ -25,12 +26,12 @@ export interface MessageOptions {
 }
 
 // Only invoke is needed by the client; the other members are checked before
-// use so that a test can install a bridge with just the calls it exercises.
-export interface ZfBridge {
+// use so that a test can install a host with just the calls it exercises.
+export interface WindowHost {
   /** Runs a native command; rejects with the command's error value (a CommandError or a text). */
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Subscribes to a named native event; returns the unsubscribe call. */
-  listen?(event: string, handler: (event: BridgeEvent) => void): Unlisten;
+  listen?(event: string, handler: (event: HostEvent) => void): Unlisten;
   /** The application version of the shell configuration. */
   version?(): Promise<string>;
   /** The chosen paths, or null when the user cancelled. */
@@ -40,14 +41,14 @@ export interface ZfBridge {
   openUrl?(url: string): Promise<void>;
 }
 
-/** Where a test installs a bridge of its own. */
-export const BRIDGE_GLOBAL = "__ZF_BRIDGE__";
+/** Where a test installs a host object of its own. */
+export const TEST_HOST_GLOBAL = "__ZF_TEST_HOST__";
 /** The mark both windows set before the page runs. */
 export const HOST_GLOBAL = "__ZF_HOST__";
 
 declare global {
   interface Window {
-    __ZF_BRIDGE__?: ZfBridge;
+    __ZF_TEST_HOST__?: WindowHost;
     __ZF_HOST__?: string;
   }
 }
@@ -56,20 +57,20 @@ declare global {
 export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
 /**
- * A bridge over the page's own origin: commands, and the progress event read
- * by polling. With `shell`, also the windows' own operations.
+ * The host over the page's own origin: commands, and the progress event read
+ * by polling. With `windowOperations`, also the windows' own operations.
  */
-export function createOriginBridge({ shell }: { shell: boolean }): ZfBridge {
-  const bridge: ZfBridge = {
+export function originHost({ windowOperations }: { windowOperations: boolean }): WindowHost {
+  const host: WindowHost = {
     invoke: (command, args) => invokeCommand(command, args),
     listen(event, handler) {
       if (event !== UPDATE_PROGRESS_EVENT) return () => {};
       return getProgressPoller()((payload) => handler({ event, payload }));
     },
   };
-  if (!shell) return bridge;
+  if (!windowOperations) return host;
   return {
-    ...bridge,
+    ...host,
     version: async () => String(await shellCall("version")),
     openFileDialog: async (options) => (await shellCall("open_file_dialog", { ...options })) as string[] | null,
     message: async (text, options) => {
@@ -82,26 +83,26 @@ export function createOriginBridge({ shell }: { shell: boolean }): ZfBridge {
   };
 }
 
-let windowBridge: ZfBridge | null = null;
+let desktopWindowHost: WindowHost | null = null;
 
-function installedBridge(): ZfBridge | null {
-  const bridge = (window as unknown as Record<string, unknown>)[BRIDGE_GLOBAL];
-  if (bridge === null || typeof bridge !== "object") return null;
-  if (typeof (bridge as ZfBridge).invoke !== "function") return null;
-  return bridge as ZfBridge;
+function installedHost(): WindowHost | null {
+  const host = (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL];
+  if (host === null || typeof host !== "object") return null;
+  if (typeof (host as WindowHost).invoke !== "function") return null;
+  return host as WindowHost;
 }
 
-/** The windows' bridge, or null outside the desktop windows. */
-export function getBridge(): ZfBridge | null {
+/** The desktop window's host, or null outside the desktop windows. */
+export function windowHost(): WindowHost | null {
   if (typeof window === "undefined") return null;
-  const installed = installedBridge();
+  const installed = installedHost();
   if (installed) return installed;
   if (window[HOST_GLOBAL] !== "window") return null;
-  windowBridge ??= createOriginBridge({ shell: true });
-  return windowBridge;
+  desktopWindowHost ??= originHost({ windowOperations: true });
+  return desktopWindowHost;
 }
 
 /** True when the page runs inside one of the desktop windows. */
-export function isDesktopShell(): boolean {
-  return getBridge() !== null;
+export function inDesktopWindow(): boolean {
+  return windowHost() !== null;
 }
