@@ -26,6 +26,9 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kText = "text/plain; charset=utf-8";
 constexpr std::size_t kPageFileLimit = 64u << 20;
 constexpr unsigned kCoverThreads = 2;
+// An opener may take seconds (xdg-open waits for its helper); two let a
+// second link open meanwhile.
+constexpr unsigned kOpenerThreads = 2;
 
 std::string json_string(std::string_view text) { return to_json_text(Json(std::string(text))); }
 
@@ -110,7 +113,7 @@ std::string_view header_value(const HttpHeaders& headers, std::string_view name)
   return {};
 }
 
-PageRoutes::PageRoutes(PageRoutesOptions options) : options_(std::move(options)), covers_(kCoverThreads) {
+PageRoutes::PageRoutes(PageRoutesOptions options) : options_(std::move(options)), covers_(kCoverThreads), openers_(kOpenerThreads) {
   environment_.log = [](std::string_view line) { write_line_quietly(stdout, line); };
   // Update commands run on the worker of the network lane that took them.
   environment_.spawn_task = [](std::function<void()> task) { task(); };
@@ -122,6 +125,14 @@ PageRoutes::PageRoutes(PageRoutesOptions options) : options_(std::move(options))
 }
 
 PageRoutes::~PageRoutes() = default;
+
+void PageRoutes::open_externally(std::string url) {
+  if (!options_.open_url) return;
+  openers_.post([this, url = std::move(url)] {
+    auto opened = options_.open_url(url);
+    if (!opened) write_line_quietly(stderr, fmt::format("[Zenfold] 无法打开链接：{}", opened.error()));
+  });
+}
 
 void PageRoutes::handle(PageRequest request, PageResponder respond) {
   const std::string path = request.path;
@@ -277,8 +288,12 @@ void PageRoutes::handle_shell(std::string_view op, const PageRequest& request, P
       return respond(json_response(400, json_string("only http:, https:, mailto: and tel: links can be opened")));
     }
     if (!options_.open_url) return respond(json_response(400, json_string("no opener")));
-    auto opened = options_.open_url(*url);
-    return respond(opened ? json_response(200, "null") : json_response(400, json_string(opened.error())));
+    // Answered from the worker once the opener has reported: a window's
+    // request handler must not wait for it.
+    return openers_.post([this, url = *url, respond = std::move(respond)] {
+      auto opened = options_.open_url(url);
+      respond(opened ? json_response(200, "null") : json_response(400, json_string(opened.error())));
+    });
   }
   if (op == "message" || op == "confirm") {
     if (!text_member("text")) return respond(json_response(400, json_string(fmt::format("{} needs a text", op))));

@@ -77,7 +77,9 @@ struct PageRoutesOptions {
   SystemFileDialog file_dialog;
   // The application version the "version" operation answers.
   std::string app_version;
-  // Hands a URL to the default handler (open_external, "open_url").
+  // Hands a URL to the default handler (open_external, "open_url",
+  // open_externally); run on a worker, never on the caller's thread of
+  // handle().
   Opener open_url;
   // Whether a URL scheme has a program registered; empty asks the system.
   std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
@@ -124,6 +126,13 @@ class PageRoutes {
 
   UpdateProgressLog& progress() { return progress_; }
 
+  // Hands `url` to the opener (PageRoutesOptions::open_url) on a worker and
+  // returns at once: a window's event handlers call it and must not wait
+  // for the opener, which may run a nested message loop or a helper
+  // program. A link that cannot be opened has no visible effect, as in a
+  // browser. Callable from any thread.
+  void open_externally(std::string url);
+
  private:
   struct Waiter;
   struct Flight;
@@ -151,6 +160,8 @@ class PageRoutes {
   DeadlineTimer deadlines_;
   // Reads cover pictures off the callers' threads.
   WorkerPool covers_;
+  // Runs the opener off the callers' threads ("open_url", open_externally).
+  WorkerPool openers_;
   // Declared last: its threads are joined before anything they use goes.
   CommandLanes lanes_;
 };

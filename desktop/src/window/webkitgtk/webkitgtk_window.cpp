@@ -17,6 +17,7 @@
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/early_command.hpp"
+#include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page_routes/page_routes.hpp"
 #include "desktop/src/window/shared/navigation.hpp"
 #include "desktop/src/window/shared/window_script.hpp"
@@ -26,26 +27,6 @@
 namespace zf {
 namespace {
 
-
-// Hands a URL to the default handler through GIO, whose launch call reports
-// a real error when nothing can open the link.
-Expected<void, std::string> launch_default_handler(const std::string& url) {
-  GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
-  std::string text = error && error->message ? error->message : "no handler for this link";
-  g_clear_error(&error);
-  return make_unexpected(std::move(text));
-}
-
-// GIO's own answer to whether a scheme has a program, the one it consults
-// when launch_default_handler opens such an address.
-SchemeHandler gio_scheme_handler(std::string_view scheme) {
-  const std::string name(scheme);
-  GAppInfo* app = g_app_info_get_default_for_uri_scheme(name.c_str());
-  if (app == nullptr) return SchemeHandler::Missing;
-  g_object_unref(app);
-  return SchemeHandler::Registered;
-}
 
 // A dialog's answer, a JSON value text.
 using DialogAnswer = std::function<void(std::string json)>;
@@ -275,9 +256,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_policy_decision_use(decision);
       break;
     case NavigationChoice::OpenExternally:
-      // A link that cannot be opened has no visible effect, as in a browser.
-      (void)launch_default_handler(request.url);
       webkit_policy_decision_ignore(decision);
+      host->routes->open_externally(request.url);
       break;
     case NavigationChoice::Ignore:
       webkit_policy_decision_ignore(decision);
@@ -387,7 +367,10 @@ WindowHost* create_host(const WindowConfig& config, std::shared_ptr<EarlyCommand
   PageRoutesOptions options;
   options.content_security_policy = config.content_security_policy;
   options.app_version = config.app_version;
-  options.open_url = launch_default_handler;
+  // The system opener seam of every host (xdg-open), and whether a scheme
+  // has a program asked the same way (xdg-mime), so launch_game answers
+  // alike in the window and in the browser mode.
+  options.open_url = open_with_system_handler;
   options.early_library = std::move(early_library);
   // ZF_LOG_ANSWERS set: a line for every command answered (the start-up
   // measurement in scripts/bench/window-start.sh waits for it).
@@ -399,7 +382,6 @@ WindowHost* create_host(const WindowConfig& config, std::shared_ptr<EarlyCommand
       show_message_dialog(host, op == "confirm", request, std::move(respond));
     }
   };
-  options.scheme_handler = gio_scheme_handler;
   host->routes = std::make_unique<PageRoutes>(std::move(options));
   return host;
 }
