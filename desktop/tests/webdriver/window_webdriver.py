@@ -10,6 +10,7 @@ Prints one line per test and ends with "N passed, N failed".
 """
 import base64
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -296,6 +297,58 @@ def test_window_stays_on_its_origin(session, env):
     check(session.run("return location.href;").startswith(PAGE), "followed a target=_blank link")
     handles = session.call("GET", "/window/handles")
     check(len(handles) == 1, f"windows {handles}")
+    check(wait_for_opened(env, "https://store.steampowered.com/app/570/"), f"opener got {read_opened(env)}")
+
+
+def read_opened(env):
+    try:
+        with open(env["opened"], encoding="utf-8") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def wait_for_opened(env, address, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if address in read_opened(env):
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def register_opener(env, scheme):
+    """Makes the test's recording program the desktop's default for `scheme`."""
+    with open(env["mimeapps"], "a", encoding="utf-8") as f:
+        f.write(f"x-scheme-handler/{scheme}=zf-test-opener.desktop\n")
+
+
+def test_launch_through_the_system_opener(session, env):
+    # The window asks the desktop the way every other host does (xdg-mime,
+    # xdg-open): with no program for steam: the answer is launcher_missing, the
+    # same as `zenfold invoke` gives here; once one is registered, the address
+    # reaches it.
+    session.navigate(PAGE)
+    session.wait_for(WINDOW)
+    play = {"appid": 230410, "action": "play"}
+    missing = session.run_async(INVOKE, "launch_game", play)
+    check(not missing["ok"] and missing["error"]["code"] == "launcher_missing", f"no handler {missing}")
+    invoked = subprocess.run([env["binary"], "invoke", "launch_game", '{"appid":230410,"action":"play"}'],
+                             capture_output=True, timeout=60)
+    check(invoked.returncode == 1, f"invoke status {invoked.returncode}")
+    check(json.loads(invoked.stdout) == missing["error"], f"invoke {invoked.stdout!r} window {missing}")
+    register_opener(env, "steam")
+    launched = session.run_async(INVOKE, "launch_game", play)
+    check(launched == {"ok": True, "value": {"handler": "steam"}}, f"registered {launched}")
+    check(wait_for_opened(env, "steam://rungameid/230410"), f"opener got {read_opened(env)}")
+    # The page's own opener operation goes the same way.
+    opened = session.run_async("""
+      const done = arguments[arguments.length - 1];
+      fetch('/v1/shell/open_url', {method: 'POST', body: JSON.stringify({url: arguments[0]})})
+        .then(async (r) => done([r.status, await r.json()]), (e) => done(String(e)));""",
+                               "https://example.com/zf-open-url")
+    check(opened == [200, None], f"open_url {opened}")
+    check(wait_for_opened(env, "https://example.com/zf-open-url"), f"opener got {read_opened(env)}")
 
 
 def test_blocked_picture(session, env):
@@ -400,11 +453,40 @@ TESTS = [
     test_update_progress_polled_in_order,
     test_native_dialogs,
     test_window_stays_on_its_origin,
+    test_launch_through_the_system_opener,
     test_blocked_picture,
     test_cached_cover_through_the_page_scheme,
     test_screenshot,
     test_storage_survives_restart,
 ]
+
+
+def install_recording_opener(env):
+    """The desktop's default program for web links (and later for steam:) is a
+    script that writes each address it gets into a file: what xdg-open runs
+    is then known, and no browser starts. The desktop's own defaults (those
+    of any other desktop the machine has) are not consulted."""
+    home = env["home"]
+    applications = os.path.join(home, ".local", "share", "applications")
+    os.makedirs(applications, exist_ok=True)
+    os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+    env["opened"] = os.path.join(home, "opened.txt")
+    recorder = os.path.join(home, "record-opened")
+    with open(recorder, "w", encoding="utf-8") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >>"{env["opened"]}"\n')
+    os.chmod(recorder, 0o755)
+    with open(os.path.join(applications, "zf-test-opener.desktop"), "w", encoding="utf-8") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Zenfold test opener\nExec={recorder} %u\nNoDisplay=true\n")
+    env["mimeapps"] = os.path.join(home, ".config", "mimeapps.list")
+    with open(env["mimeapps"], "w", encoding="utf-8") as f:
+        f.write("[Default Applications]\n")
+    register_opener(env, "https")
+    register_opener(env, "http")
+    for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER"):
+        os.environ.pop(name, None)
+    check(subprocess.run(["xdg-mime", "query", "default", "x-scheme-handler/steam"], capture_output=True,
+                         text=True).stdout.strip() == "",
+          "this machine registers a program for steam: links, so a missing one cannot be shown")
 
 
 def main():
@@ -441,6 +523,7 @@ def main():
             "STEAM_ROOT": FIXTURE_ROOT, "LANG": "C.UTF-8", "NO_AT_BRIDGE": "1",
         })
         os.environ.pop("WAYLAND_DISPLAY", None)
+        install_recording_opener(env)
         port = free_port()
         # The driver's output carries the program's own (its "[Zenfold]" lines,
         # or how it ended); a failure prints its tail.
