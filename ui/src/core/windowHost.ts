@@ -1,10 +1,9 @@
 // The windows' side of the page: what only the two desktop windows offer
 // (dialogs, the opener, the version) besides the commands every host runs.
 // Both windows mark the page before any page script runs by defining
-// window.__ZF_HOST__ = "window" (see the host contract, BRIDGE.md beside the
-// windows' shared route table); the page then reaches these operations with
-// requests to its own origin. Tests may install a host object of their own as
-// window.__ZF_TEST_HOST__ instead.
+// window.__ZF_HOST__ = "window" (desktop/src/page_routes/HOSTS.md); the page then
+// reaches these operations with requests to its own origin. Tests may install
+// a host object of their own as window.__ZF_TEST_HOST__ instead.
 import { getProgressPoller, invokeCommand, shellCall } from "./transport";
 
 export type Unlisten = () => void;
