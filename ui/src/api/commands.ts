@@ -18,7 +18,7 @@ import type {
   SteamNameMap,
   SteamRootInfo,
   UpdateInfo,
-} from "@/core/types";
+} from "./types";
 
 /** The argument object of a command that takes none. */
 export type NoArgs = Record<string, never>;

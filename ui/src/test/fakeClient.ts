@@ -1,6 +1,6 @@
 import { vi } from "vitest";
 import { commandNames } from "@/api/commands";
-import type { CoreClient } from "@/core/client";
+import type { CoreClient } from "@/api/client";
 
 type FakeClient = { [K in keyof CoreClient]: CoreClient[K] & ReturnType<typeof vi.fn> };
 

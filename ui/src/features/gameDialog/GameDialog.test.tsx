@@ -1,9 +1,9 @@
-import { formatLocalTime } from "@/core";
+import { formatLocalTime } from "@/shared";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AchievementItem, AchievementReport, BadgeReport, SteamGame } from "@/core";
-import { fakeCommands, Rejection, renderPage, type Answer } from "@/pages/pageHarness";
+import type { AchievementItem, AchievementReport, BadgeReport, SteamGame } from "@/api";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { GameDialog, type DialogTab } from "./GameDialog";
 
 const game: SteamGame = {

@@ -1,6 +1,6 @@
 import { screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { fakeCommands, Rejection, renderPage } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import CollectionsPage, { collectionSummary } from "./CollectionsPage";
 
 function collection(id: string, fields: Record<string, unknown>) {

@@ -1,9 +1,9 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { GameDialog } from "@/features/gameDialog";
-import { useUiStore } from "@/shell";
-import { fakeCommands, renderPage } from "../pageHarness";
+import { useUiStore } from "@/app";
+import { fakeCommands, renderPage } from "@/test/pageHarness";
 import { GameMenu } from "./GameMenu";
 import LibraryPage from "./LibraryPage";
 import { PosterCard } from "./PosterCard";

@@ -1,8 +1,8 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SteamGame } from "@/core";
-import { currentLocation, fakeCommands, Rejection, renderPage } from "../pageHarness";
+import type { SteamGame } from "@/api";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {

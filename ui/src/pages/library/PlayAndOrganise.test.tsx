@@ -1,9 +1,9 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { SteamCollection, SteamGame } from "@/core";
-import { currentLocation, fakeCommands, Rejection, renderPage } from "../pageHarness";
+import type { SteamCollection, SteamGame } from "@/api";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
-import { MARKS_STORAGE_KEY, useMarksStore } from "./marks";
+import { MARKS_STORAGE_KEY, useMarksStore } from "@/features/gameActions";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
   return {

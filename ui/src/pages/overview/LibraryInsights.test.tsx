@@ -1,11 +1,11 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import type { AchievementOverview, PlatformGame, SteamGame } from "@/core";
-import { useUiStore } from "@/shell";
-import { useMarksStore } from "@/pages/library/marks";
+import type { AchievementOverview, PlatformGame, SteamGame } from "@/api";
+import { useUiStore } from "@/app";
+import { useMarksStore } from "@/features/gameActions";
 import { deferred } from "@/test/fakeClient";
-import { fakeCommands, Rejection, renderPage, type Answer } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
 import OverviewPage from "./OverviewPage";
 

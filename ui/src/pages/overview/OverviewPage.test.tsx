@@ -1,7 +1,7 @@
 import { getDefaultNormalizer, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import { fakeCommands, Rejection, renderPage, type Answer } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import OverviewPage from "./OverviewPage";
 
 const root = { path: "C:/Steam", source: "platform", markers: { score: 7, markers: ["steam.exe", "steamapps"] } };

@@ -1,8 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { PlatformGame, WindowHost } from "@/core";
-import { fakeCommands, Rejection, renderPage } from "../pageHarness";
+import type { PlatformGame, WindowHost } from "@/api";
+import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import PlatformsPage from "./PlatformsPage";
 
 function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame {

@@ -1,9 +1,9 @@
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
-import type { UpdateInfo, WindowHost } from "@/core";
-import { useUiStore } from "@/shell";
-import { fakeCommands, Rejection, renderPage, type Answer } from "../pageHarness";
+import type { UpdateInfo, WindowHost } from "@/api";
+import { useUiStore } from "@/app";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import SettingsPage from "./SettingsPage";
 
 const upToDate: UpdateInfo = {
