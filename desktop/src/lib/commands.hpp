@@ -50,6 +50,11 @@ CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
                                     PlatformsAnswer answer = PlatformsAnswer::GamesOnly);
 CommandOutcome run_open_external(const std::string& url, const Opener& opener);
 CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system);
+// The whole settings object (settings_file.hpp), and a partial change of it
+// already checked by check_settings_changes; a chosen Steam folder that does
+// not look like Steam's is refused with invalid_steam_root.
+CommandOutcome run_settings();
+CommandOutcome run_update_settings(const Json& changes);
 // The update commands run on a task; `emit` carries progress events.
 CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink& emit);
 CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit);

@@ -9,6 +9,7 @@
 #include "core/util/skipped_files.hpp"
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/settings_file.hpp"
 
 namespace zf {
 namespace {
@@ -137,6 +138,13 @@ bool dispatch_command(std::string_view name, const Json& args, Responder respond
       if (const auto* error = std::get_if<CommandError>(&decoded)) return make_unexpected(*error);
       return run_launch_game(std::get<LaunchRequest>(decoded), LaunchSystem{env.open_url, env.scheme_handler});
     }, env);
+  } else if (name == "settings") {
+    run_and_answer(respond, [&] { return run_settings(); }, env);
+  } else if (name == "update_settings") {
+    if (auto checked = check_settings_changes(args); !checked) {
+      return reject(respond, invalid_args_text(checked.error().first, name, checked.error().second)), true;
+    }
+    run_and_answer(respond, [&] { return run_update_settings(args); }, env);
   } else if (name == "check_update" || name == "install_update") {
     auto channel = decode_optional_text(args, name, "channel");
     if (!channel) return reject(respond, channel.error()), true;

@@ -5,11 +5,12 @@
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 
 CommandOutcome run_platforms(const std::optional<std::string>& gog_username, PlatformsAnswer answer) {
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto assets = find_assets_dir();
   const steam::LibraryScan scan = steam::scan_library(*root);
