@@ -7,7 +7,7 @@
 
 namespace zf {
 
-CommandOutcome run_collections() {
+CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&) {
   auto root = configured_steam_root();
   if (!root) {
     // This command names what it could not read.

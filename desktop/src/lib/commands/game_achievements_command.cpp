@@ -5,7 +5,8 @@
 
 namespace zf {
 
-CommandOutcome run_game_achievements(std::uint32_t appid) {
+CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&) {
+  const std::uint32_t appid = args.appid;
   auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   auto report = steam::read_achievements(root->path, appid);

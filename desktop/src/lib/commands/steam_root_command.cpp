@@ -4,7 +4,7 @@
 
 namespace zf {
 
-CommandOutcome run_steam_root() {
+CommandOutcome run_steam_root(const NoArgs&, const DispatchEnvironment&) {
   auto info = steam::steam_root_info(chosen_steam_root());
   if (!info) return make_unexpected(info.error());
   return success_of(*info);
