@@ -13,6 +13,7 @@ import type {
   LaunchRequest,
   PlatformGame,
   PlatformListing,
+  Settings,
   SteamCollection,
   SteamGame,
   SteamNameMap,
@@ -71,6 +72,8 @@ export const commands = {
   launch_game: command<LaunchRequest, LaunchAnswer>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
+  settings: command<NoArgs, Settings>(),
+  update_settings: command<Partial<Settings>, Settings>(),
 };
 
 type List = typeof commands;
