@@ -70,10 +70,10 @@ export const commands = {
   import_platforms: command<ImportPlatformsArgs, PlatformGame[] | PlatformListing>(),
   open_external: command<{ url: string }, null>(),
   launch_game: command<LaunchRequest, LaunchAnswer>(),
-  check_update: command<UpdateChannelArgs, UpdateInfo>(),
-  install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
   settings: command<NoArgs, Settings>(),
   update_settings: command<Partial<Settings>, Settings>(),
+  check_update: command<UpdateChannelArgs, UpdateInfo>(),
+  install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
 };
 
 type List = typeof commands;
