@@ -21,7 +21,7 @@
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
-#include "desktop/src/routes/app_routes.hpp"
+#include "desktop/src/page_routes/page_routes.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
@@ -57,15 +57,11 @@ HttpAnswer json_answer(int status, std::string body) {
   return HttpAnswer{status, {{"Content-Type", kJson}, {"Cache-Control", "no-store"}}, std::move(body), {}};
 }
 
-// The paths the page posts to (app_routes.hpp).
+// The paths the page posts to (page_routes.hpp).
 bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
 
-// Paths of the older GET routes whose command changes something: they take
-// no GET, so that a link or a picture on another page cannot run them.
-bool is_post_only_api_path(std::string_view path) { return path == "/v1/launch"; }
-
-AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
-  AppRoutesOptions options;
+PageRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
+  PageRoutesOptions options;
   options.after_install = std::move(after_install);
   options.content_security_policy = served_page_policy();
   // The browser mode is the program on the user's desktop and updates
@@ -78,8 +74,8 @@ AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_i
   return options;
 }
 
-AppRequest app_request_of(HttpRequest& req) {
-  AppRequest request;
+PageRequest app_request_of(HttpRequest& req) {
+  PageRequest request;
   request.method = req.head.method;
   request.path = req.head.path;
   request.query = req.head.query;
@@ -104,7 +100,7 @@ std::optional<T> answer_while_caller_waits(std::future<T>& answered, const std::
   return answered.get();
 }
 
-HttpAnswer answer_of(AppResponse response) {
+HttpAnswer answer_of(PageResponse response) {
   HttpAnswer answer;
   answer.status = response.status;
   answer.headers = std::move(response.headers);
@@ -163,7 +159,7 @@ struct ApiServer::Impl {
 
   // The routes every host answers, with the same command lanes as in the
   // window.
-  AppRoutes routes;
+  PageRoutes routes;
 
   // Declared last, so that its connections have ended before anything they
   // use goes away.
@@ -215,7 +211,9 @@ struct ApiServer::Impl {
     }
     if (is_post_route(head.path)) return post_only(head, kRequestBodyLimit);
     if (browser && (head.path == kQuitPath || head.path == kBeatPath)) return post_only(head, kSessionBodyLimit);
-    if (is_post_only_api_path(head.path)) return refuse(405, "method_not_allowed", "只支持 POST 请求");
+    if (const auto gone = api_route_gone(head.path)) {
+      return refuse(405, "method_not_allowed", fmt::format("只支持 POST {}{}", kCommandsPrefix, *gone));
+    }
     if (head.method != "GET" && head.method != "HEAD") return refuse(405, "method_not_allowed", "只支持 GET 请求");
     return take_body(kSessionBodyLimit);
   }
@@ -328,12 +326,12 @@ struct ApiServer::Impl {
     const auto slot = network_slot(command ? path.substr(kCommandsPrefix.size()) : "");
     if (!slot) return answer_of(json_response(503, to_json_text(to_json(CommandError{"busy", kBusyDetail}))));
     // Only commands wait long enough for their caller to leave.
-    AppRequest app_request = app_request_of(request);
+    PageRequest app_request = app_request_of(request);
     if (!command) app_request.caller_gone = nullptr;
     const auto caller_gone = app_request.caller_gone;
-    auto answer = std::make_shared<std::promise<AppResponse>>();
+    auto answer = std::make_shared<std::promise<PageResponse>>();
     auto answered = answer->get_future();
-    routes.handle(std::move(app_request), [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    routes.handle(std::move(app_request), [answer](PageResponse response) { answer->set_value(std::move(response)); });
     auto response = answer_while_caller_waits(answered, caller_gone);
     if (!response) return error_answer(503, "caller_gone", "请求方已经离开");
     return answer_of(std::move(*response));

@@ -21,6 +21,7 @@
 
 #include "core/util/env.hpp"
 #include "core/util/json.hpp"
+#include "desktop/src/lib/command_table.hpp"
 #include "desktop/src/server/api_server.hpp"
 
 namespace zf {
@@ -324,15 +325,13 @@ TEST_F(HostileNeighbour, TheConnectionsLimitsAnswerTheirOwnStatus) {
 
 TEST_F(HostileNeighbour, ArgumentsNestedAMillionDeepAreRefusedForEveryCommand) {
   start();
-  const char* commands[] = {"core_info",   "steam_root",       "library",       "collections", "game_achievements",
-                            "achievement_overview", "game_badges", "steam_names", "platforms",   "import_platforms",
-                            "open_external", "launch_game"};
   const std::string nested = "{\"appid\":" + std::string(1'000'000, '[');
-  for (const char* command : commands) {
-    const std::string answer = exchange(post(std::string("/v1/commands/") + command, nested));
+  for (const CommandRow& row : command_table()) {
+    const std::string command(row.name);
+    const std::string answer = exchange(post("/v1/commands/" + command, nested));
     EXPECT_EQ(status_of(answer), 400) << command;
     EXPECT_EQ(Json::parse(body_of(answer), nullptr, false),
-              Json(std::string("invalid args `appid` for command `") + command + "`: nested deeper than 64 levels"))
+              Json("invalid args `appid` for command `" + command + "`: nested deeper than 64 levels"))
         << command;
   }
   EXPECT_LT(library_time(), 1s);
@@ -360,7 +359,7 @@ TEST_F(HostileNeighbour, TheTransportKeepsItsContract) {
            std::string(9000, 'a'),
        400, R"("request body is not a JSON object")"},
       {"GET /v1/launch", head("GET", "/v1/launch?appid=570&action=play", "\r\n"), 405,
-       R"({"error":"method_not_allowed","detail":"只支持 POST 请求"})"},
+       R"({"error":"method_not_allowed","detail":"只支持 POST /v1/commands/launch_game"})"},
       {"two lengths", head("POST", "/v1/commands/core_info", "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}"), 400,
        ""},
       {"without a token", "GET /v1/core HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n\r\n", 401, ""},

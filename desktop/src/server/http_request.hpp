@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/util/result.hpp"
-#include "desktop/src/routes/app_routes.hpp"
+#include "desktop/src/page_routes/page_routes.hpp"
 #include "desktop/src/server/api_routes.hpp"
 
 namespace zf {
