@@ -134,9 +134,15 @@ Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std
     // Copying or writing a value recurses once a level: whatever nests
     // deeper than the bound is left out as it is parsed, so that the tree
     // kept is never deeper.
-    document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      return depth <= static_cast<int>(kMaxOutsideJsonDepth);
-    });
+    // (The scan is one pass over the bytes; the dropping parser is slower, so
+    // it reads only the deeper texts.)
+    if (json_nesting(text, kMaxOutsideJsonDepth).depth <= kMaxOutsideJsonDepth) {
+      document = Json::parse(text);
+    } else {
+      document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        return depth <= static_cast<int>(kMaxOutsideJsonDepth);
+      });
+    }
   } catch (const Json::exception& error) {
     parse_error = error.what();
   }
