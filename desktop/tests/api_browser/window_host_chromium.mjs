@@ -2,7 +2,7 @@
 // https://app.zenfold.example, in Debian's Chromium driven by playwright-core.
 // Every request of that origin is routed (context.route) to zf-window-front,
 // which answers it through the window's own ResourceRouter and route table
-// (desktop/src/window/common/testing/window_front_main.cpp); the page also
+// (desktop/src/window/webview2/testing/window_front_main.cpp); the page also
 // gets the window's document-start script. The shell's dialogs are answered
 // by the front's stand-ins; the update host is a real HTTPS server on
 // loopback, every other host of the program a closed port. Usage:
@@ -196,7 +196,7 @@ const tests = {
       try {
         window.__ZF_HOST__ = "browser";
       } catch {}
-      return [window.__ZF_HOST__, "__ZF_BRIDGE__" in window, window.isSecureContext];
+      return [window.__ZF_HOST__, "__ZF_TEST_HOST__" in window, window.isSecureContext];
     });
     check(JSON.stringify(marks) === '["window",false,true]', `the window's mark: ${marks}`);
     check(seen.includes("POST /v1/commands/core_info"), seen.join(", "));

@@ -15,6 +15,7 @@
 #include "desktop/src/lib/commands.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 #include "desktop/src/lib/launch_game.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 namespace {
@@ -52,7 +53,7 @@ Expected<Json, CommandError> hand_over(const Handoff& handoff, const LaunchSyste
 
 // The installed library game of `appid`, or the error play and folder give.
 Expected<steam::SteamGame, CommandError> installed_steam_game(std::uint32_t appid) {
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   steam::LibraryScan scan = steam::scan_library(*root);
   const auto found = std::find_if(scan.games.begin(), scan.games.end(),
@@ -161,8 +162,16 @@ Expected<Json, CommandError> launch_game(const LaunchRequest& request, const Lau
   return launch_record(std::get<std::string>(request.target), action, system);
 }
 
-CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system) {
-  auto answer = launch_game(request, system);
+Expected<LaunchGameArgs, std::string> decode_launch_game_args(const Json& args, std::string_view) {
+  LaunchDecoding decoded = decode_launch_request(args);
+  if (auto* text = std::get_if<std::string>(&decoded)) return make_unexpected(std::move(*text));
+  if (auto* error = std::get_if<CommandError>(&decoded)) return LaunchGameArgs{make_unexpected(std::move(*error))};
+  return LaunchGameArgs{std::get<LaunchRequest>(std::move(decoded))};
+}
+
+CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnvironment& env) {
+  if (!args.request) return make_unexpected(args.request.error());
+  auto answer = launch_game(*args.request, LaunchSystem{env.open_url, env.scheme_handler});
   if (!answer) return make_unexpected(answer.error());
   return success_of(*answer);
 }
