@@ -55,9 +55,10 @@ std::vector<CommandRow> make_table() {
 }  // namespace
 
 std::span<const CommandRow> command_table() {
-  // Built once, on first use, and never changed; read from any thread.
-  static const std::vector<CommandRow> table = make_table();
-  return table;
+  // Built once, on first use, and never changed or destroyed: threads that
+  // outlive main (an abandoned request's worker) may still look a name up.
+  static const std::vector<CommandRow>* const table = new std::vector<CommandRow>(make_table());
+  return *table;
 }
 
 const CommandRow* find_command(std::string_view name) {
