@@ -10,3 +10,5 @@ export { copyText } from "./clipboard";
 export { appTypeLabel, canPlay, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
 export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";
+export { editionFreeTitle, isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+export type { PlatformCard, SteamMatchKind } from "./platformCards";
