@@ -68,7 +68,7 @@ const EDITION_WORDS = [
  * give "control".
  */
 export function editionFreeTitle(title: string): string {
-  let text = title
+  let text = (title ?? "")
     .normalize("NFKC")
     .toLowerCase()
     .replace(/[®™©]/g, "")

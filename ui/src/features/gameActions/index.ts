@@ -3,3 +3,5 @@
 // Library and Overview pages share it.
 export { GameActions, useGameActionRunner, useNotice } from "./GameActions";
 export { MARKS_STORAGE_KEY, loadMarks, mergeStoredMarks, resetMarksForTesting, steamMarkKey, useMarksStore } from "./marks";
+export { steamMarksOf, useAllMarks, useSteamMarks } from "./steamMarks";
+export type { AllMarks, SteamMarks } from "./steamMarks";
