@@ -207,7 +207,9 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   for (SourceBatch& batch : imported_batches(imported)) assembly.add(std::move(batch));
 
   PlatformCollection& result = assembly.result();
-  const steam::SharedAppInfoMap app_info = steam::load_app_info(steam_root);
+  // Without a Steam folder there is no app-information cache to name a game.
+  const steam::SharedAppInfoMap app_info =
+      steam_root.empty() ? std::make_shared<const steam::AppInfoMap>() : steam::load_app_info(steam_root);
 
   merge_repeated_keys(result.games);
   for (PlatformGame& game : result.games) {
