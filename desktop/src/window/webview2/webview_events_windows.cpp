@@ -235,6 +235,18 @@ void add_handlers(WindowState& state) {
           })
           .get(),
       &token);
+  webview->add_SourceChanged(
+      com::callback<ICoreWebView2SourceChangedEventHandler>(
+          IID_ICoreWebView2SourceChangedEventHandler,
+          [raw](ICoreWebView2* sender, ICoreWebView2SourceChangedEventArgs*) {
+            LPWSTR source = nullptr;
+            if (FAILED(sender->get_Source(&source))) return S_OK;
+            std::string url = com::take_text(source);
+            if (target_on_origin(url, kVirtualHostOrigin)) raw->route = std::move(url);
+            return S_OK;
+          })
+          .get(),
+      &token);
   webview->add_NavigationCompleted(
       com::callback<ICoreWebView2NavigationCompletedEventHandler>(
           IID_ICoreWebView2NavigationCompletedEventHandler,

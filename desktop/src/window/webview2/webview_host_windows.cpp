@@ -59,7 +59,7 @@ void configure_settings(WindowState& state) {
 void set_background(WindowState& state) {
   auto second = state.controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2);
   if (!second) return;
-  const COLORREF colour = page_background(state.config.dark_theme);
+  const COLORREF colour = page_background(state.dark_theme);
   second->put_DefaultBackgroundColor(
       COREWEBVIEW2_COLOR{255, GetRValue(colour), GetGValue(colour), GetBValue(colour)});
 }
@@ -139,15 +139,10 @@ bool note_process_failure(WindowState& state) {
   return false;
 }
 
-// The page's current address when it is on the window's own origin, else
-// the start page.
-std::string current_route(WindowState& state) {
-  LPWSTR source = nullptr;
-  if (state.webview && SUCCEEDED(state.webview->get_Source(&source))) {
-    std::string url = com::take_text(source);
-    if (target_on_origin(url, kVirtualHostOrigin)) return url;
-  }
-  return state.config.start_url;
+// The page's last address on the window's own origin, else the start page:
+// the web view of a browser process that ended answers nothing any more.
+std::string current_route(const WindowState& state) {
+  return state.route.empty() ? state.config.start_url : state.route;
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ struct WindowState {
   // The address the next web view opens: the start page, or the route the
   // page was on when its browser process ended.
   std::string open_url;
+  // The page's address as last reported (SourceChanged, which also follows
+  // the page's own route changes), when on the window's origin.
+  std::string route;
   // When the current round of creation attempts began, and how many failed.
   std::chrono::steady_clock::time_point creation_began;
   unsigned creation_failures = 0;
@@ -72,6 +75,8 @@ struct WindowState {
   // True while the window takes its first place: the DPI change that the
   // move to the remembered monitor may bring keeps the size placed.
   bool placing = false;
+  // The system's app theme is dark (AppsUseLightTheme 0).
+  bool dark_theme = false;
   // The frame of the window when last neither maximised nor minimised.
   std::optional<ScreenRect> normal_frame;
   // The page's requests whose answers are still on workers, by number; those
@@ -81,6 +86,10 @@ struct WindowState {
   // Set when the web view could not be created; ends the loop.
   std::optional<WindowFailure> failure;
 };
+
+// The page's background in either theme (its --zf-bg token), shown by the
+// web view before the page paints.
+inline COLORREF page_background(bool dark) { return dark ? RGB(0x1b, 0x1e, 0x23) : RGB(0xf4, 0xf6, 0xf9); }
 
 // Starts creating the environment and the web view in `state.window`
 // (asynchronously: the runtime answers through the message loop), then
