@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libexpected-dev libfmt-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcpp-httplib-dev libsodium-dev zlib1g-dev
+  libcpp-httplib-dev libsodium-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   minisign tinyproxy microsocks dbus-daemon
