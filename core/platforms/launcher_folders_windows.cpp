@@ -17,4 +17,29 @@ std::optional<std::filesystem::path> heroic_config_home() {
   return std::nullopt;
 }
 
+namespace {
+
+std::vector<std::filesystem::path> under_app_data(const char* name) {
+  if (auto app_data = env_var_nonblank("APPDATA")) return {path_from_utf8(*app_data) / name};
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> lutris_data_dirs() { return {}; }
+
+std::vector<std::filesystem::path> itch_config_dirs() { return under_app_data("itch"); }
+
+std::vector<std::filesystem::path> heroic_config_dirs() { return under_app_data("heroic"); }
+
+std::optional<std::filesystem::path> program_data_dir() {
+  if (auto folder = env_var_nonblank("ProgramData")) return path_from_utf8(*folder);
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> local_app_data_dir() {
+  if (auto folder = env_var_nonblank("LOCALAPPDATA")) return path_from_utf8(*folder);
+  return std::nullopt;
+}
+
 }  // namespace zf::platforms

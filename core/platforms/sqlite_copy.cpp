@@ -297,4 +297,18 @@ std::string sqlite_failure_note(std::string_view source, const fs::path& path, c
                      path_to_utf8(path), failure.detail);
 }
 
+std::optional<std::vector<SqlTable>> read_launcher_tables(std::string_view source, const fs::path& database,
+                                                          std::span<const TableQuery> queries, SourceBatch& batch) {
+  auto tables = read_sqlite_copy(database, queries);
+  if (tables && !queries.empty() && !(*tables)[0].present) {
+    tables = make_unexpected(SqliteFailure{SqliteFailureKind::Damaged, fmt::format("没有 {} 表", queries[0].table)});
+  }
+  if (tables) return std::move(*tables);
+  if (tables.error().kind != SqliteFailureKind::Missing) {
+    batch.note = sqlite_failure_note(source, database, tables.error());
+    batch.note_kind = NoteKind::Warning;
+  }
+  return std::nullopt;
+}
+
 }  // namespace zf::platforms

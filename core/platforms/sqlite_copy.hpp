@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/platforms/record.hpp"
 #include "core/util/file.hpp"
 #include "core/util/result.hpp"
 
@@ -80,5 +81,11 @@ inline constexpr std::size_t kSqliteRowCap = 200'000;
 // The Chinese note of a failed read of `source`'s database at `path`.
 std::string sqlite_failure_note(std::string_view source, const std::filesystem::path& path,
                                 const SqliteFailure& failure);
+
+// The tables of a launcher's database for a source reader: read_sqlite_copy,
+// with the first query's table required. When that fails, none, and `batch`
+// gets the warning (nothing for a missing file, a launcher that is absent).
+std::optional<std::vector<SqlTable>> read_launcher_tables(std::string_view source, const std::filesystem::path& database,
+                                                          std::span<const TableQuery> queries, SourceBatch& batch);
 
 }  // namespace zf::platforms
