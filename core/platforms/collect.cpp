@@ -9,6 +9,9 @@
 
 #include "core/platforms/epic_manifests.hpp"
 #include "core/platforms/gog_profile.hpp"
+#include "core/platforms/heroic_stores.hpp"
+#include "core/platforms/itch_caves.hpp"
+#include "core/platforms/lutris_library.hpp"
 #include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/psplus_pool.hpp"
 #include "core/platforms/xbox_catalog.hpp"
@@ -115,7 +118,17 @@ PlatformSources PlatformSources::real() {
   sources.xbox_catalog = read_xbox_catalog;
   sources.psplus_pool = [](net::RequestDeadline until) { return fetch_psplus_pool(until); };
   sources.gog_profile = [](std::string_view user, net::RequestDeadline until) { return fetch_gog_profile(user, until); };
+  sources.local_launchers = read_local_launchers;
   return sources;
+}
+
+std::vector<SourceBatch> read_local_launchers() {
+  std::vector<SourceBatch> batches;
+  for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores}) {
+    SourceBatch batch = read();
+    if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
+  }
+  return batches;
 }
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
@@ -162,6 +175,9 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   Assembly assembly;
 
   assembly.add(collect_epic_games(sources));
+  if (sources.local_launchers) {
+    for (SourceBatch& batch : sources.local_launchers()) assembly.add(std::move(batch));
+  }
   if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
   {
     const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;
