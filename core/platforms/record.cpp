@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/steam/library.hpp"
+#include "core/util/utc_time.hpp"
 #include "core/util/path_text.hpp"
 
 namespace zf::platforms {
@@ -111,7 +111,7 @@ std::string member_text(const Json& object, std::string_view key) {
 std::optional<std::string> utc_text_of_unix(std::int64_t seconds) {
   // 253402300799 is 9999-12-31T23:59:59Z, the last time of four-digit years.
   if (seconds <= 0 || seconds > 253402300799) return std::nullopt;
-  return steam::format_utc_timestamp(static_cast<std::uint64_t>(seconds));
+  return format_utc_timestamp(static_cast<std::uint64_t>(seconds));
 }
 
 namespace {
