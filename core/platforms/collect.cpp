@@ -7,7 +7,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/platforms/amazon_games.hpp"
+#include "core/platforms/battlenet_products.hpp"
 #include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/gog_galaxy.hpp"
 #include "core/platforms/gog_profile.hpp"
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
@@ -124,7 +127,8 @@ PlatformSources PlatformSources::real() {
 
 std::vector<SourceBatch> read_local_launchers() {
   std::vector<SourceBatch> batches;
-  for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores}) {
+  for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores, read_gog_galaxy,
+                                    read_battlenet_products, read_amazon_games}) {
     SourceBatch batch = read();
     if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
   }
