@@ -17,7 +17,7 @@ packages=(
   librsvg2-bin imagemagick icnsutils desktop-file-utils appstream
   wrk hyperfine time
   python3
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev autoconf automake libtool icu-devtools
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev autoconf automake libtool icu-devtools tcl8.6
   wine wine64 nsis
 )
 
