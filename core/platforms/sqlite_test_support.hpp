@@ -1,14 +1,15 @@
 #pragma once
 // A database the launcher tests write the way a launcher does, through
 // SQLite itself, and a picture of a folder to compare before and after a
-// read. Header-only so that only tests include it.
-#include <gtest/gtest.h>
+// read. Header-only so that only tests and benchmarks include it; a failed
+// statement throws, which fails the test that ran it.
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,19 +20,20 @@ class TestDatabase {
   explicit TestDatabase(const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path());
     const std::string name = path.string();
-    EXPECT_EQ(sqlite3_open(name.c_str(), &db_), SQLITE_OK);
+    if (sqlite3_open(name.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + name);
   }
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
   ~TestDatabase() { close(); }
 
-  // Runs `sql` (several statements allowed); a failure fails the test.
+  // Runs `sql` (several statements allowed); throws when it fails.
   void exec(std::string_view sql) {
     char* message = nullptr;
     const std::string text(sql);
     const int status = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
-    EXPECT_EQ(status, SQLITE_OK) << (message != nullptr ? message : "") << " in " << text;
+    const std::string reason = message != nullptr ? message : "";
     sqlite3_free(message);
+    if (status != SQLITE_OK) throw std::runtime_error(reason + " in " + text);
   }
 
   // Write-ahead-log mode without automatic checkpoints, so that what is
