@@ -18,6 +18,7 @@
 #include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/psplus_pool.hpp"
 #include "core/platforms/xbox_catalog.hpp"
+#include "core/platforms/xbox_installs.hpp"
 #include "core/steam/appinfo.hpp"
 #include "core/store/match.hpp"
 #include "core/util/utf8.hpp"
@@ -128,7 +129,7 @@ PlatformSources PlatformSources::real() {
 std::vector<SourceBatch> read_local_launchers() {
   std::vector<SourceBatch> batches;
   for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores, read_gog_galaxy,
-                                    read_battlenet_products, read_amazon_games}) {
+                                    read_battlenet_products, read_amazon_games, read_xbox_installs}) {
     SourceBatch batch = read();
     if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
   }

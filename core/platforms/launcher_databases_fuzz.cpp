@@ -1,6 +1,7 @@
 // The readers of the other launchers' files on arbitrary bytes: the bytes as
 // a database for each SQLite reader (Lutris, itch, GOG GALAXY, Amazon Games),
-// as Battle.net's product.db and as each of Heroic's JSON files. Each must
+// as Battle.net's product.db, as each of Heroic's JSON files, as a
+// .GamingRoot file and as an Xbox game's configuration and manifest. Each must
 // give records (or nothing) without crashing, every record carrying a media
 // key of its source.
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
 #include "core/platforms/lutris_library.hpp"
+#include "core/platforms/xbox_installs.hpp"
 
 namespace {
 
@@ -38,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto games = battlenet_games_from_product_db(bytes)) check_keys(*games);
   const std::string text(bytes);
   check_keys(heroic_store_games({text, text, text, text, text}));
+  if (auto folders = parse_gaming_root(bytes)) {
+    for (const std::string& folder : *folders) {
+      if (folder.empty()) __builtin_trap();
+    }
+  }
+  if (auto game = parse_xbox_game(text, text)) check_keys({xbox_game_record(*game, "D:/XboxGames/x")});
   return 0;
 }

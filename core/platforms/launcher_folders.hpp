@@ -39,4 +39,8 @@ std::optional<std::filesystem::path> program_data_dir();
 // Amazon Games keeps its records; none elsewhere.
 std::optional<std::filesystem::path> local_app_data_dir();
 
+// The roots of this computer's drives ("C:\\", "D:\\", ...) where the Xbox
+// app may keep a ".GamingRoot" file; none on Linux.
+std::vector<std::filesystem::path> xbox_drive_roots();
+
 }  // namespace zf::platforms

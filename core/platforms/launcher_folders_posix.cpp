@@ -61,4 +61,6 @@ std::optional<std::filesystem::path> program_data_dir() { return std::nullopt; }
 
 std::optional<std::filesystem::path> local_app_data_dir() { return std::nullopt; }
 
+std::vector<std::filesystem::path> xbox_drive_roots() { return {}; }
+
 }  // namespace zf::platforms

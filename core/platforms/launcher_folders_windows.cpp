@@ -1,5 +1,7 @@
 #include "core/platforms/launcher_folders.hpp"
 
+#include <windows.h>
+
 #include "core/util/env.hpp"
 #include "core/util/path_text.hpp"
 
@@ -40,6 +42,20 @@ std::optional<std::filesystem::path> program_data_dir() {
 std::optional<std::filesystem::path> local_app_data_dir() {
   if (auto folder = env_var_nonblank("LOCALAPPDATA")) return path_from_utf8(*folder);
   return std::nullopt;
+}
+
+std::vector<std::filesystem::path> xbox_drive_roots() {
+  std::vector<std::filesystem::path> roots;
+  const DWORD drives = ::GetLogicalDrives();
+  for (int letter = 0; letter < 26; ++letter) {
+    if ((drives & (1u << letter)) == 0) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
+    // Only fixed and removable disks; a network or optical drive is not
+    // asked, so a missing share or an empty tray cannot stall the reading.
+    const UINT type = ::GetDriveTypeW(root);
+    if (type == DRIVE_FIXED || type == DRIVE_REMOVABLE) roots.emplace_back(root);
+  }
+  return roots;
 }
 
 }  // namespace zf::platforms
