@@ -10,6 +10,7 @@
 #include "core/platforms/amazon_games.hpp"
 #include "core/platforms/battlenet_products.hpp"
 #include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/gog_client_installs.hpp"
 #include "core/platforms/gog_galaxy.hpp"
 #include "core/platforms/gog_profile.hpp"
 #include "core/platforms/heroic_stores.hpp"
@@ -129,7 +130,7 @@ PlatformSources PlatformSources::real() {
 std::vector<SourceBatch> read_local_launchers() {
   std::vector<SourceBatch> batches;
   for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores, read_gog_galaxy,
-                                    read_battlenet_products, read_amazon_games, read_xbox_installs}) {
+                                read_gog_client_installs, read_battlenet_products, read_amazon_games, read_xbox_installs}) {
     SourceBatch batch = read();
     if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
   }
