@@ -19,7 +19,7 @@ export {
 export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient, CommandClientOptions, InvokeFn } from "./client";
 export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
-export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf } from "./errors";
+export { CoreQueryError, dataOrThrow, errorCodeOf, errorHint, errorTextOf, isLastingFailure } from "./errors";
 export { pageHostOf, usePageHost } from "./pageHost";
 export type { PageHost } from "./pageHost";
 export { chooseFiles } from "./fileDialog";
