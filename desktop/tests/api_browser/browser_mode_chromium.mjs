@@ -165,6 +165,7 @@ const tests = {
       check((await tab.getByRole("button", { name: "重试" }).count()) === 0, `${address}: 重试 shown`);
       await tab.close();
     }
+    // The tabs without a session did not take the page's presence.
     await page.getByRole("button", { name: "退出" }).click();
     check((await within(mode, 15000)) === 0, mode.log());
     await context.close();
