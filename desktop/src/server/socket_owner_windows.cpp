@@ -64,7 +64,15 @@ std::optional<std::vector<unsigned char>> user_of(HANDLE process) {
 }  // namespace
 
 bool peer_is_this_user(const TcpEndpoint& local, const TcpEndpoint& peer) {
-  const auto pid = owning_process(local, peer);
+  auto pid = owning_process(local, peer);
+  // No program runs as process 0 (the idle process). Wine names it for a
+  // socket whose program has not used it since connecting yet: asked again
+  // shortly, the row names the program (a bounded wait of 200 ms at most).
+  for (int attempt = 0; attempt < 10 && pid == DWORD{0}; ++attempt) {
+    ::Sleep(20);
+    pid = owning_process(local, peer);
+  }
+  if (pid == DWORD{0}) return false;
   if (!pid) return false;
   if (*pid == ::GetCurrentProcessId()) return true;
   const Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *pid));

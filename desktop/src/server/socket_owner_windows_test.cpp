@@ -14,12 +14,16 @@ TEST(SocketOwner, AConnectionOfThisProcessIsThisUsers) {
   // The owning process of a real connection, from the system's TCP table.
   auto listener = listen_on_loopback(0);
   ASSERT_TRUE(listener) << listener.error();
-  const SOCKET client = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET client =
+      ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT | WSA_FLAG_OVERLAPPED);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(listener->port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // Wine names the owner of a socket only once its program has used it after
+  // connecting (before that, process 0); a caller sends its request anyway.
+  ASSERT_EQ(::send(client, "G", 1, 0), 1);
   auto accepted = accept_connection(listener->socket, std::chrono::seconds(5), std::chrono::seconds(1));
   ASSERT_TRUE(accepted);
   EXPECT_TRUE(peer_is_this_user(accepted->local, accepted->peer));
