@@ -4,11 +4,11 @@
 // window.__ZF_HOST__ = "window" (desktop/src/page_routes/HOSTS.md); the page then
 // reaches these operations with requests to its own origin. Tests may install
 // a host object of their own as window.__ZF_TEST_HOST__ instead.
-import { getProgressPoller, invokeCommand, shellCall } from "./transport";
+import { invokeCommand, pollUpdateProgress, shellCall } from "./transport";
 
-export type Unlisten = () => void;
+type Unlisten = () => void;
 
-export interface HostEvent {
+interface HostEvent {
   event: string;
   payload: unknown;
 }
@@ -19,7 +19,7 @@ export interface OpenFileDialogOptions {
   filters?: { name: string; extensions: string[] }[];
 }
 
-export interface MessageOptions {
+interface MessageOptions {
   kind?: "info" | "warning" | "error";
   title?: string;
 }
@@ -43,7 +43,7 @@ export interface WindowHost {
 /** Where a test installs a host object of its own. */
 export const TEST_HOST_GLOBAL = "__ZF_TEST_HOST__";
 /** The mark both windows set before the page runs. */
-export const HOST_GLOBAL = "__ZF_HOST__";
+const HOST_GLOBAL = "__ZF_HOST__";
 
 declare global {
   interface Window {
@@ -53,7 +53,7 @@ declare global {
 }
 
 /** The update progress as the windows' former event, for code that listens to it. */
-export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
+const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
 /**
  * The host over the page's own origin: commands, and the progress event read
@@ -64,7 +64,7 @@ export function originHost({ windowOperations }: { windowOperations: boolean }):
     invoke: (command, args) => invokeCommand(command, args),
     listen(event, handler) {
       if (event !== UPDATE_PROGRESS_EVENT) return () => {};
-      return getProgressPoller()((payload) => handler({ event, payload }));
+      return pollUpdateProgress((payload) => handler({ event, payload }));
     },
   };
   if (!windowOperations) return host;

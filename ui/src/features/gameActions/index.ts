@@ -2,4 +2,4 @@
 // and hide (the marks kept in the browser), with the notice after each; the
 // Library and Overview pages share it.
 export { GameActions, useGameActionRunner, useNotice } from "./GameActions";
-export { MARKS_STORAGE_KEY, mergeStoredMarks, useMarksStore } from "./marks";
+export { MARKS_STORAGE_KEY, useMarksStore } from "./marks";

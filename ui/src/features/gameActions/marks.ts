@@ -9,7 +9,7 @@ import { safeLocalStorage } from "@/app";
 /** The local-storage key of the marks record. */
 export const MARKS_STORAGE_KEY = "zf-library-marks";
 
-export interface LibraryMarks {
+interface LibraryMarks {
   /** Appids marked as favourites, in the order they were marked. */
   favourites: number[];
   /** Appids hidden from the wall, its counts and the random pick. */
@@ -20,7 +20,6 @@ export interface MarksStore extends LibraryMarks {
   toggleFavourite(appid: number): void;
   toggleHidden(appid: number): void;
 }
-
 
 function appidList(value: unknown): number[] {
   if (!Array.isArray(value)) return [];

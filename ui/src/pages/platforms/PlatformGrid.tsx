@@ -16,7 +16,7 @@ function NoCover({ mediaKey }: { mediaKey: string }) {
   );
 }
 
-export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry: PlatformGame; title: string }) {
+const PlatformCard = memo(function PlatformCard({ entry, title }: { entry: PlatformGame; title: string }) {
   const [coverFailed, setCoverFailed] = useState(false);
   return (
     // The card is the grid cell's one stop for the keyboard; arrow keys move between cards.

@@ -1,10 +1,13 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
-import { chooseFiles, errorTextOf, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { chooseFiles, errorTextOf, usePlatformNotes, usePlatforms, useSteamNames, type PlatformGame } from "@/api";
 import { readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
+
+/** The entries before the first answer: one array, so that the memos below keep their results. */
+const NO_ENTRIES: PlatformGame[] = [];
 
 const SCOPE_NOTE =
   "★ Xbox / PS Plus 那份是「目录里有什么」，不是「我拥有」—— 归属显示「未知」。 ★ 「Steam 也有 / Steam 没有 / Steam 未匹配」是标题归一后与本机 Steam 库比对的结果 （确定性分段，不做模糊匹配）：未匹配 ≠ 没有。";
@@ -34,7 +37,7 @@ export default function PlatformsPage() {
 
   const platforms = usePlatforms(gogUsername, importPaths);
   const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
-  const all = platforms.data ?? [];
+  const all = platforms.data ?? NO_ENTRIES;
   const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
