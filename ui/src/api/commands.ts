@@ -13,6 +13,7 @@ import type {
   LaunchRequest,
   PlatformGame,
   PlatformListing,
+  Settings,
   SteamCollection,
   SteamGame,
   SteamNameMap,
@@ -69,6 +70,8 @@ export const commands = {
   import_platforms: command<ImportPlatformsArgs, PlatformGame[] | PlatformListing>(),
   open_external: command<{ url: string }, null>(),
   launch_game: command<LaunchRequest, LaunchAnswer>(),
+  settings: command<NoArgs, Settings>(),
+  update_settings: command<Partial<Settings>, Settings>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
 };

@@ -170,3 +170,12 @@ export interface PlatformListing {
   games: PlatformGame[];
   notes: PlatformNote[];
 }
+
+/** The native settings file's keys, each with its value or default. */
+export interface Settings {
+  steamRoot: string | null;
+  /** "steam:<appid>" or a platform record's mediaKey. */
+  favourites: string[];
+  hidden: string[];
+  theme: "dark" | "light" | "system" | null;
+}

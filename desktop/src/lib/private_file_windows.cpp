@@ -10,12 +10,10 @@
 #include "core/util/env.hpp"
 #include "core/util/file.hpp"
 #include "core/util/wide_text.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {
-
-constexpr std::uint64_t kPrivateFileLimit = 64 * 1024;
 
 struct HandleCloser {
   void operator()(HANDLE handle) const { ::CloseHandle(handle); }
@@ -62,6 +60,11 @@ Expected<std::filesystem::path, std::string> private_state_dir() {
 
 Expected<std::filesystem::path, std::string> lasting_state_dir() { return private_state_dir(); }
 
+Expected<std::filesystem::path, std::string> program_data_dir() {
+  if (auto local = env_var_nonblank("LOCALAPPDATA")) return std::filesystem::path(widen(*local)) / L"com.zenfold.desktop";
+  return make_unexpected(std::string("LOCALAPPDATA is not set"));
+}
+
 Expected<void, std::string> write_private_file(const std::filesystem::path& path, std::string_view text) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
@@ -97,10 +100,10 @@ Expected<void, std::string> write_private_file(const std::filesystem::path& path
   return {};
 }
 
-std::optional<std::string> read_private_file(const std::filesystem::path& path) {
+std::optional<std::string> read_private_file(const std::filesystem::path& path, std::size_t limit) {
   // The folder under the user's own profile is not writable by other users,
   // and the file's access list admits only the user, so reading it is enough.
-  auto text = read_file_limited(path, kPrivateFileLimit);
+  auto text = read_file_limited(path, limit);
   if (!text) return std::nullopt;
   return std::move(*text);
 }

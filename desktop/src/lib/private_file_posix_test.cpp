@@ -7,7 +7,7 @@
 
 #include "core/nettest/scoped_env.hpp"
 #include "core/testing/temp_dir.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {

@@ -10,12 +10,10 @@
 #include <fmt/format.h>
 
 #include "core/util/env.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {
-
-constexpr std::size_t kPrivateFileLimit = 64 * 1024;
 
 std::string errno_text(std::string_view what, const std::filesystem::path& path) {
   return fmt::format("{} {}: {}", what, path.string(), std::strerror(errno));
@@ -51,6 +49,12 @@ Expected<std::filesystem::path, std::string> private_state_dir() {
   return make_unexpected(std::string("neither XDG_RUNTIME_DIR, XDG_STATE_HOME nor HOME is set"));
 }
 
+Expected<std::filesystem::path, std::string> program_data_dir() {
+  if (auto config = absolute_env_dir("XDG_CONFIG_HOME")) return *config / "zenfold";
+  if (auto home = absolute_env_dir("HOME")) return *home / ".config" / "zenfold";
+  return make_unexpected(std::string("neither XDG_CONFIG_HOME nor HOME is set"));
+}
+
 Expected<std::filesystem::path, std::string> lasting_state_dir() {
   if (auto state = absolute_env_dir("XDG_STATE_HOME")) return *state / "zenfold";
   if (auto home = absolute_env_dir("HOME")) return *home / ".local" / "state" / "zenfold";
@@ -84,13 +88,13 @@ Expected<void, std::string> write_private_file(const std::filesystem::path& path
   return {};
 }
 
-std::optional<std::string> read_private_file(const std::filesystem::path& path) {
+std::optional<std::string> read_private_file(const std::filesystem::path& path, std::size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> text;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0 &&
-      static_cast<std::size_t>(info.st_size) <= kPrivateFileLimit) {
+      static_cast<std::size_t>(info.st_size) <= limit) {
     std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < buffer.size()) {
