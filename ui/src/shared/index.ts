@@ -1,11 +1,13 @@
 // Helpers several pages share: formats, game rules, covers, links, stored
 // form values. They may use the API (api/), never a page.
 export { CoverImage, placeholderGradient } from "./CoverImage";
-
 export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
-export { appTypeLabel, canPlay, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
+export { appTypeLabel, canPlay, countedGames, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
 export { readGogUsername, storeGogUsername } from "./gogUsername";
 export { readImportPaths, storeImportPaths } from "./importPaths";
+export { isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+export type { PlatformCard } from "./platformCards";
+
