@@ -16,7 +16,7 @@ export {
 export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient } from "./client";
 export { CoreClientProvider } from "./CoreClientContext";
-export { errorCodeOf, errorHint, errorTextOf } from "./errors";
+export { errorCodeOf, errorHint, errorTextOf, isLastingFailure } from "./errors";
 export { usePageHost } from "./pageHost";
 
 export { chooseFiles } from "./fileDialog";

@@ -1,9 +1,5 @@
-import { errorCodeOf, errorTextOf } from "@/api";
+import { errorCodeOf, errorTextOf, isLastingFailure } from "@/api";
 import { ErrorState } from "./ErrorState";
-
-// Failures that a retry cannot mend: asking again gives the same answer until
-// the user changes something outside the page.
-const LASTING = new Set(["steam_root_not_found"]);
 
 /** Where to point Zenfold when it finds no Steam folder. */
 const STEAM_ROOT_HELP =
@@ -29,7 +25,7 @@ export function QueryErrorState({ error, onRetry, showCode = false }: QueryError
     <ErrorState
       code={showCode ? code : null}
       detail={help ? `${detail}\n\n${help}` : detail}
-      onRetry={LASTING.has(code) ? undefined : onRetry}
+      onRetry={isLastingFailure(code) ? undefined : onRetry}
     />
   );
 }
