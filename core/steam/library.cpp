@@ -35,7 +35,34 @@ void add_facts(SteamGame& game, const AppInfoView& info) {
   }
 }
 
+// Counts the owned apps into `sources` and gives the games among them.
+std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap& app_info, LibrarySources& sources) {
+  std::vector<std::uint32_t> games;
+  for (const auto& [appid, own] : owned.apps) {
+    const std::optional<AppInfoView> info = app_info.find(appid);
+    if (!info) {
+      ++sources.apps_unknown;
+    } else if (is_game_type(info->app_type)) {
+      games.push_back(appid);
+    }
+  }
+  sources.owned_games = games.size();
+  return games;
+}
+
 }  // namespace
+
+LibrarySources read_library_sources(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
+  LibrarySources sources;
+  if (!account) account = pick_login_account(steam_root);
+  if (!account) return sources;
+  sources.account = kIndividualAccountBase + *account;
+  const OwnedApps owned = read_owned_apps(steam_root, *account);
+  sources.licences = owned.licences;
+  sources.packages_missing = owned.packages_missing;
+  if (owned.licences == LicenceState::Read) owned_games(owned, *load_app_info(steam_root), sources);
+  return sources;
+}
 
 LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
   return scan_library(path_from_utf8(root.path), account);
@@ -88,14 +115,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   for (const auto& record : playtimes) {
     if (!installed_ids.contains(record.appid)) order.push_back(Entry{record.appid, nullptr, &record});
   }
-  for (const auto& [appid, own] : owned.apps) {
-    const std::optional<AppInfoView> info = app_info->find(appid);
-    if (!info) {
-      ++scan.owned.apps_unknown;
-      continue;
-    }
-    if (!is_game_type(info->app_type)) continue;
-    ++scan.owned.owned_games;
+  for (const std::uint32_t appid : owned_games(owned, *app_info, scan.owned)) {
     if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) order.push_back(Entry{appid, nullptr, nullptr});
   }
   std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.appid < b.appid; });

@@ -88,6 +88,11 @@ struct LibraryScan {
 LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account = std::nullopt);
 LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account = std::nullopt);
 
+// The licence side of scan_library alone, without reading the library: the
+// account, whether its licences were read, and the counts.
+LibrarySources read_library_sources(const std::filesystem::path& steam_root,
+                                    std::optional<std::uint32_t> account = std::nullopt);
+
 // The members appid, name, nameZh, playtimeMinutes, lastPlayedAt, installed,
 // coverUrl, steamOwned, appType, installDir, sizeOnDisk, installState,
 // familyShared, genres, features, developers, publishers, releaseDate,

@@ -79,6 +79,7 @@ TEST_F(OwnedLibraryTest, ListsEveryOwnedGameWithItsOwnership) {
   // are not listed.
   EXPECT_THAT(ids, ElementsAre(10, 20, 1000, 1001, 1003, 2000, 5000));
   EXPECT_EQ(scan.owned, (LibrarySources{kIndividualAccountBase + kAccount, LicenceState::Read, 4, 1, 1}));
+  EXPECT_EQ(read_library_sources(root()), scan.owned);
 
   EXPECT_EQ(game(10).steam_owned, false);
   EXPECT_EQ(game(10).installed, true);
@@ -125,6 +126,7 @@ TEST_F(OwnedLibraryTest, WithoutAGoodCacheTheLibraryIsTodays) {
   licences(every_kind(), kAccount + 1);  // another account's file
   EXPECT_EQ(today(), expected);
   EXPECT_EQ(scan_library(root()).owned.licences, LicenceState::Unreadable);
+  EXPECT_EQ(read_library_sources(root()), (LibrarySources{kIndividualAccountBase + kAccount, LicenceState::Unreadable, 0, 0, 0}));
   std::string cut = zf::testing::write_licence_cache(every_kind(), kAccount);
   cut.resize(cut.size() / 2);
   zf::testing::write_file(root() / "userdata" / "1" / "config" / "licensecache", cut);
