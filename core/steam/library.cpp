@@ -19,10 +19,8 @@ bool is_game_type(std::optional<std::string_view> type) { return type && ascii_i
 
 // The facts of the app-information cache, as SteamGame shows them.
 void add_facts(SteamGame& game, const AppInfoView& info) {
-  game.genres.reserve(info.genres.size());
-  for (const auto id : info.genres) game.genres.push_back(genre_name(id));
-  game.features.reserve(info.features.size());
-  for (const auto id : info.features) game.features.push_back(feature_name(id));
+  game.genres.assign(info.genres.begin(), info.genres.end());
+  game.features.assign(info.features.begin(), info.features.end());
   for_each_joined(info.developers, [&](std::string_view name) { game.developers.emplace_back(name); });
   for_each_joined(info.publishers, [&](std::string_view name) { game.publishers.emplace_back(name); });
   const std::uint32_t released = info.steam_release_date != 0 ? info.steam_release_date : info.original_release_date;

@@ -47,8 +47,9 @@ struct SteamGame {
   // account's licence cache, or when no licence covers the app.
   std::optional<bool> family_shared;
   // From the app-information cache; empty when the app has none.
-  std::vector<std::string> genres;    // names (app_facts_names.hpp)
-  std::vector<std::string> features;  // names
+  // Genre and feature ids, written as their names (app_facts_names.hpp).
+  std::vector<std::uint16_t> genres;
+  std::vector<std::uint16_t> features;
   std::vector<std::string> developers;
   std::vector<std::string> publishers;
   std::optional<std::string> release_date;    // "YYYY-MM-DD" (UTC)

@@ -99,8 +99,11 @@ TEST_F(OwnedLibraryTest, ListsEveryOwnedGameWithItsOwnership) {
 
 TEST_F(OwnedLibraryTest, GamesCarryTheirFacts) {
   const SteamGame bought = game(1000);
-  EXPECT_THAT(bought.genres, ElementsAre("动作", "#5"));
-  EXPECT_THAT(bought.features, ElementsAre("单人"));
+  EXPECT_THAT(bought.genres, ElementsAre(1, 5));
+  EXPECT_THAT(bought.features, ElementsAre(2));
+  const Json written = to_json(bought);
+  EXPECT_EQ(written["genres"], Json::parse(R"(["动作","#5"])"));
+  EXPECT_EQ(written["features"], Json::parse(R"(["单人"])"));
   EXPECT_THAT(bought.developers, ElementsAre("Dev"));
   EXPECT_THAT(bought.publishers, ElementsAre("Pub"));
   EXPECT_EQ(bought.release_date, "2020-09-13");  // the original date, no Steam date

@@ -143,8 +143,8 @@ TEST(SteamGameJson, DirectWriterMatchesTree) {
   games[1] = SteamGame{4294967295u, "x\\y\t", "中文", UINT64_MAX, "2023-11-14T22:13:20Z", true, std::nullopt, true,
                        "game", "dir", 12345, InstallState::Paused};
   games[1].family_shared = false;
-  games[1].genres = {"动作", "#5"};
-  games[1].features = {"单人"};
+  games[1].genres = {1, 5};
+  games[1].features = {2};
   games[1].developers = {"A \"B\"", "C"};
   games[1].release_date = "2023-11-14";
   games[1].review_percent = 97;
