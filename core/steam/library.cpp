@@ -8,6 +8,7 @@
 #include "core/steam/appinfo.hpp"
 #include "core/steam/library_folders.hpp"
 #include "core/steam/owned_apps.hpp"
+#include "core/steam/shortcuts.hpp"
 #include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
@@ -48,6 +49,24 @@ std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap&
   return games;
 }
 
+// The shortcuts that are not hidden, after the apps (their ids have the high
+// bit set, above every app's), one game per id.
+void add_shortcuts(const ShortcutsFile& file, std::vector<SteamGame>& games) {
+  const std::size_t first = games.size();
+  std::unordered_set<std::uint32_t> seen;
+  for (const auto& shortcut : file.shortcuts) {
+    if (shortcut.hidden || !seen.insert(shortcut.appid).second) continue;
+    SteamGame& game = games.emplace_back();
+    game.appid = shortcut.appid;
+    if (!shortcut.name.empty()) game.name = shortcut.name;
+    game.app_type = "shortcut";
+    game.installed = true;
+    game.last_played_at = format_utc_timestamp(shortcut.last_played);
+  }
+  std::sort(games.begin() + static_cast<std::ptrdiff_t>(first), games.end(),
+            [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; });
+}
+
 }  // namespace
 
 LibrarySources read_library_sources(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
@@ -74,12 +93,15 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   // times and the licences.
   std::vector<LocalPlaytime> playtimes;
   OwnedApps owned;
+  ShortcutsFile shortcuts;
   std::vector<InstalledApp> installed = read_installed_apps(folders.folders, [&] {
     if (!account) account = pick_login_account(steam_root);
     if (!account) return;
     playtimes = read_playtimes(steam_root, *account);
     owned = read_owned_apps(steam_root, *account);
+    shortcuts = read_shortcuts(steam_root, *account);
   });
+  if (shortcuts.note) scan.notes.push_back(*shortcuts.note);
   if (account) scan.owned.account = kIndividualAccountBase + *account;
   scan.owned.licences = owned.licences;
   scan.owned.packages_missing = owned.packages_missing;
@@ -158,6 +180,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
       game.installed = false;
     }
   }
+  add_shortcuts(shortcuts, games);
   return scan;
 }
 

@@ -76,11 +76,16 @@ struct LibraryScan {
   std::vector<SteamGame> games;  // sorted by appid
   std::string sources;           // the library-folder lists read, joined with " + "
   LibrarySources owned;
+  std::vector<std::string> notes;  // files read only in part, in Chinese
 };
 
 // Scans the library under a Steam root for `account` (a 32-bit account id;
 // none: the login account pick_login_account chooses). Never fails: a missing
 // or unreadable file only removes what it would have contributed.
+//
+// The account's non-Steam shortcuts (shortcuts.vdf) that are not hidden
+// follow the Steam apps, by their ids: `app_type` "shortcut", installed,
+// `steam_owned` none.
 //
 // With the account's licence cache read, every game (by appinfo's type,
 // compared without case) of a counted licence is listed, installed or not,
