@@ -29,6 +29,7 @@ std::vector<CommandRow> make_table() {
                   run_steam_accounts),
       command_row("storage", kLocal, "the library folders' drives and the games' sizes", decode_no_args,
                   run_storage),
+      command_row("screenshots", kLocal, "one game's screenshots {appid}", decode_appid_args, run_screenshots),
       command_row("game_achievements", kLocal, "one game's achievements {appid}", decode_appid_args,
                   run_game_achievements, {"/v1/steam/achievements", appid_query_args}),
       command_row("achievement_overview", kLocal, "every game with an achievement cache", decode_no_args,

@@ -97,6 +97,7 @@ CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_library_sources(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_steam_accounts(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_storage(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_screenshots(const AppidArgs& args, const DispatchEnvironment&);
 CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&);
 CommandOutcome run_achievement_overview(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_game_badges(const AppidArgs& args, const DispatchEnvironment&);

@@ -198,8 +198,9 @@ struct ApiServer::Impl {
   static bool refused_at_edge(const httplib::Request& req, httplib::Response& res) {
     res.set_header(std::string(kResourcePolicyHeader), std::string(kResourcePolicy));
     // Another site must not learn which games the user has from which cover
-    // pictures load.
-    if (req.path.starts_with("/covers/") && made_by_another_site(req.get_header_value("Sec-Fetch-Site"))) {
+    // pictures load, nor get at the user's screenshots.
+    if ((req.path.starts_with("/covers/") || req.path.starts_with("/v1/screenshots/")) &&
+        made_by_another_site(req.get_header_value("Sec-Fetch-Site"))) {
       send_error(res, 403, "forbidden_site", "只接受本机页面的请求");
       return true;
     }
@@ -271,6 +272,7 @@ struct ApiServer::Impl {
     const auto app = [this](const httplib::Request& req, httplib::Response& res) { serve_app(req, res); };
     server.Post(R"(/v1/(commands|shell)/.*)", app);
     server.Get("/v1/update/progress", app);
+    server.Get(R"(/v1/screenshots/.*)", app);
     server.Get(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve_api(req, res); });
     server.Get(R"(.*)", app);
   }

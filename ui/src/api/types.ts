@@ -80,6 +80,20 @@ export interface StorageFolder {
   gamesBytes: number;
 }
 
+/**
+ * One screenshot (screenshots). `file` and `thumbnail` are addresses on the
+ * page's own origin under /v1/, fetched with the session's token like a
+ * command (an <img> cannot send it).
+ */
+export interface Screenshot {
+  file: string;
+  thumbnail: string | null;
+  width: number | null;
+  height: number | null;
+  createdAt: string | null;
+  caption: string | null;
+}
+
 export interface StorageReport {
   folders: StorageFolder[];
   notes: string[];
