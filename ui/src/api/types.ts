@@ -177,6 +177,12 @@ export interface PlatformGame {
   steamOwned: boolean | null;
   steamAppId: number | null;
   steamMatchName: string | null;
+  /**
+   * "exact": the title names the Steam game for certain; "likely": only a
+   * part of it does (a sequel number or subtitle is left over), so it may be
+   * another game of the series; null without a match. Older servers leave it out.
+   */
+  steamMatch?: "exact" | "likely" | null;
   /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
   installedBy?: string | null;
 }
