@@ -16,6 +16,8 @@ export interface HostEvent {
 export interface OpenFileDialogOptions {
   title?: string;
   multiple?: boolean;
+  /** Choose a folder instead of files; the filters do not apply. */
+  directory?: boolean;
   filters?: { name: string; extensions: string[] }[];
 }
 
