@@ -184,4 +184,6 @@ export interface Settings {
   favourites: string[];
   hidden: string[];
   theme: "dark" | "light" | "system" | null;
+  /** The Steam account whose files are shown (a SteamID64); null: the account that logged in. */
+  steamAccount: string | null;
 }
