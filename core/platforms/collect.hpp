@@ -50,7 +50,8 @@ struct PlatformCollection {
 // Xbox catalogue only with an assets folder. The PlayStation Plus and GOG
 // sources run at the same time, both within kNetworkSourcesBudget; their
 // records and notes keep the fixed order. Names for empty titles come from
-// the library match, else from the app-information cache of `steam_root`.
+// the library match, else from the app-information cache of `steam_root`
+// (none when it is empty: no Steam on this computer).
 PlatformCollection collect_platform_games(const std::filesystem::path& steam_root,
                                           const std::optional<std::filesystem::path>& assets_dir,
                                           const std::optional<std::string>& gog_username,

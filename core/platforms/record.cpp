@@ -81,6 +81,7 @@ Json to_json(const PlatformGame& game) {
   out["steamOwned"] = or_null(game.steam_owned);
   out["steamAppId"] = or_null(game.steam_app_id);
   out["steamMatchName"] = or_null(game.steam_match_name);
+  out["steamMatch"] = or_null(game.steam_match);
   out["installedBy"] = game.install ? Json(launcher_key(game.install->launcher)) : Json(nullptr);
   out["lastPlayedAt"] = or_null(game.last_played_at);
   out["installDir"] = game.install_dir ? Json(path_to_utf8(*game.install_dir)) : Json(nullptr);
@@ -189,7 +190,7 @@ std::optional<std::string> utc_text_of_timestamp(std::string_view text) {
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_json_within(text, kMaxOutsideJsonDepth);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

@@ -46,6 +46,12 @@ struct PlatformGame {
   std::optional<bool> steam_owned;
   std::optional<std::uint32_t> steam_app_id;
   std::optional<std::string> steam_match_name;
+  // "exact" (steam_owned is then true or false) or "likely" (steam_owned is
+  // none: only a part of the title names the Steam game); none without a match.
+  std::optional<std::string> steam_match;
+  // A second title the source gives (the Xbox catalogue's English title),
+  // tried when the first does not match for certain. Not in the JSON.
+  std::string second_title;
   // Set only by the local launcher readers, for a game installed here.
   std::optional<LauncherInstall> install;
   // When the game last ran, as "YYYY-MM-DDTHH:MM:SSZ" (UTC), where the
@@ -111,8 +117,8 @@ std::string make_media_key(std::string_view source, std::string_view source_id);
 
 // The JSON object of mediaKey, source, sourceId, title, owned,
 // playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName,
-// installedBy (launcher_key of the install), lastPlayedAt, installDir (UTF-8)
-// and sizeOnDisk, absent values as null.
+// steamMatch, installedBy (launcher_key of the install), lastPlayedAt, installDir
+// (UTF-8) and sizeOnDisk, absent values as null.
 Json to_json(const PlatformGame& game);
 Json to_json(const std::vector<PlatformGame>& games);
 

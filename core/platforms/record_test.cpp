@@ -15,7 +15,7 @@ TEST(PlatformGameJson, PsPlusRecordWritesAllKeysInOrder) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"psplus|730","source":"psplus","sourceId":"730","title":"","owned":null,)"
             R"("playtimeMinutes":null,"coverUrl":null,"steamOwned":null,"steamAppId":730,"steamMatchName":null,)"
-            R"("installedBy":null,"lastPlayedAt":null,"installDir":null,"sizeOnDisk":null})");
+            R"("steamMatch":null,"installedBy":null,"lastPlayedAt":null,"installDir":null,"sizeOnDisk":null})");
 }
 
 TEST(PlatformGameJson, FilledRecordWritesValues) {
@@ -24,7 +24,7 @@ TEST(PlatformGameJson, FilledRecordWritesValues) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"gog|1","source":"gog","sourceId":"1","title":"Game","owned":true,)"
             R"("playtimeMinutes":18446744073709551615,"coverUrl":"https://x/y.jpg","steamOwned":false,)"
-            R"("steamAppId":4294967295,"steamMatchName":"Steam Name","installedBy":null,"lastPlayedAt":null,)"
+            R"("steamAppId":4294967295,"steamMatchName":"Steam Name","steamMatch":null,"installedBy":null,"lastPlayedAt":null,)"
             R"("installDir":null,"sizeOnDisk":null})");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/command_table.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
@@ -33,8 +34,8 @@ std::string usage_text() {
   text += "\nCommands (lane; the old GET route of zenfold serve, where there is one):\n";
   for (const CommandRow& row : command_table()) {
     const std::string_view lane = row.lane == CommandLane::Network ? "network" : "local";
-    text += fmt::format("  {:<22}{} ({}{}{})\n", row.name, row.summary, lane, row.route.args_of ? "; GET " : "",
-                        row.route.args_of ? row.route.path : "");
+    const std::string route = row.route.args_of ? fmt::format("; GET {}", row.route.path) : "";
+    text += fmt::format("  {:<22}{} ({}{})\n", row.name, row.summary, lane, route);
   }
   return text;
 }
@@ -47,11 +48,19 @@ int run_invoke(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[0];
   Json args = Json::object();
   if (arguments.size() == 2) {
-    args = Json::parse(arguments[1], nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
+    const std::string& text = arguments[1];
+    auto parsed = text.find_first_not_of(" \t\r\n") == std::string::npos
+                      ? Expected<Json, ArgsTextError>(make_unexpected(ArgsTextError{ArgsTextError::Kind::NotAnObject, {}}))
+                      : parse_args_text(text, name);
+    if (!parsed && parsed.error().kind == ArgsTextError::Kind::TooDeep) {
+      write_line_quietly(stdout, parsed.error().rejection);
+      return 2;
+    }
+    if (!parsed) {
       std::fputs("zenfold invoke: ARGS must be the JSON text of an object\n", stderr);
       return 64;
     }
+    args = std::move(*parsed);
   }
   DispatchEnvironment env;
   env.log = [](std::string_view line) { write_line_quietly(stderr, line); };
