@@ -133,9 +133,8 @@ Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std
   try {
     // Copying or writing a value recurses once a level: whatever nests
     // deeper than the bound is left out as it is parsed, so that the tree
-    // kept is never deeper.
-    // (The scan is one pass over the bytes; the dropping parser is slower, so
-    // it reads only the deeper texts.)
+    // kept is never deeper. The parser with a callback is many times slower,
+    // so only a file that nests that deep is read with it.
     if (json_nesting(text, kMaxOutsideJsonDepth).depth <= kMaxOutsideJsonDepth) {
       document = Json::parse(text);
     } else {

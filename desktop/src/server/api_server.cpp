@@ -197,8 +197,9 @@ struct ApiServer::Impl {
       return refuse(403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
     }
     // Another site must not learn which games the user has from which cover
-    // pictures load.
-    if (head.path.starts_with("/covers/") && made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
+    // pictures load, nor get at the user's screenshots.
+    if ((head.path.starts_with("/covers/") || head.path.starts_with("/v1/screenshots/")) &&
+        made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
       return refuse(403, "forbidden_site", "只接受本机页面的请求");
     }
     // The one path without a token: the page trades its one-time code here.
@@ -250,7 +251,9 @@ struct ApiServer::Impl {
         return json_answer(200, R"({"opened":true})");
       }
     }
-    if (post || path == "/v1/update/progress" || !path.starts_with("/v1/")) return serve_app(request);
+    if (post || path == "/v1/update/progress" || path.starts_with("/v1/screenshots/") || !path.starts_with("/v1/")) {
+      return serve_app(request);
+    }
     return serve_api(request);
   }
 
