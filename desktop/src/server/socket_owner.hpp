@@ -16,8 +16,9 @@ namespace zf {
 // connected to `local`) runs as the user of this process. False when it runs
 // as anyone else, and also when the system cannot tell (the connection is
 // gone already, or its owner cannot be looked up). One implementation per
-// system: Linux reads the kernel's socket tables, Windows asks for the
-// owning process of the connection and compares that process's user.
+// system: Linux asks the kernel's socket diagnostics (sock_diag) for the
+// peer's socket, else reads its socket tables; Windows asks for the owning
+// process of the connection and compares that process's user.
 bool peer_is_this_user(const TcpEndpoint& local, const TcpEndpoint& peer);
 
 enum class TcpTableFamily { V4, V6 };
