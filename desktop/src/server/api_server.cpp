@@ -49,6 +49,10 @@ constexpr int kNetworkRequestThreads = 8;
 
 constexpr std::string_view kCommandsPrefix = "/v1/commands/";
 
+constexpr const char* kNoSessionDetail =
+    "这个页面属于正在运行的禅叠馆，但这个标签页没有连上它：打开页面的地址只能用一次。"
+    "请重新启动禅叠馆，它会自己打开一个新的页面；这个标签页可以关掉。";
+
 HttpAnswer error_answer(int status, std::string_view code, std::string_view detail) {
   return HttpAnswer{status, {{"Content-Type", kJson}}, api_error_body(code, detail), {}};
 }
@@ -208,6 +212,9 @@ struct ApiServer::Impl {
       return post_only(head, kSessionBodyLimit);
     }
     if (head.path.starts_with("/v1/") && !access.accepts(header_value(head.headers, "Authorization"))) {
+      // The browser mode's tab without a session (opened by hand, or its
+      // address already used) belongs to a user, not a developer.
+      if (browser) return refuse(401, "no_session", kNoSessionDetail);
       return refuse(401, "unauthorized", "访问令牌不对或缺失");
     }
     if (is_post_route(head.path)) return post_only(head, kRequestBodyLimit);

@@ -80,7 +80,16 @@ Expected<fs::path, CommandError> steam_install_folder(const steam::SteamGame& ga
   if (error || !is_directory_at(folder)) {
     return make_unexpected(invalid_launch(fmt::format("安装目录不存在：{}", folder.string())));
   }
-  return folder;
+  // The folder as the file manager will find it, resolved: it must still be
+  // a folder inside the library's own "common" (a link there may not lead
+  // out of it, e.g. to /etc). A "common" that is itself a link, to another
+  // disk, is followed.
+  const fs::path library = fs::canonical(*game.steamapps_folder / "common", error);
+  const fs::path real = error ? fs::path() : fs::canonical(folder, error);
+  if (error || real.parent_path() != library || !is_directory_at(real)) {
+    return make_unexpected(invalid_launch(fmt::format("安装目录不在游戏库里：{}", folder.string())));
+  }
+  return real;
 }
 
 Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view action, const LaunchSystem& system) {
