@@ -71,7 +71,7 @@ export interface SteamAccount {
   mostRecent: boolean;
 }
 
-export interface StorageFolder {
+interface StorageFolder {
   path: string;
   /** Of the drive holding the folder; null when it cannot be measured (a note says why). */
   totalBytes: number | null;
