@@ -52,6 +52,8 @@ std::vector<CommandRow> make_table() {
       command_row("settings", kLocal, "the settings file's keys and values", decode_no_args, run_settings),
       command_row("update_settings", kLocal, "change some settings {steamRoot, favourites, hidden, theme}",
                   decode_settings_changes_args, run_update_settings),
+      command_row("open_demo", kLocal, "show the bundled demo machine until the program ends", decode_no_args,
+                  run_open_demo),
       command_row("check_update", kNetwork, "ask the update channel {channel}", decode_update_channel_args,
                   run_check_update, {}, CommandRuns::OnATask),
       command_row("install_update", kNetwork, "install the newer version {channel}", decode_update_channel_args,

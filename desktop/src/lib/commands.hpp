@@ -112,6 +112,9 @@ CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnviron
 // does not look like Steam's is refused with invalid_steam_root.
 CommandOutcome run_settings(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_update_settings(const SettingsChangesArgs& args, const DispatchEnvironment&);
+// Shows the demo machine until the program ends (steam_root_setting.hpp);
+// answers as steam_root does, with the source "demo".
+CommandOutcome run_open_demo(const NoArgs&, const DispatchEnvironment&);
 // The update commands run on a task; env.emit carries progress events.
 CommandOutcome run_check_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);
 CommandOutcome run_install_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);

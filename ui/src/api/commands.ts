@@ -80,6 +80,8 @@ export const commands = {
   launch_game: command<LaunchRequest, LaunchAnswer>(),
   settings: command<NoArgs, Settings>(),
   update_settings: command<Partial<Settings>, Settings>(),
+  /** The bundled demo machine until the program ends; answers as steam_root. */
+  open_demo: command<NoArgs, SteamRootInfo>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
 };

@@ -15,7 +15,7 @@ export {
 } from "./client";
 export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient } from "./client";
-export { CoreClientProvider } from "./CoreClientContext";
+export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
 export { errorCodeOf, errorHint, errorTextOf, isLastingFailure } from "./errors";
 export { usePageHost } from "./pageHost";
 

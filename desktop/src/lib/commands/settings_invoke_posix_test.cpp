@@ -112,6 +112,18 @@ TEST_F(SettingsInvoke, AFolderThatIsNotSteamsIsRefusedAndNothingIsWritten) {
                           "\n");
 }
 
+// The demo machine beside the program (the build's demo folder) for the rest
+// of the process; nothing is written to the settings file.
+TEST_F(SettingsInvoke, OpenDemoNamesTheDemoMachineAndStoresNothing) {
+  auto demo = invoke("open_demo", "{}");
+  ASSERT_EQ(demo.status, 0) << demo.out;
+  const Json root = Json::parse(demo.out);
+  EXPECT_EQ(root["source"], "demo");
+  EXPECT_TRUE(root["path"].get<std::string>().ends_with("/demo/steam")) << root;
+  EXPECT_GT(root["markers"]["score"].get<int>(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "config/zenfold/settings.json"));
+}
+
 TEST_F(SettingsInvoke, TheChosenAccountIsWhatTheSteamCommandsRead) {
   // It is also the account library_sources names; steam_accounts and storage
   // list every account and library folder.
