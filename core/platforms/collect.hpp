@@ -59,7 +59,7 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
 // local files.
 SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources::real());
 
-// The notes (their texts) joined by " + ".
+// The notes joined by " + ": the texts given, or log_text of each note.
 std::string join_notes(const std::vector<std::string>& notes);
 std::string join_notes(const std::vector<SourceNote>& notes);
 

@@ -160,7 +160,7 @@ TEST_F(PlatformCommands, PlatformsListsEverySourceAndNamesTheirNotes) {
   EXPECT_EQ(games[2]["playtimeMinutes"], 61);
 
   const std::string expected_line = fmt::format(
-      "[Zenfold] platforms: 6 条（Epic 启动器：本机装了 1 个游戏（清单目录 {}） + Legendary/Heroic：读到 1 个游戏（元数据目录 {}） + "
+      "[Zenfold] platforms: 6 条（Epic 启动器：本机装了 1 个游戏；Legendary/Heroic：读到 1 个游戏（清单目录 {}；元数据目录 {}） + "
       "Xbox / Game Pass 公开目录：1 个游戏（{}） + PS Plus 本月会免：2 个游戏（数据来自 {}） + "
       "GOG 用户「Jörg」的公开主页：1 个游戏（https://www.gog.com/u/Jörg/games/stats））\n",
       (dir_ / "ProgramData/Epic/EpicGamesLauncher/Data/Manifests").string(), (dir_ / "legendary/metadata").string(),
@@ -200,7 +200,6 @@ TEST_F(PlatformCommands, ImportPlatformsReadsExportFilesAndLogsEachFile) {
   EXPECT_EQ(rows[0], "ea|1234 Dead Space");
   const std::string first_line = result.err.substr(0, result.err.find('\n'));
   EXPECT_EQ(first_line.rfind("[Zenfold] platforms(import): 10 条（", 0), 0u) << first_line;
-  EXPECT_NE(first_line.find(" + 用户导入 ea（2 条）"), std::string::npos);
   EXPECT_NE(first_line.find("｜导入 5 跳过 4"), std::string::npos);
   EXPECT_NE(result.err.find("\n[Zenfold]   导入 My-Epic-Library-2026.json：2 条\n"
                             "[Zenfold]   导入 ubisoft_by_first_entry.json：1 条\n"
@@ -226,7 +225,10 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   bool psplus_failed = false;
   for (const auto& note : answer["notes"]) {
     ASSERT_TRUE(note.is_object()) << note.dump();
-    ASSERT_EQ(note.size(), 2u) << note.dump();
+    ASSERT_EQ(note.size(), 3u) << note.dump();
+    // What the page shows: no address, no folder, no library's own words.
+    EXPECT_EQ(note["text"].get<std::string>().find("http"), std::string::npos) << note.dump();
+    EXPECT_EQ(note["text"].get<std::string>().find(dir_.path().string()), std::string::npos) << note.dump();
     if (note["text"].get<std::string>().starts_with("连不上 PS Plus 会免数据。")) {
       psplus_failed = true;
       EXPECT_EQ(note["kind"], "warning");
@@ -245,7 +247,8 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   EXPECT_EQ(import_answer["notes"].back(),
             (Json{{"text",
                    "导入 notes.txt：这不是认得的平台库导出文件（认得 Epic、Ubisoft、EA 的导出）。请选择导出工具生成的 JSON 文件。"},
-                  {"kind", "warning"}}));
+                  {"kind", "warning"},
+                  {"source", nullptr}}));
 
   const auto wrong = invoke("platforms", R"({"withNotes":"yes"})", down);
   EXPECT_NE(wrong.status, 0);
