@@ -39,7 +39,7 @@ export {
   useBadges,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
-export { coverCandidates, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";
+export { coverCandidates, coverFit, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";
 export { localCoverUrl } from "./localCover";
 export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { countBySource, entryTitle, filterPlatforms, mediaKeyHash, parsePathList, platformLabel } from "./platformsView";
+import {
+  countBySource,
+  entryTitle,
+  filterPlatforms,
+  foldNotes,
+  libraryNamesById,
+  mediaKeyHash,
+  parsePathList,
+  platformLabel,
+} from "./platformsView";
 
 function entry(title: string, source: string, steamAppId: number | null = null) {
   return { title, source, mediaKey: `${source}:${title}`, steamAppId };
@@ -23,26 +32,86 @@ describe("mediaKeyHash", () => {
 });
 
 describe("filterPlatforms", () => {
-  const entries = [entry("Halo", "xbox"), entry("Fortnite", "epic"), entry("Forza", "xbox"), entry("Witcher", "gog")];
+  const entries = [
+    entry("Halo", "xbox"),
+    entry("Fortnite", "epic"),
+    entry("Forza", "xbox"),
+    entry("Witcher", "gog"),
+    { ...entry("Hades", "epic", 1145360), steamMatchName: "Hades" },
+    { ...entry("", "psplus", 570), steamMatchName: null },
+  ];
+  const steamNames = new Map([
+    [1145360, ["Hades", "哈迪斯"]],
+    [570, ["Dota 2", "刀塔2"]],
+  ]);
 
-  it("finds entries by platform key even when no title matches", () => {
-    expect(filterPlatforms(entries, " XBOX ").map((e) => e.title)).toEqual(["Halo", "Forza"]);
+  it.each([
+    ["a platform key, even when no title has it", " XBOX ", "", ["Halo", "Forza"]],
+    ["a platform's label", "game pass", "", ["Halo", "Forza"]],
+    ["a title, ignoring case", "for", "", ["Fortnite", "Forza"]],
+    ["the matched Steam game's Chinese name", "哈迪斯", "", ["Hades"]],
+    ["the Steam name of an entry without a title", "dota", "", [""]],
+    ["nothing typed: every entry in order", "  ", "", entries.map((e) => e.title)],
+    ["the chosen platform only", "", "xbox", ["Halo", "Forza"]],
+    ["the chosen platform and the search together", "fo", "xbox", ["Forza"]],
+    ["a search that names another platform's game", "witcher", "xbox", []],
+  ])("finds by %s", (_case, search, source, titles) => {
+    expect(filterPlatforms(entries, { search, source }, steamNames).map((e) => e.title)).toEqual(titles);
   });
 
-  it("finds entries by title ignoring case", () => {
-    expect(filterPlatforms(entries, "for").map((e) => e.title)).toEqual(["Fortnite", "Forza"]);
-  });
-
-  it("keeps everything in order for an empty search", () => {
-    expect(filterPlatforms(entries, "  ")).toEqual(entries);
+  it("reads both names of the library games, leaving out names it does not have", () => {
+    const names = libraryNamesById([
+      { appid: 1, name: "Hades", nameZh: "哈迪斯" },
+      { appid: 2, name: "Dota 2", nameZh: null },
+      { appid: 3, name: null, nameZh: null },
+    ]);
+    expect([...names]).toEqual([
+      [1, ["Hades", "哈迪斯"]],
+      [2, ["Dota 2"]],
+    ]);
   });
 
   it("counts every platform in the order of first occurrence", () => {
-    expect(countBySource(entries)).toEqual([
+    expect(countBySource(entries.slice(0, 4))).toEqual([
       { source: "xbox", count: 2 },
       { source: "epic", count: 1 },
       { source: "gog", count: 1 },
     ]);
+  });
+});
+
+describe("foldNotes", () => {
+  const note = (text: string, source: string | null, kind: "info" | "warning" = "info") => ({ text, kind, source });
+  const entries = [entry("A", "epic"), entry("B", "epic"), entry("C", "xbox"), entry("D", "ea")];
+
+  it("gives one line per platform with its entries and notes, the files that gave nothing last", () => {
+    const notes = [
+      note("Epic 启动器：本机装了 1 个游戏", "epic"),
+      note("连不上 PS Plus 会免数据。", "psplus", "warning"),
+      note("导入 a.json：读不到这个文件", null, "warning"),
+      note("导入 ea.json：读到 1 个游戏", "ea"),
+      note("导入 b.json：这不是认得的平台库导出文件", null, "warning"),
+    ];
+    expect(
+      foldNotes(notes, entries).map(({ source, label, count, notes: shown, warning }) => [
+        source,
+        label,
+        count,
+        shown.length,
+        warning,
+      ]),
+    ).toEqual([
+      ["epic", "Epic", 2, 1, false],
+      ["xbox", "Xbox / Game Pass", 1, 0, false],
+      ["ea", "EA", 1, 1, false],
+      ["psplus", "PS Plus", 0, 1, true],
+      [null, "导入的文件", 2, 2, true],
+    ]);
+  });
+
+  it("keeps a note repeated word for word once", () => {
+    const twice = [note("Xbox / Game Pass 公开目录：1 个游戏", "xbox"), note("Xbox / Game Pass 公开目录：1 个游戏", "xbox")];
+    expect(foldNotes(twice, entries).find((line) => line.source === "xbox")?.notes).toHaveLength(1);
   });
 });
 

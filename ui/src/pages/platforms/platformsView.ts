@@ -1,10 +1,14 @@
 // Searching, laying out, counting and labelling of the platform entries.
+import { platformLabel, type PlatformNote } from "@/core";
 import type { GridLayout } from "@/shell";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 export const GRID_GAP = 12;
-/** Width of a card, px: six fit the page's 1200 px column, three a window of the smallest size. */
-export const CARD_WIDTH = 180;
+/**
+ * Width of a card, px: beside the open sidebar, five fit a 1100 px window and
+ * six a 1280 px one, as on the layout's large and extra-large breakpoints.
+ */
+export const CARD_WIDTH = 150;
 /** Height of a card below its 3:4 cover (badge, two title lines, status line, a store button), px. */
 export const CARD_TEXT_HEIGHT = 120;
 
@@ -20,17 +24,55 @@ export interface PlatformEntry {
   source: string;
   mediaKey: string;
   steamAppId: number | null;
+  steamMatchName?: string | null;
 }
 
 // The Overview names the platforms too.
-export { platformLabel } from "@/core";
+export { platformLabel };
 
-/** Entries whose title or platform key contains the trimmed, lower-cased search text. */
-export function filterPlatforms<E extends PlatformEntry>(entries: readonly E[], search: string): E[] {
+/** The names of the Steam games an entry may be matched to, by appid: the name and the Chinese name. */
+export type SteamNamesById = ReadonlyMap<number, readonly string[]>;
+
+/** The names of library games by appid, both the name and the Chinese name where there is one. */
+export function libraryNamesById(
+  games: readonly { appid: number; name: string | null; nameZh: string | null }[],
+): SteamNamesById {
+  const names = new Map<number, string[]>();
+  for (const game of games) {
+    const known = [game.name, game.nameZh].filter((name): name is string => Boolean(name));
+    if (known.length > 0) names.set(game.appid, known);
+  }
+  return names;
+}
+
+/** The texts a search looks in: the title, the platform's key and label, the matched Steam game's names. */
+function searchTexts(entry: PlatformEntry, steamNames: SteamNamesById): string[] {
+  const texts = [entry.title, entry.source, platformLabel(entry.source)];
+  if (entry.steamMatchName) texts.push(entry.steamMatchName);
+  if (entry.steamAppId) texts.push(...(steamNames.get(entry.steamAppId) ?? []));
+  return texts;
+}
+
+export interface PlatformFilter {
+  search: string;
+  /** A platform key, or "" for every platform. */
+  source: string;
+}
+
+/**
+ * The entries of the chosen platform whose title, platform or matched Steam
+ * name (English or Chinese) contains the trimmed, lower-cased search text.
+ */
+export function filterPlatforms<E extends PlatformEntry>(
+  entries: readonly E[],
+  { search, source }: PlatformFilter,
+  steamNames: SteamNamesById = new Map(),
+): E[] {
   const query = search.trim().toLowerCase();
-  if (query === "") return entries.slice();
   return entries.filter(
-    (entry) => entry.title.toLowerCase().includes(query) || entry.source.toLowerCase().includes(query),
+    (entry) =>
+      (source === "" || entry.source === source) &&
+      (query === "" || searchTexts(entry, steamNames).some((text) => text.toLowerCase().includes(query))),
   );
 }
 
@@ -80,4 +122,48 @@ export function parsePathList(text: string): string[] {
     if (path !== "" && !paths.includes(path)) paths.push(path);
   }
   return paths;
+}
+
+/** The notes of one platform folded into one line: its entries and what its sources said. */
+export interface NoteLine {
+  /** A platform key, or null for the chosen files that gave no games. */
+  source: string | null;
+  label: string;
+  /** The platform's entries, or for the files that gave nothing the number of such files. */
+  count: number;
+  notes: PlatformNote[];
+  warning: boolean;
+}
+
+/**
+ * One line per platform that has entries or notes, in the order of the
+ * counters and then of the notes; the files that gave nothing last. A note
+ * repeated word for word is kept once.
+ */
+export function foldNotes(notes: readonly PlatformNote[], entries: readonly PlatformEntry[]): NoteLine[] {
+  const lines = new Map<string | null, NoteLine>();
+  const lineOf = (source: string | null) => {
+    let line = lines.get(source);
+    if (!line) {
+      line = { source, label: source === null ? "导入的文件" : platformLabel(source), count: 0, notes: [], warning: false };
+      lines.set(source, line);
+    }
+    return line;
+  };
+  for (const { source, count } of countBySource(entries)) lineOf(source).count = count;
+  const nothing: PlatformNote[] = [];
+  for (const note of notes) {
+    const line = note.source ? lineOf(note.source) : null;
+    const list = line ? line.notes : nothing;
+    if (list.some((kept) => kept.text === note.text)) continue;
+    list.push(note);
+    if (line && note.kind === "warning") line.warning = true;
+  }
+  if (nothing.length > 0) {
+    const line = lineOf(null);
+    line.notes = nothing;
+    line.count = nothing.length;
+    line.warning = nothing.some((note) => note.kind === "warning");
+  }
+  return Array.from(lines.values());
 }
