@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { ExternalLink, Trophy } from "lucide-react";
-import { type AchievementItem, errorTextOf, formatUnlockTime, openExternal, percentOf, useAchievements } from "@/core";
-import { Badge, Button, EmptyState, ErrorState, MissingValue, Spinner } from "@/shell";
+import { type AchievementItem, formatUnlockTime, openExternal, percentOf, useAchievements } from "@/core";
+import { Badge, Button, EmptyState, QueryErrorState, MissingValue, Spinner } from "@/shell";
 import {
   achievementDescription,
   achievementIcon,
@@ -64,7 +64,7 @@ export function AchievementsTab({ appid }: { appid: number }) {
   const [filter, setFilter] = useState<AchievementFilter>("all");
 
   if (query.isPending) return <Spinner label="读取本机成就缓存…" />;
-  if (query.isError) return <ErrorState detail={errorTextOf(query.error)} onRetry={() => void query.refetch()} />;
+  if (query.isError) return <QueryErrorState error={query.error} onRetry={() => void query.refetch()} />;
 
   const report = query.data;
   if (!report || !report.available) {

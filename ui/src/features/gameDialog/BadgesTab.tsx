@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Award, ExternalLink } from "lucide-react";
-import { errorTextOf, openExternal, percentOf, useAchievements, useBadges } from "@/core";
-import { Badge, Button, ErrorState, MissingValue, Spinner } from "@/shell";
+import { openExternal, percentOf, useAchievements, useBadges } from "@/core";
+import { Badge, Button, MissingValue, QueryErrorState, Spinner } from "@/shell";
 import { communityAchievementsUrl, communityCardsUrl } from "./achievements";
 import { InfoRow } from "./InfoRow";
 
@@ -20,7 +20,7 @@ export function BadgesTab({ appid }: { appid: number }) {
   const achievements = useAchievements(appid);
 
   if (badges.isPending) return <Spinner label="读取卡牌与徽章信息…" />;
-  if (badges.isError) return <ErrorState detail={errorTextOf(badges.error)} onRetry={() => void badges.refetch()} />;
+  if (badges.isError) return <QueryErrorState error={badges.error} onRetry={() => void badges.refetch()} />;
 
   const report = badges.data;
   const local = achievements.data;
@@ -29,6 +29,11 @@ export function BadgesTab({ appid }: { appid: number }) {
     const pct = percentOf(local.unlocked, local.total);
     unlockedValue = pct != null ? `${local.unlocked} · ${pct}%` : String(local.unlocked);
   }
+  // Achievements this machine has a record of tell that the game has them,
+  // and how many, where the store's data says nothing.
+  const localTotal = local && local.total > 0 ? local.total : null;
+  const hasAchievements = report.hasAchievements ?? (localTotal != null || (local?.unlocked ?? 0) > 0 ? true : null);
+  const achievementsTotal = report.achievementsTotal ?? localTotal;
 
   return (
     <div className="flex flex-col gap-3">
@@ -38,8 +43,8 @@ export function BadgesTab({ appid }: { appid: number }) {
           这款游戏的卡牌 / 徽章体系
         </div>
         <InfoRow label="集换式卡牌" value={<SupportMark value={report.hasCards} />} />
-        <InfoRow label="Steam 成就" value={<SupportMark value={report.hasAchievements} />} />
-        <InfoRow label="成就总数（商店）" value={report.achievementsTotal ?? <MissingValue />} />
+        <InfoRow label="Steam 成就" value={<SupportMark value={hasAchievements} />} />
+        <InfoRow label="成就总数" value={achievementsTotal ?? <MissingValue />} />
         <InfoRow label="本机已解锁" value={unlockedValue} />
       </div>
       {report.categories.length > 0 ? (

@@ -200,6 +200,33 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(screen.getByRole("tab", { name: "详情" })).toBeEnabled();
   });
 
+  it.each(["achievements", "badges"] as const)("offers no 重试 in the %s tab when there is no Steam folder", async (tab) => {
+    const missing = new Rejection({ code: "steam_root_not_found", detail: "未找到 Steam 根目录。" });
+    show(tab, { game_achievements: missing, game_badges: missing });
+    expect(await screen.findByText(/未找到 Steam 根目录/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "重试" })).toBeNull();
+  });
+
+  it("says the game has achievements, and how many, where only this machine's record tells", async () => {
+    show("badges", { game_badges: { ...badges, hasAchievements: null, achievementsTotal: null } });
+    const row = async (label: string) => (await screen.findByText(label)).parentElement!;
+    await waitFor(async () => expect(await row("本机已解锁")).toHaveTextContent("7 · 35%"));
+    expect(await row("Steam 成就")).toHaveTextContent("支持");
+    expect(await row("成就总数")).toHaveTextContent("20");
+  });
+
+  it("keeps the dialog's height when its tab changes", async () => {
+    show("detail");
+    const dialog = screen.getByRole("dialog");
+    const height = dialog.className;
+    await userEvent.click(screen.getByRole("tab", { name: "成就" }));
+    await screen.findByText("Achievement 1");
+    // A fixed height (not a maximum): the tabs' contents scroll inside it.
+    expect(dialog.className).toBe(height);
+    expect(dialog.className).toMatch(/(^| )h-\[/);
+    expect(within(dialog).getByRole("tabpanel")).toHaveClass("overflow-y-auto");
+  });
+
   it("shows support marks, categories, the account note and the community links", async () => {
     const { bridge } = show("badges", {
       game_badges: { ...badges, cardsUrl: null, achievementsUrl: null } as unknown as BadgeReport,

@@ -442,6 +442,16 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.getByPlaceholderText("例如 Varnok")).toBeEnabled();
   });
 
+  it("offers no 重试 when there is no Steam folder, keeping the controls", async () => {
+    renderPage(
+      <PlatformsPage />,
+      fakeBridge({ platforms: new Rejection({ code: "steam_root_not_found", detail: "未找到 Steam 根目录。" }) }),
+    );
+    expect(await screen.findByText(/未找到 Steam 根目录/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "重试" })).toBeNull();
+    expect(screen.getByRole("button", { name: "导入平台库" })).toBeEnabled();
+  });
+
   it("says what was searched when nothing matches, not that there are no entries", async () => {
     renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1)], steam_names: {} }));
     await screen.findAllByRole("gridcell");
