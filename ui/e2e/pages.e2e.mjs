@@ -28,13 +28,13 @@ const tests = [
       ]);
       const page = await visit("/");
       const card = (title) => page.getByText(title, { exact: true }).locator("..");
-      await page.getByText("Steam 根探测").waitFor();
+      await page.getByText("Steam 文件夹").waitFor();
       // Games only, as the wall's default view counts them.
       const games = library.body.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
       await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
-      await card("core 版本").getByText(core.body.version, { exact: true }).waitFor();
+      await card("程序版本").getByText(core.body.version, { exact: true }).waitFor();
       await page.getByText(machine.steamRoot, { exact: true }).waitFor();
       await page.getByText("loginusers.vdf", { exact: true }).waitFor();
       assert.deepEqual(page.errors, []);
@@ -107,17 +107,17 @@ const tests = [
         assert.equal((await own.api("/v1/core")).status, 401, "a fixed token is not accepted");
         const page = await openPage(browser, own, { withToken: false });
         await page.goto(url);
-        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        await page.getByText("版本 0.1.0", { exact: true }).waitFor();
         assert.equal(new URL(page.url()).hash, "", "the code leaves the address");
         const token = await page.evaluate(() => sessionStorage.getItem("zf-core-token"));
         assert.match(token, /^[0-9a-f]{64}$/);
         assert.ok(!own.output().includes(token), "the token is never printed");
         await page.reload();
-        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        await page.getByText("版本 0.1.0", { exact: true }).waitFor();
 
         const late = await openPage(browser, own, { withToken: false });
         await late.goto(url);
-        await late.getByText("通道不可用（unauthorized）· 点此重试").waitFor();
+        await late.getByText("连不上程序 · 点此重试").waitFor();
         assert.deepEqual([...page.errors, ...late.errors], []);
         await page.context().close();
         await late.context().close();
@@ -251,7 +251,7 @@ const tests = [
         [800, 560],
       ]) {
         for (const [name, path, ready] of [
-          ["overview", "/", "Steam 根探测"],
+          ["overview", "/", "Steam 文件夹"],
           ["library", "/library", "按名称"],
           ["collections", "/collections", "分类夹"],
           ["platforms", "/platforms", "重新拉取"],

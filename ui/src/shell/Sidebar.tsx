@@ -3,25 +3,24 @@ import { Link, useLocation } from "react-router";
 import { errorCodeOf, errorTextOf, useCoreInfo } from "@/core";
 import { QuitButton } from "./BrowserMode";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
-import { useNarrowWindow } from "./narrowWindow";
+import { useSidebarCollapsed } from "./narrowWindow";
 import { rememberedSearch } from "./searchState";
-import { useUiStore } from "./store";
 import { cx } from "./widgets/cx";
 
 function SidebarFooter() {
   const info = useCoreInfo();
   let content;
   if (info.data) {
-    content = <span>core {info.data.version}</span>;
+    content = <span>版本 {info.data.version}</span>;
   } else if (info.isError) {
     content = (
       <button
         type="button"
         className="cursor-pointer text-left text-warn hover:underline"
-        title={errorTextOf(info.error)}
+        title={`${errorTextOf(info.error)}（${errorCodeOf(info.error)}）`}
         onClick={() => void info.refetch()}
       >
-        通道不可用（{errorCodeOf(info.error)}）· 点此重试
+        连不上程序 · 点此重试
       </button>
     );
   } else {
@@ -32,9 +31,8 @@ function SidebarFooter() {
 
 export function Sidebar() {
   // A narrow window (a small screen, or a scaled one) collapses the sidebar
-  // without touching the stored setting.
-  const narrow = useNarrowWindow();
-  const collapsed = useUiStore((state) => state.sidebarCollapsed) || narrow;
+  // without touching the stored setting, until the user opens it.
+  const collapsed = useSidebarCollapsed();
   const { pathname } = useLocation();
 
   return (

@@ -5,6 +5,7 @@ export type { UiStore, UiSettings, Density } from "./store";
 export { applyTheme } from "./theme/applyTheme";
 export type { Theme } from "./theme/applyTheme";
 export { NAV_ITEMS, isLinkActive } from "./navigation";
+export { useSidebarCollapsed, useToggleSidebar } from "./narrowWindow";
 export {
   choiceField,
   flagField,

@@ -290,7 +290,7 @@ describe("OverviewPage with the library blocks", { timeout: 20_000 }, () => {
     });
     renderPage(<OverviewPage />, bridge);
     const titles = (await screen.findAllByRole("heading", { level: 2 })).map((heading) => heading.textContent);
-    expect(titles).toEqual(["Steam 根探测", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
+    expect(titles).toEqual(["Steam 文件夹", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
     expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
   });
 });

@@ -28,10 +28,10 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await within(card("本机游戏")).findByText("3")).toBeInTheDocument();
     expect(within(card("分类夹")).getByText("1")).toBeInTheDocument();
     expect(await within(card("多平台条目")).findByText("2")).toBeInTheDocument();
-    expect(within(card("core 版本")).getByText("0.3.1")).toBeInTheDocument();
+    expect(within(card("程序版本")).getByText("0.3.1")).toBeInTheDocument();
     expect(await screen.findByText("C:/Steam")).toBeInTheDocument();
     expect(screen.getByText("steam.exe")).toBeInTheDocument();
-    expect(screen.getByText("（得分 7）")).toBeInTheDocument();
+    expect(screen.queryByText(/得分/)).toBeNull();
     // The same request the Platforms page makes with nothing stored.
     expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
@@ -56,10 +56,10 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await screen.findByText("0.3.1")).toBeInTheDocument();
   });
 
-  it("shows no markers as 无 with the score 0", async () => {
+  it("shows no markers as 无", async () => {
     renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: { ...root, markers: { score: 0, markers: [] } } })));
     expect(await screen.findByText("无")).toBeInTheDocument();
-    expect(screen.getByText("（得分 0）")).toBeInTheDocument();
+    expect(screen.getByText("认出的 Steam 文件")).toBeInTheDocument();
   });
 
   it("keeps a failed collections read on its own card", async () => {
@@ -78,7 +78,7 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
 
   it("shows the Steam root failure inside its panel with where to point Zenfold", async () => {
     renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "steam_root_not_found", detail: "找不到" }) })));
-    const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
+    const panel = screen.getByText("Steam 文件夹").parentElement as HTMLElement;
     expect(await within(panel).findByText(/^找不到/)).toHaveTextContent("STEAM_ROOT");
     expect(within(panel).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
     expect(within(panel).queryByText("steam_root_not_found")).not.toBeInTheDocument();
@@ -86,7 +86,7 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
 
   it("retries a Steam root read that may succeed later", async () => {
     renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "timeout", detail: "超时了" }) })));
-    const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
+    const panel = screen.getByText("Steam 文件夹").parentElement as HTMLElement;
     expect(await within(panel).findByText("超时了")).toBeInTheDocument();
     expect(within(panel).getByRole("button", { name: "重试" })).toBeInTheDocument();
   });

@@ -52,25 +52,24 @@ function SteamRootPanel() {
     body = (
       <div className="flex flex-col gap-2 text-sm">
         <div className="flex flex-wrap items-center gap-2">
-          <span className="text-ink-dim">路径</span>
+          <span className="text-ink-dim">位置</span>
           <code className="rounded-sm bg-panel-2 px-2 py-1 font-mono text-xs break-all">{path}</code>
           <Badge tone="acc">{rootSourceLabel(source)}</Badge>
         </div>
         <div className="flex flex-wrap items-center gap-2 text-ink-dim">
-          <span>命中标志</span>
+          <span>认出的 Steam 文件</span>
           {markers.markers.length === 0 ? (
             <MissingValue label="无" />
           ) : (
             markers.markers.map((marker, index) => <Badge key={`${index}:${marker}`}>{marker}</Badge>)
           )}
-          <span className="text-ink-faint">（得分 {markers.score}）</span>
         </div>
       </div>
     );
   }
   return (
     <Panel className="p-5">
-      <h2 className="mb-3 text-lg font-medium text-ink">Steam 根探测</h2>
+      <h2 className="mb-3 text-lg font-medium text-ink">Steam 文件夹</h2>
       {body}
     </Panel>
   );
@@ -120,7 +119,7 @@ export default function OverviewPage() {
             ),
           )}
         />
-        <StatCard title="core 版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
+        <StatCard title="程序版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
       </div>
       <SteamRootPanel />
       <LibraryInsights />

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { formatLocalDate, useUpdaterAvailable } from "@/core";
-import { Button, Panel, useUiStore, type Density, type Theme } from "@/shell";
+import { Button, Panel, useSidebarCollapsed, useToggleSidebar, useUiStore, type Density, type Theme } from "@/shell";
 import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
 
@@ -72,10 +72,10 @@ function PanelTitle({ children, spacing }: { children: ReactNode; spacing: "mb-2
 function AppearancePanel() {
   const theme = useUiStore((state) => state.theme);
   const density = useUiStore((state) => state.density);
-  const collapsed = useUiStore((state) => state.sidebarCollapsed);
+  const collapsed = useSidebarCollapsed();
   const setTheme = useUiStore((state) => state.setTheme);
   const setDensity = useUiStore((state) => state.setDensity);
-  const toggleSidebar = useUiStore((state) => state.toggleSidebar);
+  const toggleSidebar = useToggleSidebar();
   return (
     <Panel className="p-5">
       <PanelTitle spacing="mb-3">外观</PanelTitle>
