@@ -154,14 +154,14 @@ const tests = [
       await cards.first().waitFor();
       assert.equal(await page.getByRole("button", { name: /加载更多/ }).count(), 0);
       const xbox = platforms.filter((entry) => entry.source === "xbox").length;
-      await page.getByLabel("平台计数").getByText(`Xbox / Game Pass ${xbox}`).waitFor();
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Catalogue Title 7");
+      await page.getByRole("group", { name: "按平台筛选" }).getByRole("button", { name: `Xbox / Game Pass ${xbox}` }).waitFor();
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("Catalogue Title 7");
       const expected = platforms.filter((entry) => entry.title.toLowerCase().includes("catalogue title 7")).length;
       await page.waitForFunction(
         (count) => document.querySelectorAll('[aria-label="多平台条目"] [role="gridcell"]').length === count,
         expected,
       );
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("Oxygen");
       await page.getByText("Steam 也有").first().waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -176,14 +176,19 @@ const tests = [
       const page = await visit("/platforms");
       const notes = page.getByRole("list", { name: "来源说明" });
       await notes.waitFor();
-      assert.equal(await notes.getByRole("listitem").count(), noted.body.notes.length);
-      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0].text);
+      // One line per platform; 详情 shows what its sources said.
+      const sources = [...new Set(noted.body.notes.map((note) => note.source))];
+      const lines = notes.locator(":scope > li");
+      assert.equal(await lines.count(), sources.length);
+      const first = notes.locator(`:scope > li[data-source="${noted.body.notes[0].source}"]`);
+      await first.getByRole("button", { name: "详情" }).click();
+      assert.equal(await text(first.locator("ul li").first()), noted.body.notes[0].text);
       // This machine is offline: the PlayStation Plus source says so with a warning.
       assert.ok(
         noted.body.notes.some((note) => note.kind === "warning" && note.text.includes("PS Plus 会免数据")),
         JSON.stringify(noted.body.notes),
       );
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("no such title anywhere");
       await page.getByText("没有找到与「no such title anywhere」匹配的条目").waitFor();
       assert.equal(await page.getByText("还没有多平台条目").count(), 0);
       assert.deepEqual(page.errors, []);
