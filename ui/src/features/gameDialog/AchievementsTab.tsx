@@ -1,7 +1,8 @@
 import { useState } from "react";
 import { ExternalLink, Trophy } from "lucide-react";
-import { type AchievementItem, formatUnlockTime, openExternal, percentOf, useAchievements } from "@/core";
-import { Badge, Button, EmptyState, QueryErrorState, MissingValue, Spinner } from "@/shell";
+import { type AchievementItem, useAchievements } from "@/api";
+import { formatUnlockTime, openExternal, percentOf } from "@/shared";
+import { Badge, Button, EmptyState, MissingValue, QueryErrorState, Spinner } from "@/app";
 import {
   achievementDescription,
   achievementIcon,

@@ -1,7 +1,8 @@
 import type { ReactNode } from "react";
 import { Award, ExternalLink } from "lucide-react";
-import { openExternal, percentOf, useAchievements, useBadges } from "@/core";
-import { Badge, Button, MissingValue, QueryErrorState, Spinner } from "@/shell";
+import { useAchievements, useBadges } from "@/api";
+import { openExternal, percentOf } from "@/shared";
+import { Badge, Button, MissingValue, QueryErrorState, Spinner } from "@/app";
 import { communityAchievementsUrl, communityCardsUrl } from "./achievements";
 import { InfoRow } from "./InfoRow";
 

@@ -1,6 +1,7 @@
 import { ExternalLink } from "lucide-react";
-import { formatHours, formatLocalTime, formatSize, installStateText, openExternal, type SteamGame, storeUrl } from "@/core";
-import { Button, MissingValue } from "@/shell";
+import { type SteamGame } from "@/api";
+import { formatHours, formatLocalTime, formatSize, installStateText, openExternal, storeUrl } from "@/shared";
+import { Button, MissingValue } from "@/app";
 import { InfoRow } from "./InfoRow";
 
 function yesNo(value: boolean | null, yes: string, no: string) {

@@ -1,7 +1,7 @@
 import { Link } from "react-router";
-import type { SteamCollection } from "@/core";
-import { useCollections } from "@/core";
-import { Badge, EmptyState, Panel, QueryErrorState, Spinner } from "@/shell";
+import type { SteamCollection } from "@/api";
+import { useCollections } from "@/api";
+import { Badge, EmptyState, Panel, QueryErrorState, Spinner } from "@/app";
 
 /**
  * The count line under a collection's name. A dynamic collection without

@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { RefreshCw } from "lucide-react";
-import { useLibrary } from "@/core";
-import { Button, QueryErrorState, Spinner } from "@/shell";
+import { useLibrary } from "@/api";
+import { Button, QueryErrorState, Spinner } from "@/app";
 import { PosterWall } from "./PosterWall";
 
 const EMPTY_HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";

@@ -1,6 +1,7 @@
 // The game menu's items and its keyboard walk, kept apart from the component.
 import { fallbackLabel, shownName } from "@/features/gameDialog";
-import { canPlay, type OrganisedGame } from "./organise";
+import { type OrganisedGame } from "./organise";
+import { canPlay } from "@/shared";
 
 export type MenuItemId =
   | "play"

@@ -1,9 +1,9 @@
 // The wall's view state: search, filters, sort and the open game dialog, kept
-// in the address (see shell/searchState). Views built on the wall (a
+// in the address (see app/searchState). Views built on the wall (a
 // collection, favourites) spread `wallSearchFields` into their own schema.
 import { useMemo } from "react";
 import type { DialogTab } from "@/features/gameDialog";
-import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchSchema } from "@/shell";
+import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchSchema } from "@/app";
 import type { WallSort } from "./libraryView";
 
 export interface WallView {

@@ -1,5 +1,6 @@
 import { useMemo } from "react";
-import { formatSize, type SteamGame } from "@/core";
+import { type SteamGame } from "@/api";
+import { formatSize } from "@/shared";
 import { Figure, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { diskUsage } from "./insights";
 import { RankedGames } from "./RankedGames";

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
-import { errorCodeOf, errorTextOf, gamesOf, useAchievementOverview, useLibrary, type SteamGame } from "@/core";
+import { errorCodeOf, errorTextOf, useAchievementOverview, useLibrary, type SteamGame } from "@/api";
+import { gamesOf } from "@/shared";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
-import { GameActions, useGameActionRunner, useNotice } from "@/pages/library/GameActions";
-import { Toast } from "@/pages/library/Toast";
+import { GameActions, useGameActionRunner, useNotice } from "@/features/gameActions";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
 import { DiskBlock } from "./DiskBlock";
 import { useStoredPlatforms } from "./storedPlatforms";
@@ -10,6 +10,7 @@ import { queryState, type BlockState } from "./InsightPanel";
 import { OverlapBlock, overlapState } from "./OverlapBlock";
 import { PlayTimeBlock } from "./PlayTimeBlock";
 import { RecentBlock } from "./RecentBlock";
+import { Toast } from "@/app";
 
 /**
  * The blocks below the Overview's first screen. They read the library and

@@ -1,6 +1,7 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
-import { percentOf, type AchievementOverview, type PlatformGame, type SteamGame } from "@/core";
+import type { AchievementOverview, PlatformGame, SteamGame } from "@/api";
+import { percentOf } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
 export function gameFor(appid: number, byAppid: ReadonlyMap<number, SteamGame>): SteamGame {

@@ -1,17 +1,8 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
-import {
-  chooseFiles,
-  readGogUsername,
-  readImportPaths,
-  storeGogUsername,
-  storeImportPaths,
-  useLibrary,
-  usePlatformNotes,
-  usePlatforms,
-  useSteamNames,
-} from "@/core";
-import { EmptyState, Panel, QueryErrorState, Spinner, cx, textField, useSearchState, type SearchSchema } from "@/shell";
+import { chooseFiles, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { EmptyState, Panel, QueryErrorState, Spinner, cx, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
 import {

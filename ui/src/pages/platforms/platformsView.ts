@@ -1,6 +1,7 @@
 // Searching, laying out, counting and labelling of the platform entries.
-import { platformLabel, type PlatformNote } from "@/core";
-import type { GridLayout } from "@/shell";
+import type { PlatformNote } from "@/api";
+import type { GridLayout } from "@/app";
+import { platformLabel } from "@/shared";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 export const GRID_GAP = 12;
