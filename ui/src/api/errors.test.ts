@@ -56,7 +56,7 @@ describe("errorHint", () => {
   });
 
   it.each([
-    ["timeout", "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。"],
+    ["timeout", "读取超时。第一次读取 Steam 的游戏信息要多花些时间，请稍等片刻再试。"],
     ["steam_root_not_found", "未找到 Steam 根目录。确认 Steam 装好了，或设置 STEAM_ROOT 环境变量后重启。"],
   ])("gives the exact %s hint", (code, hint) => {
     expect(errorHint(code)).toBe(hint);

@@ -7,7 +7,7 @@ import { communityAchievementsUrl, communityCardsUrl } from "./achievements";
 import { InfoRow } from "./InfoRow";
 
 const ACCOUNT_DATA_NOTE =
-  "徽章等级、卡牌持有数与可合成次数属于账号级社区数据，需要 Steam 登录态；桌面端不登录、不上传，因此这里只展示公开元数据与本机成就进度。";
+  "徽章等级、卡牌持有数与可合成次数属于账号级社区数据，要登录 Steam 才能看到；禅叠馆不登录、不上传，所以这里只显示公开信息和这台电脑上的成就进度。";
 
 function SupportMark({ value }: { value: boolean | null }) {
   if (value == null) return <MissingValue />;

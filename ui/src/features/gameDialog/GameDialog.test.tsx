@@ -179,7 +179,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
   it("shows unknown progress without a bar", async () => {
     show("achievements", { game_achievements: { ...report, unlocked: null, items: [] } });
     expect(await screen.findByText("未知 / 20")).toBeInTheDocument();
-    expect(screen.getByText("本机没有进度缓存，解锁状态未知。")).toBeInTheDocument();
+    expect(screen.getByText("这台电脑上没有解锁记录，解锁状态未知。")).toBeInTheDocument();
     expect(screen.getByText("这个筛选下没有成就")).toBeInTheDocument();
   });
 
@@ -187,7 +187,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     const { commands } = show("achievements", {
       game_achievements: { ...report, available: false, unlocked: null, total: 0, items: [], note: "没有缓存文件" },
     });
-    expect(await screen.findByText("本机还没有这款游戏的成就缓存")).toBeInTheDocument();
+    expect(await screen.findByText("这台电脑上还没有这款游戏的成就记录")).toBeInTheDocument();
     expect(screen.getByText("没有缓存文件")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "去社区成就页" }));
     expect(commands.callsOf("open_external")).toEqual([{ url: "https://steamcommunity.com/stats/620/achievements" }]);
