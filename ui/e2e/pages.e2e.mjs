@@ -54,7 +54,8 @@ const tests = [
         assert.equal(achievements.status, 200);
         assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
-        const percent = Math.floor((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
+        // Rounded to the nearest whole percent, as the page shows shares.
+        const percent = Math.round((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
         const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
         const played = library.body.filter((game) => isGame(game) && (game.playtimeMinutes ?? 0) > 0).length;
         // Kept with the build (build/screenshots unless another folder is asked for).
@@ -303,7 +304,9 @@ if (SCREENSHOTS) {
           ["settings", "/settings"],
         ]) {
           const page = await visit(path, { theme });
-          await page.waitForLoadState("networkidle");
+          // As in the small windows' case: the platform sources may wait out
+          // their budget on this offline machine.
+          await page.waitForLoadState("networkidle", { timeout: 8000 }).catch(() => undefined);
           await page.waitForTimeout(300);
           await page.screenshot({ path: join(SCREENSHOTS, `${name}-${theme}.png`) });
           if (name === "library") {
