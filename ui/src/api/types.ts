@@ -116,6 +116,8 @@ export interface PlatformGame {
   steamOwned: boolean | null;
   steamAppId: number | null;
   steamMatchName: string | null;
+  /** How sure the match is: "exact", "likely" (one part of the title names the game, as a sequel's does), or null. */
+  steamMatch?: "exact" | "likely" | null;
   /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
   installedBy?: string | null;
 }

@@ -131,6 +131,18 @@ describe("labels", () => {
 
   it.each([
     ["a known Steam name wins", entry("Dota", "epic", 570), new Map([[570, "Dota 2"]]), "Dota 2"],
+    [
+      "a likely match keeps its own title",
+      { ...entry("哈迪斯II", "xbox", 1145360), steamMatch: "likely" as const },
+      new Map([[1145360, "哈迪斯"]]),
+      "哈迪斯II",
+    ],
+    [
+      "an untitled likely match takes the Steam name",
+      { ...entry("", "psplus", 570), steamMatch: "likely" as const },
+      new Map([[570, "Dota 2"]]),
+      "Dota 2",
+    ],
     ["the title while the name is unknown", entry("Dota", "epic", 570), new Map(), "Dota"],
     ["the appid for an empty title", entry("", "epic", 570), new Map(), "#570"],
     ["unknown without title and appid", entry("", "epic"), new Map(), "未知"],

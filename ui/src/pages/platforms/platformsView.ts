@@ -26,6 +26,7 @@ export interface PlatformEntry {
   mediaKey: string;
   steamAppId: number | null;
   steamMatchName?: string | null;
+  steamMatch?: "exact" | "likely" | null;
 }
 
 // The Overview names the platforms too.
@@ -98,9 +99,12 @@ export function mediaKeyHash(text: string): number {
   return hash % 100_000;
 }
 
-/** The Steam name when one is known, else the title, else "#" and the Steam appid, else "未知". */
+/**
+ * The Steam name when one is known, else the title, else "#" and the Steam
+ * appid, else "未知". A likely match keeps its own title: "哈迪斯II" is not Hades.
+ */
 export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string>): string {
-  if (entry.steamAppId) {
+  if (entry.steamAppId && !(entry.steamMatch === "likely" && entry.title !== "")) {
     const known = steamNames.get(entry.steamAppId);
     if (known) return known;
   }
