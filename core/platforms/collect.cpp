@@ -7,11 +7,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/platforms/amazon_games.hpp"
+#include "core/platforms/battlenet_products.hpp"
 #include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/gog_client_installs.hpp"
+#include "core/platforms/gog_galaxy.hpp"
 #include "core/platforms/gog_profile.hpp"
+#include "core/platforms/heroic_stores.hpp"
+#include "core/platforms/itch_caves.hpp"
+#include "core/platforms/lutris_library.hpp"
 #include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/psplus_pool.hpp"
 #include "core/platforms/xbox_catalog.hpp"
+#include "core/platforms/xbox_installs.hpp"
 #include "core/steam/appinfo.hpp"
 #include "core/store/match.hpp"
 #include "core/util/utf8.hpp"
@@ -134,7 +142,27 @@ PlatformSources PlatformSources::real() {
   sources.xbox_catalog = read_xbox_catalog;
   sources.psplus_pool = [](net::RequestDeadline until) { return fetch_psplus_pool(until); };
   sources.gog_profile = [](std::string_view user, net::RequestDeadline until) { return fetch_gog_profile(user, until); };
+  sources.local_launchers = read_local_launchers;
   return sources;
+}
+
+std::vector<SourceBatch> read_local_launchers() {
+  std::vector<SourceBatch> batches;
+  // Each reader with the platform its note tells of (Heroic's lists GOG's
+  // games first).
+  const std::pair<SourceBatch (*)(), std::string_view> readers[] = {
+      {read_lutris_library, "lutris"},    {read_itch_caves, "itch"},
+      {read_heroic_stores, "gog"},        {read_gog_galaxy, "gog"},
+      {read_gog_client_installs, "gog"},  {read_battlenet_products, "battlenet"},
+      {read_amazon_games, "amazon"},      {read_xbox_installs, "xbox"},
+  };
+  for (const auto& [read, source] : readers) {
+    SourceBatch batch = read();
+    if (batch.games.empty() && batch.note.empty()) continue;
+    if (batch.note_source.empty()) batch.note_source = source;
+    batches.push_back(std::move(batch));
+  }
+  return batches;
 }
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
@@ -184,6 +212,12 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   Assembly assembly;
 
   assembly.add(collect_epic_games(sources), "epic");
+  if (sources.local_launchers) {
+    for (SourceBatch& batch : sources.local_launchers()) {
+      const std::string source = batch.note_source;
+      assembly.add(std::move(batch), source);
+    }
+  }
   if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir), "xbox");
   {
     const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;
@@ -202,7 +236,9 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   for (PlatformGame& record : imported_records(imported)) assembly.result().games.push_back(std::move(record));
 
   PlatformCollection& result = assembly.result();
-  const steam::SharedAppInfoMap app_info = steam::load_app_info(steam_root);
+  // Without a Steam folder there is no app-information cache to name a game.
+  const steam::SharedAppInfoMap app_info =
+      steam_root.empty() ? std::make_shared<const steam::AppInfoMap>() : steam::load_app_info(steam_root);
 
   merge_repeated_keys(result.games);
   for (PlatformGame& game : result.games) {

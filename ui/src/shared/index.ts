@@ -7,6 +7,9 @@ export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, format
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
-export { appTypeLabel, canPlay, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
+export { appTypeLabel, canPlay, countedGames, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
 export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";
+export { editionFreeTitle, isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+export type { PlatformCard, SteamMatchKind } from "./platformCards";
+export type { CountedGames } from "./gameRules";

@@ -465,6 +465,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     const notes = [
       { text: "Epic 启动器：本机装了 1 个游戏", kind: "info", source: "epic" },
       { text: "GOG 上找不到用户名「nobody」。请核对拼写，改好后点「重新拉取」。", kind: "warning", source: "gog" },
+      { text: "未找到 Steam：只列出其他平台的游戏，没有和 Steam 游戏库比对。", kind: "info", source: "steam" },
       { text: "导入 epic.json：读到 1 个游戏", kind: "info", source: "epic" },
       { text: "导入 <b>a</b>.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。", kind: "warning", source: null },
       { text: "导入 epic.json：读到 1 个游戏", kind: "info", source: "epic" },
@@ -477,18 +478,24 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     );
     const list = await screen.findByRole("list", { name: "来源说明" });
     const lines = within(list).getAllByRole("listitem");
-    expect(lines.map((line) => line.textContent)).toEqual(["Epic2 款详情", "GOG0 款详情", "导入的文件2 个文件没有读到游戏详情"]);
-    expect(lines.map((line) => within(line).queryByRole("img", { name: "注意" }) !== null)).toEqual([false, true, true]);
+    // A platform without cards says its one note on its line.
+    expect(lines.map((line) => line.textContent)).toEqual([
+      "Epic2 款详情",
+      `GOG${notes[1]!.text}`,
+      `Steam${notes[2]!.text}`,
+      "导入的文件2 个文件没有读到游戏详情",
+    ]);
+    expect(lines.map((line) => within(line).queryByRole("img", { name: "注意" }) !== null)).toEqual([false, true, false, true]);
     expect(screen.queryByText(notes[0]!.text)).toBeNull();
 
     await userEvent.click(within(lines[0]!).getByRole("button", { name: "详情" }));
     expect(within(lines[0]!).getByRole("button", { name: "详情" })).toHaveAttribute("aria-expanded", "true");
     const epic = within(list).getByRole("list", { name: "Epic的说明" });
-    expect(within(epic).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[0]!.text, notes[2]!.text]);
+    expect(within(epic).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[0]!.text, notes[3]!.text]);
 
-    await userEvent.click(within(lines[2]!).getByRole("button", { name: "详情" }));
+    await userEvent.click(within(lines[3]!).getByRole("button", { name: "详情" }));
     const files = within(list).getByRole("list", { name: "导入的文件的说明" });
-    expect(within(files).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[3]!.text, older]);
+    expect(within(files).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[4]!.text, older]);
     expect(list.querySelector("b")).toBeNull();
   });
 });

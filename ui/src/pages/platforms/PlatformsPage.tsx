@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
 import { chooseFiles, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { EmptyState, Panel, QueryErrorState, Spinner, cx, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
@@ -17,7 +17,7 @@ import {
 
 const SCOPE_NOTE =
   "Xbox 和 PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。" +
-  "「Steam 也有 / Steam 没有 / Steam 未匹配」是按游戏名和本机 Steam 库对照的结果：对不上名字时是「未匹配」，不等于 Steam 上没有。";
+  "「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
 
 /** The search text and the chosen platform, kept in the address. */
 const platformsSearchFields: SearchSchema<PlatformFilter> = { search: textField(), source: textField() };
@@ -55,7 +55,9 @@ export default function PlatformsPage() {
 
   const platforms = usePlatforms(gogUsername, importPaths);
   const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
-  const all = platforms.data ?? [];
+  // Every count and the grid count cards: the editions of one game of one
+  // store are one card.
+  const all = useMemo(() => platformCards(platforms.data ?? []), [platforms.data]);
   const library = useLibrary().data;
   const libraryNames = useMemo(() => libraryNamesById(library ?? []), [library]);
   const source = view.source;
@@ -63,7 +65,7 @@ export default function PlatformsPage() {
     () => filterPlatforms(all, { search, source }, libraryNames),
     [all, search, source, libraryNames],
   );
-  const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]), [filtered, drawn]);
+  const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
   const noteLines = useMemo(() => foldNotes(notes, all), [notes, all]);
   const steamNames = useSteamNames(nearView);
@@ -132,7 +134,7 @@ export default function PlatformsPage() {
       />
     );
   } else {
-    result = <PlatformGrid entries={filtered} steamNames={steamNames} onDrawnRange={onDrawnRange} />;
+    result = <PlatformGrid cards={filtered} steamNames={steamNames} onDrawnRange={onDrawnRange} />;
   }
 
   return (

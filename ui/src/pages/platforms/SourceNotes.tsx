@@ -5,7 +5,11 @@ import type { NoteLine } from "./platformsView";
 function NoteRow({ line }: { line: NoteLine }) {
   const [open, setOpen] = useState(false);
   const detailsId = useId();
-  const summary = line.source === null ? `${line.count} 个文件没有读到游戏` : `${line.count} 款`;
+  // A platform without cards and with one note (a source that could not be
+  // reached, a missing Steam folder) says it on its line, nothing to open.
+  const inline = line.source !== null && line.count === 0 && line.notes.length === 1 ? line.notes[0] : null;
+  let summary = line.source === null ? `${line.count} 个文件没有读到游戏` : `${line.count} 款`;
+  if (inline) summary = inline.text;
   return (
     <li className="flex flex-col gap-1" data-source={line.source ?? ""}>
       <div className="flex flex-wrap items-center gap-2">
@@ -14,7 +18,7 @@ function NoteRow({ line }: { line: NoteLine }) {
         ) : null}
         <span className="text-ink">{line.label}</span>
         <span>{summary}</span>
-        {line.notes.length > 0 ? (
+        {line.notes.length > 0 && !inline ? (
           <button
             type="button"
             aria-expanded={open}

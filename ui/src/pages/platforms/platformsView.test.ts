@@ -32,13 +32,15 @@ describe("mediaKeyHash", () => {
 });
 
 describe("filterPlatforms", () => {
+  type Entry = ReturnType<typeof entry> & { steamMatchName?: string | null };
+  const card = (shown: Entry, ...others: Entry[]) => ({ entry: shown, editions: [shown, ...others] });
   const entries = [
-    entry("Halo", "xbox"),
-    entry("Fortnite", "epic"),
-    entry("Forza", "xbox"),
-    entry("Witcher", "gog"),
-    { ...entry("Hades", "epic", 1145360), steamMatchName: "Hades" },
-    { ...entry("", "psplus", 570), steamMatchName: null },
+    card(entry("Halo", "xbox")),
+    card(entry("Fortnite", "epic")),
+    card(entry("Forza", "xbox"), entry("Forza Horizon Deluxe", "xbox")),
+    card(entry("Witcher", "gog")),
+    card({ ...entry("Hades", "epic", 1145360), steamMatchName: "Hades" }),
+    card({ ...entry("", "psplus", 570), steamMatchName: null }),
   ];
   const steamNames = new Map([
     [1145360, ["Hades", "哈迪斯"]],
@@ -49,14 +51,15 @@ describe("filterPlatforms", () => {
     ["a platform key, even when no title has it", " XBOX ", "", ["Halo", "Forza"]],
     ["a platform's label", "game pass", "", ["Halo", "Forza"]],
     ["a title, ignoring case", "for", "", ["Fortnite", "Forza"]],
+    ["any edition's title", "horizon", "", ["Forza"]],
     ["the matched Steam game's Chinese name", "哈迪斯", "", ["Hades"]],
     ["the Steam name of an entry without a title", "dota", "", [""]],
-    ["nothing typed: every entry in order", "  ", "", entries.map((e) => e.title)],
+    ["nothing typed: every entry in order", "  ", "", entries.map((e) => e.entry.title)],
     ["the chosen platform only", "", "xbox", ["Halo", "Forza"]],
     ["the chosen platform and the search together", "fo", "xbox", ["Forza"]],
     ["a search that names another platform's game", "witcher", "xbox", []],
   ])("finds by %s", (_case, search, source, titles) => {
-    expect(filterPlatforms(entries, { search, source }, steamNames).map((e) => e.title)).toEqual(titles);
+    expect(filterPlatforms(entries, { search, source }, steamNames).map((e) => e.entry.title)).toEqual(titles);
   });
 
   it("reads both names of the library games, leaving out names it does not have", () => {
@@ -71,7 +74,7 @@ describe("filterPlatforms", () => {
     ]);
   });
 
-  it("counts every platform in the order of first occurrence", () => {
+  it("counts every platform's cards in the order of first occurrence", () => {
     expect(countBySource(entries.slice(0, 4))).toEqual([
       { source: "xbox", count: 2 },
       { source: "epic", count: 1 },
@@ -82,7 +85,9 @@ describe("filterPlatforms", () => {
 
 describe("foldNotes", () => {
   const note = (text: string, source: string | null, kind: "info" | "warning" = "info") => ({ text, kind, source });
-  const entries = [entry("A", "epic"), entry("B", "epic"), entry("C", "xbox"), entry("D", "ea")];
+  const entries = [entry("A", "epic"), entry("B", "epic"), entry("C", "xbox"), entry("D", "ea")].map((shown) => ({
+    entry: shown,
+  }));
 
   it("gives one line per platform with its entries and notes, the files that gave nothing last", () => {
     const notes = [

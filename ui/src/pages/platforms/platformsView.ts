@@ -62,19 +62,21 @@ export interface PlatformFilter {
 }
 
 /**
- * The entries of the chosen platform whose title, platform or matched Steam
- * name (English or Chinese) contains the trimmed, lower-cased search text.
+ * The cards of the chosen platform of which a record's title, platform or
+ * matched Steam name (English or Chinese) contains the trimmed, lower-cased
+ * search text.
  */
-export function filterPlatforms<E extends PlatformEntry>(
-  entries: readonly E[],
+export function filterPlatforms<C extends { entry: PlatformEntry; editions: readonly PlatformEntry[] }>(
+  cards: readonly C[],
   { search, source }: PlatformFilter,
   steamNames: SteamNamesById = new Map(),
-): E[] {
+): C[] {
   const query = search.trim().toLowerCase();
-  return entries.filter(
-    (entry) =>
-      (source === "" || entry.source === source) &&
-      (query === "" || searchTexts(entry, steamNames).some((text) => text.toLowerCase().includes(query))),
+  return cards.filter(
+    (card) =>
+      (source === "" || card.entry.source === source) &&
+      (query === "" ||
+        card.editions.some((entry) => searchTexts(entry, steamNames).some((text) => text.toLowerCase().includes(query)))),
   );
 }
 
@@ -83,10 +85,10 @@ export interface SourceCount {
   count: number;
 }
 
-/** Entries per platform, in the order in which each platform first occurs. */
-export function countBySource(entries: readonly PlatformEntry[]): SourceCount[] {
+/** Cards per platform, in the order in which each platform first occurs. */
+export function countBySource(cards: readonly { entry: PlatformEntry }[]): SourceCount[] {
   const counts = new Map<string, number>();
-  for (const entry of entries) counts.set(entry.source, (counts.get(entry.source) ?? 0) + 1);
+  for (const { entry } of cards) counts.set(entry.source, (counts.get(entry.source) ?? 0) + 1);
   return Array.from(counts, ([source, count]) => ({ source, count }));
 }
 
@@ -101,10 +103,12 @@ export function mediaKeyHash(text: string): number {
 
 /**
  * The Steam name when one is known, else the title, else "#" and the Steam
- * appid, else "未知". A likely match keeps its own title: "哈迪斯II" is not Hades.
+ * appid, else "未知". A likely match keeps its own title: the Steam game may
+ * be another of its series.
  */
 export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string>): string {
-  if (entry.steamAppId && !(entry.steamMatch === "likely" && entry.title !== "")) {
+  if (entry.steamMatch === "likely" && entry.title !== "") return entry.title;
+  if (entry.steamAppId) {
     const known = steamNames.get(entry.steamAppId);
     if (known) return known;
   }
@@ -134,10 +138,16 @@ export interface NoteLine {
   /** A platform key, or null for the chosen files that gave no games. */
   source: string | null;
   label: string;
-  /** The platform's entries, or for the files that gave nothing the number of such files. */
+  /** The platform's cards, or for the files that gave nothing the number of such files. */
   count: number;
   notes: PlatformNote[];
   warning: boolean;
+}
+
+// The note of a missing Steam folder speaks of Steam, which has no entries here.
+function lineLabel(source: string | null): string {
+  if (source === null) return "导入的文件";
+  return source === "steam" ? "Steam" : platformLabel(source);
 }
 
 /**
@@ -145,17 +155,17 @@ export interface NoteLine {
  * counters and then of the notes; the files that gave nothing last. A note
  * repeated word for word is kept once.
  */
-export function foldNotes(notes: readonly PlatformNote[], entries: readonly PlatformEntry[]): NoteLine[] {
+export function foldNotes(notes: readonly PlatformNote[], cards: readonly { entry: PlatformEntry }[]): NoteLine[] {
   const lines = new Map<string | null, NoteLine>();
   const lineOf = (source: string | null) => {
     let line = lines.get(source);
     if (!line) {
-      line = { source, label: source === null ? "导入的文件" : platformLabel(source), count: 0, notes: [], warning: false };
+      line = { source, label: lineLabel(source), count: 0, notes: [], warning: false };
       lines.set(source, line);
     }
     return line;
   };
-  for (const { source, count } of countBySource(entries)) lineOf(source).count = count;
+  for (const { source, count } of countBySource(cards)) lineOf(source).count = count;
   const nothing: PlatformNote[] = [];
   for (const note of notes) {
     const line = note.source ? lineOf(note.source) : null;
