@@ -225,8 +225,10 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(currentLocation.search).toBe("?source=xbox");
     view.unmount();
 
-    // The address brings the choice back; the chip pressed again, or 全部, shows every platform.
-    renderPage(<PlatformsPage />, bridge, "/platforms?source=xbox");
+    // The address brings the choice and the search back; the chip pressed again, or 全部, shows every platform.
+    renderPage(<PlatformsPage />, bridge, "/platforms?source=xbox&search=o");
+    expect(screen.getByRole("searchbox", { name: "搜索游戏名或平台" })).toHaveValue("o");
+    await userEvent.clear(screen.getByRole("searchbox", { name: "搜索游戏名或平台" }));
     await screen.findAllByRole("gridcell");
     expect(cards()).toHaveLength(2);
     await userEvent.click(screen.getByRole("button", { name: "Xbox / Game Pass 2" }));

@@ -36,8 +36,14 @@ const fieldClass =
 /** Route "/platforms": games from other stores, their Steam matches and imports. */
 export default function PlatformsPage() {
   const { state: view, update: updateView } = useSearchState(platformsSearchFields);
-  // The field as typed; the address follows it.
+  // The field as typed; the address follows it, and a new address (Back, a
+  // link) sets the field.
   const [search, setSearchField] = useState(view.search);
+  const [addressSearch, setAddressSearch] = useState(view.search);
+  if (addressSearch !== view.search) {
+    setAddressSearch(view.search);
+    setSearchField(view.search);
+  }
   const setSearch = (text: string) => {
     setSearchField(text);
     updateView({ search: text });
