@@ -226,7 +226,7 @@ TEST_F(PageRoutesTest, LeavesOutShellOperationsAndUpdatesUnderServe) {
   EXPECT_EQ(shell.status, 404);
   EXPECT_EQ(Json::parse(shell.body)["error"], "not_found");
   for (const char* command : {"check_update", "install_update"}) {
-    const PageResponse response = send(routes, "POST", "/v1/commands/" + command, "{}");
+    const PageResponse response = send(routes, "POST", std::string("/v1/commands/") + command, "{}");
     EXPECT_EQ(response.status, 404) << command;
     EXPECT_EQ(Json::parse(response.body), Json(std::string("Command ") + command + " not found"));
   }

@@ -3,7 +3,7 @@ import { create } from "zustand";
 import { useUiStore } from "./store";
 
 /** Below this width (px) the sidebar shows its icons only, whatever the setting. */
-export const NARROW_WINDOW_MAX = 959;
+const NARROW_WINDOW_MAX = 959;
 const QUERY = `(max-width: ${NARROW_WINDOW_MAX}px)`;
 
 function mediaQuery(): MediaQueryList | null {
@@ -19,7 +19,7 @@ function subscribe(onChange: () => void): () => void {
 }
 
 /** True while the window is narrower than 960 px. */
-export function useNarrowWindow(): boolean {
+function useNarrowWindow(): boolean {
   return useSyncExternalStore(subscribe, () => mediaQuery()?.matches === true, () => false);
 }
 

@@ -7,7 +7,7 @@ import { PosterWall } from "./PosterWall";
 const EMPTY_HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
 
 /** After this long away from the window, coming back reads the library again. */
-export const REFRESH_AFTER_MS = 60_000;
+const REFRESH_AFTER_MS = 60_000;
 
 /**
  * Reads the library again when the window regains the focus and the list is

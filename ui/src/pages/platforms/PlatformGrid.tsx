@@ -41,7 +41,7 @@ function SteamLine({ entry }: { entry: PlatformGame }) {
  * client keeps on this machine for the game the entry surely is (no
  * network), then the store's own picture.
  */
-export function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">): string[] {
+function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">): string[] {
   const covers: string[] = [];
   if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) covers.push(localCoverUrl(entry.steamAppId));
   if (entry.coverUrl) covers.push(entry.coverUrl);
@@ -73,7 +73,7 @@ function EntryCover({ entry }: { entry: PlatformGame }) {
   );
 }
 
-export const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
+const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
   const { entry, editions } = card;
   return (
     // The card is the grid cell's one stop for the keyboard; arrow keys move between cards.

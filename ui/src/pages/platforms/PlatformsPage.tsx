@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
 import { chooseFiles, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
 import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
-import { EmptyState, Panel, QueryErrorState, Spinner, cx, textField, useSearchState, type SearchSchema } from "@/app";
+import { EmptyState, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
 import {
@@ -60,7 +60,7 @@ export default function PlatformsPage() {
   const [noDialogReason, setNoDialogReason] = useState("");
 
   const platforms = usePlatforms(gogUsername, importPaths);
-  const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
+  const notes = usePlatformNotes(gogUsername, importPaths).data;
   // Every count and the grid count cards: the editions of one game of one
   // store are one card.
   const all = useMemo(() => platformCards(platforms.data ?? []), [platforms.data]);
@@ -73,7 +73,7 @@ export default function PlatformsPage() {
   );
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
-  const noteLines = useMemo(() => foldNotes(notes, all), [notes, all]);
+  const noteLines = useMemo(() => foldNotes(notes ?? [], all), [notes, all]);
   const steamNames = useSteamNames(nearView);
   const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
 
@@ -160,10 +160,7 @@ export default function PlatformsPage() {
                   type="button"
                   aria-pressed={chosen}
                   onClick={() => updateView({ source: chosen ? "" : counter.source })}
-                  className={cx(
-                    chipClass,
-                    chosen ? "border-acc-line bg-acc-soft text-acc" : "bg-panel-2 text-ink-dim hover:text-ink",
-                  )}
+                  className={`${chipClass} ${chosen ? "border-acc-line bg-acc-soft text-acc" : "bg-panel-2 text-ink-dim hover:text-ink"}`}
                 >
                   {counter.source === "" ? "全部" : platformLabel(counter.source)} {counter.count}
                 </button>

@@ -4,14 +4,14 @@ import type { GridLayout } from "@/app";
 import { platformLabel } from "@/shared";
 
 /** Space between cards and between rows, px (--zf-space-3). */
-export const GRID_GAP = 12;
+const GRID_GAP = 12;
 /**
  * Width of a card, px: beside the open sidebar, five fit a 1100 px window and
  * six a 1280 px one, as on the layout's large and extra-large breakpoints.
  */
-export const CARD_WIDTH = 150;
+const CARD_WIDTH = 150;
 /** Height of a card below its 3:4 cover (badge, two title lines, status line, a store button), px. */
-export const CARD_TEXT_HEIGHT = 120;
+const CARD_TEXT_HEIGHT = 120;
 
 /** The entries' grid: cards of one width, the virtualizer's first guess of a row with its gap. */
 export const PLATFORM_LAYOUT: GridLayout = {
