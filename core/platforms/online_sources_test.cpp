@@ -132,7 +132,7 @@ TEST_F(OnlineSources, PsPlusHostsThatNeverAnswerGiveTheTimeOutNote) {
   SourceBatch batch =
       fetch_psplus_pool_from(*http, hosts::kPsPlusAddresses, std::chrono::steady_clock::now() + std::chrono::seconds(1));
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "PS Plus 会免数据 在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note, "PS Plus 会免数据：在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
   EXPECT_EQ(batch.note_detail.rfind("GET ", 0), 0u) << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
   EXPECT_GE(silent.connections(), 1u);
@@ -142,7 +142,7 @@ TEST_F(OnlineSources, PsPlusAddressChecksComeBeforeRequests) {
   auto http = client({});
   const std::string_view addresses[] = {"https://example.org/data.json", "not a url"};
   SourceBatch batch = fetch_psplus_pool_from(*http, addresses);
-  EXPECT_EQ(batch.note, "PS Plus 会免数据 的地址不在允许访问的列表里，没有去取。");
+  EXPECT_EQ(batch.note, "PS Plus 会免数据：地址不在允许访问的列表里，没有去取。");
   EXPECT_EQ(batch.note_detail, "URL 无法解析：not a url");
   const std::string_view blocked[] = {"https://example.org/data.json"};
   EXPECT_EQ(fetch_psplus_pool_from(*http, blocked).note_detail, "host 不在白名单里：example.org");
@@ -257,7 +257,7 @@ TEST_F(GogServer, HostThatNeverAnswersGivesTheTimeOutNote) {
   SourceBatch batch =
       fetch_gog_profile_from(*http, "someone", std::chrono::steady_clock::now() + std::chrono::milliseconds(800));
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "GOG 在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note, "GOG：在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
   EXPECT_EQ(batch.note_detail.rfind("GET " + gog_page_url("someone", 1) + " 失败：", 0), 0u) << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
@@ -274,7 +274,7 @@ TEST_F(GogServer, FirstPageErrorStatusGivesFailureNote) {
   serve([](int) { return std::string(); });
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "GOG 暂时不可用（服务器回答 500），稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note, "GOG：暂时不可用（服务器回答 500），稍后点「重新拉取」再试。");
   EXPECT_EQ(batch.note_detail, "GET " + gog_page_url("someone", 1) + " 失败：HTTP 500");
 }
 

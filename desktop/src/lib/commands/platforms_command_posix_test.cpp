@@ -268,8 +268,8 @@ TEST_F(PlatformCommands, StalledHostsEndInNotesWithinTheTimeBudget) {
   const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(keys_and_titles(result.out).size(), 3u);  // the local sources
-  EXPECT_NE(result.err.find(" + PS Plus 会免数据 在时限内没有应答"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(" + GOG 在时限内没有应答"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + PS Plus 会免数据：在时限内没有应答"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + GOG：在时限内没有应答"), std::string::npos) << result.err;
   EXPECT_GE(silent.connections(), 4u);
   // The page gives up after 30 s; the command's own budget ends well before.
   EXPECT_LT(took, 25.0);
