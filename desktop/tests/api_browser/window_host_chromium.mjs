@@ -225,7 +225,7 @@ const tests = {
   async "without the window's script the page knows its window from its origin and starts no worker"(given) {
     const { page, seen } = await windowPage(given, { script: false });
     await page.goto(`${ORIGIN}/`);
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     const facts = await page.evaluate(() => ["__ZF_HOST__" in window, window.__zfSharedWorkers]);
     check(JSON.stringify(facts) === "[false,0]", `no mark, shared workers made: ${JSON.stringify(facts)}`);
     check(seen.includes("POST /v1/commands/core_info"), seen.join(", "));

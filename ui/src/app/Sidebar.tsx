@@ -12,6 +12,8 @@ function SidebarFooter() {
   let content;
   if (info.data) {
     content = <span>版本 {info.data.version}</span>;
+  } else if (info.isError && errorCodeOf(info.error) === "no_session") {
+    content = <span className="text-warn">未连上禅叠馆</span>;
   } else if (info.isError) {
     content = (
       <button
