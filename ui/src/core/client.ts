@@ -3,7 +3,7 @@ import { toCommandError } from "./commandError";
 import { CORE_TIMEOUT_MS, DEFAULT_HTTP_TIMEOUT_MS, SEPARATE_CORE_URL, coreBaseUrlFor } from "./config";
 import { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 import { beginBrowserSession, sessionToken } from "./session";
-import { invokeCommand } from "./transport";
+import { COMMANDS_PATH, invokeCommand, postJson } from "./transport";
 import type {
   AchievementOverview,
   AchievementReport,
@@ -11,15 +11,19 @@ import type {
   CommandError,
   CoreInfo,
   CoreResult,
+  LibrarySources,
   LaunchAnswer,
   LaunchRequest,
   PlatformGame,
   PlatformListing,
   PlatformsQuery,
+  Screenshot,
+  SteamAccount,
   SteamCollection,
   SteamGame,
   SteamNameMap,
   SteamRootInfo,
+  StorageReport,
 } from "./types";
 
 /**
@@ -41,6 +45,14 @@ export interface CoreClient {
   platforms(query?: PlatformsQuery): Promise<CoreResult<PlatformGame[] | PlatformListing>>;
   /** Starts, installs or shows a game through its launcher (launch_game); the native side builds the address. */
   launchGame(request: LaunchRequest): Promise<CoreResult<LaunchAnswer>>;
+  /** Which library `library` lists: the account's licences, or this machine's games and why. */
+  librarySources(): Promise<CoreResult<LibrarySources>>;
+  /** The accounts that signed in to Steam on this machine. */
+  steamAccounts(): Promise<CoreResult<SteamAccount[]>>;
+  /** A game's screenshots, newest first as Steam's index lists them. */
+  screenshots(appid: number): Promise<CoreResult<Screenshot[]>>;
+  /** Steam's library folders with their drives' space and the games in each. */
+  storage(): Promise<CoreResult<StorageReport>>;
 }
 
 export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -100,6 +112,10 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
       return call("platforms", { gogUsername, ...notes });
     },
     launchGame: (request) => call("launch_game", { ...request }),
+    librarySources: () => call("library_sources"),
+    steamAccounts: () => call("steam_accounts"),
+    screenshots: (appid) => call("screenshots", { appid }),
+    storage: () => call("storage"),
   };
 }
 
@@ -177,6 +193,16 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
 
   const withAppid = (path: string, appid: number) => `${path}?appid=${encodeURIComponent(appid)}`;
 
+  // Commands without an old GET route go the way every host takes them.
+  async function post<T>(command: string, args: Record<string, unknown> = {}): Promise<CoreResult<T>> {
+    const token = async () => (typeof options.token === "function" ? await options.token() : options.token);
+    try {
+      return { ok: true, data: (await postJson(`${COMMANDS_PATH}${command}`, args, { timeoutMs, baseUrl, token })) as T };
+    } catch (reason) {
+      return failure(toCommandError(reason));
+    }
+  }
+
   return {
     coreInfo: () => get("/v1/core"),
     steamRoot: () => get("/v1/steam/root"),
@@ -193,6 +219,10 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     },
     platforms: (query) => get(platformsPath(query)),
     launchGame: (request) => get(launchPath(request)),
+    librarySources: () => post("library_sources"),
+    steamAccounts: () => post("steam_accounts"),
+    screenshots: (appid) => post("screenshots", { appid }),
+    storage: () => post("storage"),
   };
 }
 

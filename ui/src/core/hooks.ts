@@ -15,6 +15,10 @@ export const queryKeys = {
   achievements: (appid?: number | null) => ["steam", "achievements", appid ?? 0] as const,
   achievementOverview: ["steam", "achievementOverview"] as const,
   badges: (appid?: number | null) => ["steam", "badges", appid ?? 0] as const,
+  librarySources: ["steam", "librarySources"] as const,
+  steamAccounts: ["steam", "accounts"] as const,
+  screenshots: (appid?: number | null) => ["steam", "screenshots", appid ?? 0] as const,
+  storage: ["steam", "storage"] as const,
 };
 
 function isPositiveAppid(appid: number | null | undefined): appid is number {
@@ -140,4 +144,30 @@ export function useBadges(appid?: number | null) {
     queryFn: async () => dataOrThrow(await client.badges(appid as number)),
     enabled: isPositiveAppid(appid),
   });
+}
+
+/** Which library the wall shows (the account's licences, or this machine's games). */
+export function useLibrarySources() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.librarySources, queryFn: async () => dataOrThrow(await client.librarySources()) });
+}
+
+export function useSteamAccounts() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.steamAccounts, queryFn: async () => dataOrThrow(await client.steamAccounts()) });
+}
+
+export function useScreenshots(appid?: number | null) {
+  const client = useCoreClient();
+  return useQuery({
+    queryKey: queryKeys.screenshots(appid),
+    queryFn: async () => dataOrThrow(await client.screenshots(appid as number)),
+    enabled: isPositiveAppid(appid),
+  });
+}
+
+/** Steam's library folders and their drives; asked for only once `enabled`. */
+export function useStorage(enabled = true) {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.storage, queryFn: async () => dataOrThrow(await client.storage()), enabled });
 }

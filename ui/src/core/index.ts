@@ -37,6 +37,10 @@ export {
   useAchievements,
   useAchievementOverview,
   useBadges,
+  useLibrarySources,
+  useSteamAccounts,
+  useScreenshots,
+  useStorage,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
 export { coverCandidates, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";
@@ -49,6 +53,21 @@ export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
-export { appTypeLabel, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
+export { appTypeLabel, gamesOf, installLabel, installStateOf, installStateText, isGameType, isShortcut, SHORTCUT_TYPE } from "./gameRules";
+export {
+  chineseSupportText,
+  DECK_LABELS,
+  deckLabel,
+  featuresOf,
+  genresOf,
+  hasChinese,
+  hasFacts,
+  makersOf,
+  ownedNeverInstalled,
+  releaseDateOf,
+  releaseDateText,
+  releaseYearOf,
+  reviewPercentOf,
+} from "./gameFacts";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
 export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";

@@ -36,6 +36,74 @@ export interface SteamGame {
    * their play time. Missing from servers that predate it.
    */
   installState?: InstallState | null;
+  // What the app-information cache says of the game. Missing from servers
+  // that predate them; the page reads them through gameFacts.ts.
+  /** True when only another account's licence (family sharing) covers the game; null without the licence cache. */
+  familyShared?: boolean | null;
+  /** Genre names as the Chinese store shows them ("动作"); an unknown id as "#<id>". */
+  genres?: string[];
+  /** Feature names ("Steam 成就", "完全支持控制器"). */
+  features?: string[];
+  developers?: string[];
+  publishers?: string[];
+  /** "YYYY-MM-DD" (UTC), or null. */
+  releaseDate?: string | null;
+  /** Share of positive reviews, 0–100, or null. */
+  reviewPercent?: number | null;
+  deckStatus?: DeckStatus | null;
+  /** Simplified Chinese in the interface, the spoken audio and the subtitles; null when the app lists no languages. */
+  chineseSupport?: ChineseSupport | null;
+}
+
+export type DeckStatus = "verified" | "playable" | "unsupported";
+
+export interface ChineseSupport {
+  interface: boolean;
+  audio: boolean;
+  subtitles: boolean;
+}
+
+/** Which library `library` lists: the account's licences when they were read, else this machine's games. */
+export interface LibrarySources {
+  /** The SteamID64 of the account read, or null. */
+  account: string | null;
+  licences: "read" | "missing" | "unreadable";
+  ownedGames: number;
+  packagesMissing: number;
+  appsUnknown: number;
+}
+
+/** One account of Steam's login-users file. */
+export interface SteamAccount {
+  steamId: string;
+  personaName: string;
+  mostRecent: boolean;
+}
+
+/** One screenshot of a game; `file` and `thumbnail` are served by the screenshot route. */
+export interface Screenshot {
+  file: string;
+  thumbnail: string | null;
+  width: number | null;
+  height: number | null;
+  /** ISO time, or null. */
+  createdAt: string | null;
+  caption: string | null;
+}
+
+export interface StorageFolder {
+  path: string;
+  /** The drive's size and free space; null when the folder could not be measured. */
+  totalBytes: number | null;
+  freeBytes: number | null;
+  /** The installed games in this folder. */
+  games: number[];
+  gamesBytes: number | null;
+}
+
+export interface StorageReport {
+  folders: StorageFolder[];
+  notes: string[];
 }
 
 export type InstallState = "installed" | "updateRequired" | "downloading" | "paused" | "queued";

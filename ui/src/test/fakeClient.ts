@@ -15,6 +15,10 @@ export function fakeClient(overrides: Partial<CoreClient> = {}): { [K in keyof C
     steamNames: async () => ({}),
     platforms: unavailable,
     launchGame: unavailable,
+    librarySources: unavailable,
+    steamAccounts: unavailable,
+    screenshots: unavailable,
+    storage: unavailable,
     ...overrides,
   };
   return Object.fromEntries(Object.entries(client).map(([key, fn]) => [key, vi.fn(fn)])) as never;
