@@ -137,7 +137,8 @@ export function platformsPath(query?: PlatformsQuery): string {
 export function launchPath(request: LaunchRequest): string {
   const params = new URLSearchParams();
   if ("appid" in request) params.append("appid", String(request.appid));
-  else params.append("mediaKey", request.mediaKey);
+  else if ("mediaKey" in request) params.append("mediaKey", request.mediaKey);
+  else params.append("libraryFolder", request.libraryFolder);
   params.append("action", request.action);
   return `/v1/launch?${params.toString()}`;
 }

@@ -71,3 +71,5 @@ export {
 } from "./gameFacts";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
 export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";
+export { screenshotPath, setPictureLoaderForTesting, usePrivatePicture, SCREENSHOTS_PATH } from "./privatePicture";
+export type { PictureLoader, PictureState } from "./privatePicture";

@@ -188,10 +188,18 @@ export interface PlatformGame {
   installedBy?: string | null;
 }
 
-export type LaunchAction = "play" | "install" | "store" | "folder";
+/** "screenshots" opens the folder of a Steam game's screenshots. */
+export type LaunchAction = "play" | "install" | "store" | "folder" | "screenshots";
 
-/** What launch_game is asked: a Steam appid or another store's record, and the action. */
-export type LaunchRequest = { appid: number; action: LaunchAction } | { mediaKey: string; action: LaunchAction };
+/**
+ * What launch_game is asked: a Steam appid or another store's record, and the
+ * action; or one of the Steam library folders the storage command listed, to
+ * be opened in the file manager.
+ */
+export type LaunchRequest =
+  | { appid: number; action: LaunchAction }
+  | { mediaKey: string; action: LaunchAction }
+  | { libraryFolder: string; action: "folder" };
 
 /** launch_game's answer: who took the address over. */
 export interface LaunchAnswer {

@@ -5,15 +5,17 @@ import { Button, useUiStore } from "@/shell";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";
+import { ScreenshotsTab } from "./ScreenshotsTab";
 import { useFocusTrap } from "./focusTrap";
 import { fallbackLabel } from "./gameLabel";
 
-export type DialogTab = "detail" | "achievements" | "badges";
+export type DialogTab = "detail" | "achievements" | "badges" | "screenshots";
 
 const TABS: { id: DialogTab; label: string }[] = [
   { id: "detail", label: "详情" },
   { id: "achievements", label: "成就" },
   { id: "badges", label: "卡牌与徽章" },
+  { id: "screenshots", label: "截图" },
 ];
 
 export interface GameDialogProps {
@@ -143,6 +145,7 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
           {current === "detail" ? <DetailTab game={game} /> : null}
           {current === "achievements" ? <AchievementsTab appid={game.appid} /> : null}
           {current === "badges" ? <BadgesTab appid={game.appid} /> : null}
+          {current === "screenshots" ? <ScreenshotsTab appid={game.appid} /> : null}
         </div>
       </div>
     </div>

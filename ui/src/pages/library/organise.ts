@@ -1,7 +1,7 @@
 // What the user does with the wall beyond searching: favourites and hidden
 // games, a collection as a view, more sort keys, a random pick and whether a
 // game can be started here. Pure functions, checked without rendering.
-import type { SteamCollection } from "@/core";
+import { releaseDateOf, reviewPercentOf, type SteamCollection } from "@/core";
 
 /** The fields these rules read; every library game has them. */
 export interface OrganisedGame {
@@ -14,6 +14,8 @@ export interface OrganisedGame {
   sizeOnDisk: number | null;
   /** The client's own install state, when the library tells it. */
   installState?: string | null;
+  releaseDate?: string | null;
+  reviewPercent?: number | null;
 }
 
 export interface MarkFilter {
@@ -79,11 +81,17 @@ function timeOf(text: string | null): number | null {
 }
 
 /** The sort keys beyond the wall's own ("playtime", "name"). */
-export type ExtraSort = "lastPlayed" | "size" | "install";
+export type ExtraSort = "lastPlayed" | "size" | "install" | "released" | "review";
+
+function releaseTimeOf(game: OrganisedGame): number | null {
+  const date = releaseDateOf(game);
+  return date === null ? null : Date.parse(`${date}T00:00:00Z`);
+}
 
 /**
- * A sorted copy by last played (latest first), size on disk (largest first)
- * or install state (installed first). The sort is stable, so ties keep the
+ * A sorted copy by last played (latest first), size on disk (largest first),
+ * install state (installed first), release date (newest first) or share of
+ * positive reviews (highest first). The sort is stable, so ties keep the
  * library's order.
  */
 export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort): G[] {
@@ -91,6 +99,12 @@ export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sor
   if (sort === "lastPlayed") copy.sort((a, b) => descendingKnownFirst(timeOf(a.lastPlayedAt), timeOf(b.lastPlayedAt)));
   if (sort === "size") copy.sort((a, b) => descendingKnownFirst(a.sizeOnDisk, b.sizeOnDisk));
   if (sort === "install") copy.sort((a, b) => installRank(a) - installRank(b));
+  if (sort === "released") {
+    // Each date is read once, not at every comparison (the wall sorts tens of thousands).
+    const times = new Map(games.map((game) => [game, releaseTimeOf(game)]));
+    copy.sort((a, b) => descendingKnownFirst(times.get(a) ?? null, times.get(b) ?? null));
+  }
+  if (sort === "review") copy.sort((a, b) => descendingKnownFirst(reviewPercentOf(a), reviewPercentOf(b)));
   return copy;
 }
 
