@@ -21,8 +21,10 @@ function pictureLabel(shot: Screenshot): string {
 function Picture({ path, alt, className }: { path: string; alt: string; className: string }) {
   const picture = usePrivatePicture(path);
   if (picture.status === "ready") return <img src={picture.url} alt={alt} className={className} />;
+  // A thumbnail (alt "") is named by its button; a full picture says it could not be read.
+  const named = alt === "" ? { "aria-hidden": true } : { role: "img", "aria-label": picture.status === "failed" ? `${alt}（文件读不到）` : alt };
   return (
-    <div role="img" aria-label={picture.status === "failed" ? `${alt}（文件读不到）` : alt} className={`flex items-center justify-center bg-bg-2 text-ink-faint ${className}`}>
+    <div {...named} className={`flex items-center justify-center bg-bg-2 text-ink-faint ${className}`}>
       {picture.status === "failed" ? <ImageOff size={20} aria-hidden="true" /> : null}
     </div>
   );

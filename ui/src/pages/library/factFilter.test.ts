@@ -1,25 +1,11 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { SteamGame } from "@/core";
+import { steamGame } from "@/test/steamGame";
 import { factChoices, filterByFacts, NO_FACT_FILTER, type FactFilter } from "./factFilter";
 import { sortByExtraKey } from "./organise";
 
-function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
-  return {
-    appid,
-    name: `Game ${appid}`,
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: false,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = (appid: number, fields: Partial<SteamGame> = {}) => steamGame(appid, { installed: false, ...fields });
 
 const zh = (interfaceToo: boolean, subtitles: boolean, audio: boolean) => ({ interface: interfaceToo, subtitles, audio });
 
