@@ -68,7 +68,7 @@ const tests = [
           const block = (title) => page.getByRole("region", { name: title });
           await block("成就进度").getByText(`${percent}%`, { exact: true }).waitFor();
           await block("时间花在哪").getByText(`${played} 款`, { exact: true }).waitFor();
-          await block("磁盘占用").locator(".ct-bar").first().waitFor({ state: "attached" });
+          await block("存储空间").locator(".ct-bar").first().waitFor({ state: "attached" });
           await block("最近在玩").locator(".ct-bar").first().waitFor({ state: "attached" });
           assert.equal(await block("时间花在哪").locator(".ct-bar").count(), Math.min(15, played));
           // Every game of a list opens its dialog.
