@@ -5,6 +5,7 @@ import { pagePresence, setPagePresence, startPagePresence, usePresenceState } fr
 import { beginBrowserSession, sessionToken } from "./session";
 import { COMMANDS_PATH, invokeCommand, postJson } from "./transport";
 import type {
+  AppSettings,
   AchievementOverview,
   AchievementReport,
   BadgeReport,
@@ -53,6 +54,10 @@ export interface CoreClient {
   screenshots(appid: number): Promise<CoreResult<Screenshot[]>>;
   /** Steam's library folders with their drives' space and the games in each. */
   storage(): Promise<CoreResult<StorageReport>>;
+  /** The settings file's keys, each with its value or default. */
+  settings(): Promise<CoreResult<AppSettings>>;
+  /** Changes the given keys; answers the settings as now stored. */
+  updateSettings(changes: Partial<AppSettings>): Promise<CoreResult<AppSettings>>;
 }
 
 export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
@@ -116,6 +121,8 @@ export function createBridgeClient({ invoke }: BridgeClientOptions): CoreClient 
     steamAccounts: () => call("steam_accounts"),
     screenshots: (appid) => call("screenshots", { appid }),
     storage: () => call("storage"),
+    settings: () => call("settings"),
+    updateSettings: (changes) => call("update_settings", { ...changes }),
   };
 }
 
@@ -224,6 +231,8 @@ export function createHttpClient(options: HttpClientOptions): CoreClient {
     steamAccounts: () => post("steam_accounts"),
     screenshots: (appid) => post("screenshots", { appid }),
     storage: () => post("storage"),
+    settings: () => post("settings"),
+    updateSettings: (changes) => post("update_settings", { ...changes }),
   };
 }
 

@@ -1,8 +1,8 @@
-import { useQuery, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
-import type { PlatformGame, PlatformListing, PlatformNote } from "./types";
+import type { AppSettings, PlatformGame, PlatformListing, PlatformNote } from "./types";
 
 export const queryKeys = {
   coreInfo: ["core", "info"] as const,
@@ -19,6 +19,7 @@ export const queryKeys = {
   steamAccounts: ["steam", "accounts"] as const,
   screenshots: (appid?: number | null) => ["steam", "screenshots", appid ?? 0] as const,
   storage: ["steam", "storage"] as const,
+  settings: ["settings"] as const,
 };
 
 function isPositiveAppid(appid: number | null | undefined): appid is number {
@@ -170,4 +171,26 @@ export function useScreenshots(appid?: number | null) {
 export function useStorage(enabled = true) {
   const client = useCoreClient();
   return useQuery({ queryKey: queryKeys.storage, queryFn: async () => dataOrThrow(await client.storage()), enabled });
+}
+
+export function useSettings() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.settings, queryFn: async () => dataOrThrow(await client.settings()) });
+}
+
+/**
+ * Chooses the Steam account the readers follow (null: the one last signed
+ * in). Everything read from Steam is read again afterwards, since the
+ * library, collections, achievements and screenshots all follow the account.
+ */
+export function useChooseSteamAccount() {
+  const client = useCoreClient();
+  const cache = useQueryClient();
+  return useMutation({
+    mutationFn: async (steamAccount: string | null) => dataOrThrow(await client.updateSettings({ steamAccount })),
+    onSuccess: async (settings: AppSettings) => {
+      cache.setQueryData(queryKeys.settings, settings);
+      await cache.invalidateQueries({ queryKey: ["steam"] });
+    },
+  });
 }

@@ -41,6 +41,8 @@ export {
   useSteamAccounts,
   useScreenshots,
   useStorage,
+  useSettings,
+  useChooseSteamAccount,
 } from "./hooks";
 export { useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
 export { coverCandidates, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";

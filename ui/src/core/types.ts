@@ -246,3 +246,13 @@ export interface PlatformListing {
   games: PlatformGame[];
   notes: PlatformNote[];
 }
+
+/**
+ * The program's settings file as `settings` answers it: every key with its
+ * value or default. The page reads the keys it knows; others pass through.
+ */
+export interface AppSettings {
+  /** The SteamID64 of the account the Steam readers follow; null keeps the one last signed in. */
+  steamAccount?: string | null;
+  [key: string]: unknown;
+}

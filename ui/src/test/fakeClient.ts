@@ -19,6 +19,8 @@ export function fakeClient(overrides: Partial<CoreClient> = {}): { [K in keyof C
     steamAccounts: unavailable,
     screenshots: unavailable,
     storage: unavailable,
+    settings: unavailable,
+    updateSettings: unavailable,
     ...overrides,
   };
   return Object.fromEntries(Object.entries(client).map(([key, fn]) => [key, vi.fn(fn)])) as never;
