@@ -3,9 +3,12 @@
 # *_bench.cpp / *_fuzz.cpp. Files are picked up by glob so that adding a module
 # file needs no edit here. What differs between systems lives in pairs of
 # files, name_posix.cpp and name_windows.cpp; the build takes the one of the
-# target system.
+# target system. Where one folder holds two libraries, PORTABLE_ONLY takes
+# only the files without a system suffix and SYSTEM_ONLY only the target
+# system's own (desktop/src/window/webview2: the window's display-free parts
+# build everywhere, the window itself only on Windows).
 function(zf_module name)
-  cmake_parse_arguments(ZF "" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ZF "PORTABLE_ONLY;SYSTEM_ONLY" "" "DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(sub IN LISTS ZF_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -22,6 +25,10 @@ function(zf_module name)
   endif()
   foreach(src IN LISTS all_sources)
     if(src MATCHES "${other_system_suffix}(_test)?\\.cpp$")
+      continue()
+    elseif(ZF_PORTABLE_ONLY AND src MATCHES "_(posix|windows)(_test)?\\.cpp$")
+      continue()
+    elseif(ZF_SYSTEM_ONLY AND NOT src MATCHES "_(posix|windows)(_test)?\\.cpp$")
       continue()
     elseif(src MATCHES "_test\\.cpp$")
       list(APPEND test_sources ${src})

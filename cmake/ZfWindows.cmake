@@ -6,7 +6,7 @@
 # desktop/src/window/webview2, built when ZF_WEBVIEW2_SDK names the SDK that
 # scripts/windows/webview2-sdk.sh restores), no benchmarks, no sanitizer or
 # fuzz builds (those run on Linux).
-set(ZF_WITH_SHELL OFF CACHE BOOL "" FORCE)
+set(ZF_WITH_WINDOW OFF CACHE BOOL "" FORCE)
 set(ZF_BUILD_BENCHMARKS OFF CACHE BOOL "" FORCE)
 set(ZF_SANITIZE OFF CACHE BOOL "" FORCE)
 set(ZF_FUZZ OFF CACHE BOOL "" FORCE)

@@ -67,17 +67,6 @@ Json json_or_null(const std::optional<T>& value) {
 
 }  // namespace
 
-std::string_view install_state_name(InstallState state) {
-  switch (state) {
-    case InstallState::Installed: return "installed";
-    case InstallState::UpdateRequired: return "updateRequired";
-    case InstallState::Downloading: return "downloading";
-    case InstallState::Paused: return "paused";
-    case InstallState::Queued: return "queued";
-  }
-  return "installed";
-}
-
 Json to_json(const SteamGame& game) {
   Json out = Json::object();
   out["appid"] = game.appid;

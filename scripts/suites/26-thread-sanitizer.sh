@@ -11,7 +11,7 @@ build="${ZF_TSAN_BUILD_DIR:-build-tsan}"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/lib/tsan-suppressions.txt"
 . scripts/lib/step.sh
 if ! timed "build $build" eval 'CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZF_TSAN=ON -DZF_WITH_SHELL=OFF -DZF_WITH_UI=OFF -DZF_BUILD_BENCHMARKS=OFF >/dev/null &&
+        -DZF_TSAN=ON -DZF_WITH_WINDOW=OFF -DZF_WITH_UI=OFF -DZF_BUILD_BENCHMARKS=OFF >/dev/null &&
       cmake --build "$build" --target zf-net_tests zf-store_tests'; then
   echo "thread sanitizer build failed"
   echo "0 passed, 1 failed"

@@ -15,7 +15,7 @@ seconds="${ZF_FUZZ_SECONDS:-5}"
 if ! timed "build $build" eval 'CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-        -DZF_FUZZ=ON -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCHMARKS=OFF -DZF_WITH_SHELL=OFF -DZF_WITH_UI=OFF >/dev/null &&
+        -DZF_FUZZ=ON -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCHMARKS=OFF -DZF_WITH_WINDOW=OFF -DZF_WITH_UI=OFF >/dev/null &&
       cmake --build "$build" --target zf-fuzzers'; then
   echo "fuzz build failed"
   echo "0 passed, 1 failed"

@@ -16,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "desktop", "tests", "webdriver"))
 
-import shell_webdriver as window  # noqa: E402
+import window_webdriver as window  # noqa: E402
 
 PAGE = window.PAGE
 

@@ -17,7 +17,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "desktop", "tests", "webdriver"))
 
-import shell_webdriver as window  # noqa: E402
+import window_webdriver as window  # noqa: E402
 
 SCROLL = """
 const [seconds, step, done] = arguments;

@@ -20,17 +20,17 @@
 #include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/lib/process_start.hpp"
 #include "desktop/src/lib/user_notice.hpp"
-#ifdef ZF_WITH_SHELL
+#ifdef ZF_WITH_WINDOW
 #include "desktop/src/app/window_loader.hpp"
-#include "desktop/src/shell/shell_config.hpp"
+#include "desktop/src/window/shared/window_config.hpp"
 #endif
 
 namespace {
 
 // `zenfold [window options]`: parses the options of the window and runs it.
 int run_window(const std::vector<std::string>& args) {
-#ifdef ZF_WITH_SHELL
-  zf::ShellOptions options;
+#ifdef ZF_WITH_WINDOW
+  zf::WindowOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--automation") {

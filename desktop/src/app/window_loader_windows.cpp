@@ -15,7 +15,7 @@
 namespace zf {
 // The window is linked in, so it always runs: a missing runtime is answered
 // inside (a message box, then the browser mode).
-Expected<int, std::string> run_window_module(const ShellOptions& options) {
+Expected<int, std::string> run_window_module(const WindowOptions& options) {
   updater::remove_leftover_update_files();
   DesktopHooks hooks;
   hooks.open_url = open_with_system_handler;

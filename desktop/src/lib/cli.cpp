@@ -5,13 +5,15 @@
 #include <cstdio>
 #include <optional>
 
+#include "desktop/src/lib/command_table.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 
 namespace zf {
 
 std::string usage_text() {
-  return "Zenfold · 禅叠馆 — local game-library manager\n"
+  std::string text =
+         "Zenfold · 禅叠馆 — local game-library manager\n"
          "\n"
          "Usage:\n"
          "  zenfold                      open the window\n"
@@ -28,6 +30,13 @@ std::string usage_text() {
          "\n"
          "invoke prints the result's JSON (exit 0), the error envelope (exit 1) or a rejection text\n"
          "(exit 2) on standard output; diagnostic lines and events go to standard error.\n";
+  text += "\nCommands (lane; the old GET route of zenfold serve, where there is one):\n";
+  for (const CommandRow& row : command_table()) {
+    const std::string_view lane = row.lane == CommandLane::Network ? "network" : "local";
+    text += fmt::format("  {:<22}{} ({}{}{})\n", row.name, row.summary, lane, row.route.args_of ? "; GET " : "",
+                        row.route.args_of ? row.route.path : "");
+  }
+  return text;
 }
 
 int run_invoke(const std::vector<std::string>& arguments) {

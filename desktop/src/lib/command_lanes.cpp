@@ -1,7 +1,8 @@
 #include "desktop/src/lib/command_lanes.hpp"
 
-#include <array>
 #include <utility>
+
+#include "desktop/src/lib/command_table.hpp"
 
 namespace zf {
 
@@ -46,12 +47,8 @@ void WorkerPool::work() {
 }
 
 CommandLane lane_of(std::string_view command) {
-  static constexpr std::array<std::string_view, 6> kNetworkCommands = {
-      "platforms", "import_platforms", "game_badges", "steam_names", "check_update", "install_update"};
-  for (std::string_view name : kNetworkCommands) {
-    if (command == name) return CommandLane::Network;
-  }
-  return CommandLane::Local;
+  const CommandRow* row = find_command(command);
+  return row ? row->lane : CommandLane::Local;
 }
 
 CommandLanes::CommandLanes(unsigned network_threads) : local_(1), network_(network_threads) {}

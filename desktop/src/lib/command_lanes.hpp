@@ -46,9 +46,8 @@ enum class CommandLane {
   Network,
 };
 
-// "platforms", "import_platforms", "game_badges", "steam_names",
-// "check_update" and "install_update" are network commands; every other name
-// is local.
+// The lane of the command's row in the command table; Local for any name
+// not in it.
 CommandLane lane_of(std::string_view command);
 
 // How many network commands may run at once; later ones wait for a worker,

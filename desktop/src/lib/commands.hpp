@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/util/command_error.hpp"
@@ -26,32 +27,78 @@ inline CommandSuccess success_of(const Json& value, std::vector<std::string> log
   return CommandSuccess{to_json_text(value), std::move(log_lines)};
 }
 
-CommandOutcome run_core_info();
-CommandOutcome run_steam_root();
-CommandOutcome run_library();
-CommandOutcome run_collections();
-CommandOutcome run_game_achievements(std::uint32_t appid);
-CommandOutcome run_achievement_overview();
-CommandOutcome run_game_badges(std::uint32_t appid);
-CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids);
+// Every body has the same shape, `CommandOutcome run_NAME(const Args&, const
+// DispatchEnvironment&)`, so that its row in command_table.cpp is one line.
+// Each argument type has a decoder `decode_..._args(args, command_name)`
+// whose failure is the plain rejection text (args.hpp builds it).
+
+// For the commands that take no arguments; whatever the object holds is
+// ignored.
+struct NoArgs {};
+Expected<NoArgs, std::string> decode_no_args(const Json& args, std::string_view command);
+
+struct AppidArgs {
+  std::uint32_t appid;
+};
+Expected<AppidArgs, std::string> decode_appid_args(const Json& args, std::string_view command);
+
+struct SteamNamesArgs {
+  std::vector<std::uint32_t> ids;
+};
+Expected<SteamNamesArgs, std::string> decode_steam_names_args(const Json& args, std::string_view command);
+
 // What the platform commands answer: the array of records, or, asked for
 // with `withNotes`, the object {"games": [...], "notes": [...]} whose notes,
 // each {"text": ..., "kind": "info" | "warning"}, tell the user what a source
 // gave or could not deliver.
 enum class PlatformsAnswer { GamesOnly, WithNotes };
-inline PlatformsAnswer notes_form(bool with_notes) {
-  return with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly;
-}
 
-CommandOutcome run_platforms(const std::optional<std::string>& gog_username,
-                             PlatformsAnswer answer = PlatformsAnswer::GamesOnly);
-CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
-                                    const std::optional<std::string>& gog_username,
-                                    PlatformsAnswer answer = PlatformsAnswer::GamesOnly);
-CommandOutcome run_open_external(const std::string& url, const Opener& opener);
-CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system);
-// The update commands run on a task; `emit` carries progress events.
-CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink& emit);
-CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit);
+struct PlatformsArgs {
+  std::optional<std::string> gog_username;
+  PlatformsAnswer answer = PlatformsAnswer::GamesOnly;
+};
+Expected<PlatformsArgs, std::string> decode_platforms_args(const Json& args, std::string_view command);
+
+struct ImportPlatformsArgs {
+  std::vector<std::string> paths;
+  std::optional<std::string> gog_username;
+  PlatformsAnswer answer = PlatformsAnswer::GamesOnly;
+};
+Expected<ImportPlatformsArgs, std::string> decode_import_platforms_args(const Json& args, std::string_view command);
+
+struct OpenExternalArgs {
+  std::string url;
+};
+Expected<OpenExternalArgs, std::string> decode_open_external_args(const Json& args, std::string_view command);
+
+// A launch request, or the CommandError its arguments already give (both
+// appid and mediaKey), which the body answers.
+struct LaunchGameArgs {
+  Expected<LaunchRequest, CommandError> request;
+};
+Expected<LaunchGameArgs, std::string> decode_launch_game_args(const Json& args, std::string_view command);
+
+struct UpdateChannelArgs {
+  std::optional<std::string> channel;
+};
+Expected<UpdateChannelArgs, std::string> decode_update_channel_args(const Json& args, std::string_view command);
+
+CommandOutcome run_core_info(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_steam_root(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&);
+CommandOutcome run_achievement_overview(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_game_badges(const AppidArgs& args, const DispatchEnvironment&);
+CommandOutcome run_steam_names(const SteamNamesArgs& args, const DispatchEnvironment&);
+CommandOutcome run_platforms(const PlatformsArgs& args, const DispatchEnvironment&);
+CommandOutcome run_import_platforms(const ImportPlatformsArgs& args, const DispatchEnvironment&);
+// Hands the checked address to env.open_url.
+CommandOutcome run_open_external(const OpenExternalArgs& args, const DispatchEnvironment& env);
+// Uses env.open_url and env.scheme_handler.
+CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnvironment& env);
+// The update commands run on a task; env.emit carries progress events.
+CommandOutcome run_check_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);
+CommandOutcome run_install_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);
 
 }  // namespace zf

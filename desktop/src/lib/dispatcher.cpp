@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "core/util/skipped_files.hpp"
-#include "desktop/src/lib/args.hpp"
-#include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/command_table.hpp"
 
 namespace zf {
 namespace {
@@ -62,11 +61,10 @@ void reject(const Responder& respond, std::string text) {
   respond(CommandReply{ReplyKind::Rejection, std::move(text)});
 }
 
-// Runs an update command body as a task; the task answers the responder.
-void run_as_task(const DispatchEnvironment& env, Responder respond,
-                 std::function<CommandOutcome(const EventSink&)> body) {
+// Runs a command body as a task; the task answers the responder.
+void run_as_task(const DispatchEnvironment& env, Responder respond, PreparedCommand body) {
   auto task = [respond = std::move(respond), body = std::move(body), env]() {
-    run_and_answer(respond, [&] { return body(env.emit); }, env);
+    run_and_answer(respond, [&] { return body(env); }, env);
   };
   if (env.spawn_task) {
     env.spawn_task(std::move(task));
@@ -90,62 +88,17 @@ void write_line_quietly(std::FILE* stream, std::string_view line) {
 }
 
 bool dispatch_command(std::string_view name, const Json& args, Responder respond, const DispatchEnvironment& env) {
-  if (name == "core_info") {
-    run_and_answer(respond, [&] { return run_core_info(); }, env);
-  } else if (name == "steam_root") {
-    run_and_answer(respond, [&] { return run_steam_root(); }, env);
-  } else if (name == "library") {
-    run_and_answer(respond, [&] { return run_library(); }, env);
-  } else if (name == "collections") {
-    run_and_answer(respond, [&] { return run_collections(); }, env);
-  } else if (name == "game_achievements") {
-    auto appid = decode_u32(args, name, "appid");
-    if (!appid) return reject(respond, appid.error()), true;
-    run_and_answer(respond, [&] { return run_game_achievements(*appid); }, env);
-  } else if (name == "achievement_overview") {
-    run_and_answer(respond, [&] { return run_achievement_overview(); }, env);
-  } else if (name == "game_badges") {
-    auto appid = decode_u32(args, name, "appid");
-    if (!appid) return reject(respond, appid.error()), true;
-    run_and_answer(respond, [&] { return run_game_badges(*appid); }, env);
-  } else if (name == "steam_names") {
-    auto ids = decode_u32_list(args, name, "ids");
-    if (!ids) return reject(respond, ids.error()), true;
-    run_and_answer(respond, [&] { return run_steam_names(*ids); }, env);
-  } else if (name == "platforms") {
-    auto gog = decode_optional_text(args, name, "gogUsername");
-    if (!gog) return reject(respond, gog.error()), true;
-    auto with_notes = decode_optional_flag(args, name, "withNotes");
-    if (!with_notes) return reject(respond, with_notes.error()), true;
-    run_and_answer(respond, [&] { return run_platforms(*gog, notes_form(*with_notes)); }, env);
-  } else if (name == "import_platforms") {
-    auto paths = decode_text_list(args, name, "paths");
-    if (!paths) return reject(respond, paths.error()), true;
-    auto gog = decode_optional_text(args, name, "gogUsername");
-    if (!gog) return reject(respond, gog.error()), true;
-    auto with_notes = decode_optional_flag(args, name, "withNotes");
-    if (!with_notes) return reject(respond, with_notes.error()), true;
-    run_and_answer(respond, [&] { return run_import_platforms(*paths, *gog, notes_form(*with_notes)); }, env);
-  } else if (name == "open_external") {
-    auto url = decode_text(args, name, "url");
-    if (!url) return reject(respond, url.error()), true;
-    run_and_answer(respond, [&] { return run_open_external(*url, env.open_url); }, env);
-  } else if (name == "launch_game") {
-    auto decoded = decode_launch_request(args);
-    if (const auto* text = std::get_if<std::string>(&decoded)) return reject(respond, *text), true;
-    run_and_answer(respond, [&]() -> CommandOutcome {
-      if (const auto* error = std::get_if<CommandError>(&decoded)) return make_unexpected(*error);
-      return run_launch_game(std::get<LaunchRequest>(decoded), LaunchSystem{env.open_url, env.scheme_handler});
-    }, env);
-  } else if (name == "check_update" || name == "install_update") {
-    auto channel = decode_optional_text(args, name, "channel");
-    if (!channel) return reject(respond, channel.error()), true;
-    const bool install = name == "install_update";
-    run_as_task(env, std::move(respond), [install, channel = *channel](const EventSink& emit) {
-      return install ? run_install_update(channel, emit) : run_check_update(channel, emit);
-    });
+  const CommandRow* row = find_command(name);
+  if (!row) return false;
+  auto prepared = row->prepare(args);
+  if (!prepared) {
+    reject(respond, std::move(prepared.error()));
+    return true;
+  }
+  if (row->runs == CommandRuns::OnATask) {
+    run_as_task(env, std::move(respond), std::move(*prepared));
   } else {
-    return false;
+    run_and_answer(respond, [&] { return (*prepared)(env); }, env);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The open-file dialog the page asks for (the shell operation
-// "open_file_dialog", desktop/src/shell/BRIDGE.md): what the page's options
+// "open_file_dialog", desktop/src/page_routes/HOSTS.md): what the page's options
 // ask for, and what the user chose. The dialogs themselves are per system:
 // the windows show their own, the browser mode the system's
 // (desktop/src/server/system_file_dialog.hpp); on Windows both are the

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "core/util/result.hpp"
 
@@ -13,5 +14,9 @@ namespace zf {
 // (child_spawn_posix.hpp) and is waited for at most 5 s: one still running
 // then (it may stay with the browser it started) counts as having opened.
 Expected<void, std::string> open_with_system_handler(const std::string& url);
+
+// True for the schemes the windows hand to the default handler: http:,
+// https:, mailto: and tel: (compared without regard to ASCII case).
+bool opener_scheme_allowed(std::string_view url);
 
 }  // namespace zf

@@ -1,83 +1,21 @@
 #include "desktop/src/server/api_routes.hpp"
 
-#include <array>
-#include <regex>
 #include <utility>
 
 #include "core/util/utf8.hpp"
 
 namespace zf {
-namespace {
-
-// A query value becomes a JSON number when it is written like one, so that
-// "1.5" or "-1" reach the dispatcher's unsigned-integer decoding as numbers
-// and are refused there with its usual text.
-Json query_value(const std::string& text) {
-  static const std::regex kNumber(R"(-?(0|[1-9][0-9]{0,30})(\.[0-9]{1,30})?([eE][+-]?[0-9]{1,3})?)");
-  if (std::regex_match(text, kNumber)) {
-    Json number = Json::parse(text, nullptr, false);
-    if (!number.is_discarded()) return number;
-  }
-  return text;
-}
-
-const std::string* first_param(const QueryParams& params, const char* key) {
-  auto found = params.find(key);
-  return found == params.end() ? nullptr : &found->second;
-}
-
-Json split_values(std::string_view text, std::string_view separator, bool as_numbers) {
-  Json out = Json::array();
-  if (text.empty()) return out;
-  std::size_t start = 0;
-  while (true) {
-    const auto end = text.find(separator, start);
-    const std::string part(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    out.push_back(as_numbers ? query_value(part) : Json(part));
-    if (end == std::string_view::npos) break;
-    start = end + separator.size();
-  }
-  return out;
-}
-
-void put_gog(Json& args, const QueryParams& params) {
-  const auto* gog = first_param(params, "gog");
-  args["gogUsername"] = gog ? Json(*gog) : Json(nullptr);
-  // "notes=1" asks for the answer with the sources' notes.
-  if (const auto* notes = first_param(params, "notes"); notes && *notes == "1") args["withNotes"] = true;
-}
-
-}  // namespace
 
 std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& params) {
-  Json args = Json::object();
-  if (path == "/v1/core") return ApiCall{"core_info", args};
-  if (path == "/v1/steam/root") return ApiCall{"steam_root", args};
-  if (path == "/v1/steam/library") return ApiCall{"library", args};
-  if (path == "/v1/steam/collections") return ApiCall{"collections", args};
-  if (path == "/v1/steam/achievements/overview") return ApiCall{"achievement_overview", args};
-  if (path == "/v1/steam/achievements" || path == "/v1/steam/badges") {
-    if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
-    return ApiCall{path == "/v1/steam/badges" ? "game_badges" : "game_achievements", args};
+  for (const CommandRow& row : command_table()) {
+    if (row.route.args_of && row.route.path == path) return ApiCall{std::string(row.name), row.route.args_of(params)};
   }
-  if (path == "/v1/steam/names") {
-    if (const auto* ids = first_param(params, "ids")) args["ids"] = split_values(*ids, ",", true);
-    return ApiCall{"steam_names", args};
-  }
-  if (path == "/v1/platforms") {
-    put_gog(args, params);
-    return ApiCall{"platforms", args};
-  }
-  if (path == "/v1/platforms/import") {
-    if (const auto* paths = first_param(params, "paths")) args["paths"] = split_values(*paths, "\x1f", false);
-    put_gog(args, params);
-    return ApiCall{"import_platforms", args};
-  }
-  if (path == "/v1/launch") {
-    if (const auto* appid = first_param(params, "appid")) args["appid"] = query_value(*appid);
-    if (const auto* key = first_param(params, "mediaKey")) args["mediaKey"] = *key;
-    if (const auto* action = first_param(params, "action")) args["action"] = *action;
-    return ApiCall{"launch_game", args};
+  return std::nullopt;
+}
+
+std::optional<std::string_view> api_route_gone(std::string_view path) {
+  for (const CommandRow& row : command_table()) {
+    if (!row.route.args_of && !row.route.path.empty() && row.route.path == path) return row.name;
   }
   return std::nullopt;
 }

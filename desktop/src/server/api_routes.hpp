@@ -2,40 +2,29 @@
 // How the local API server maps HTTP requests onto commands and command
 // answers onto HTTP responses. Pure functions; the server itself is in
 // api_server.hpp.
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/util/json.hpp"
+#include "desktop/src/lib/command_table.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 
 namespace zf {
-
-// Decoded query parameters (the same shape as the HTTP library's).
-using QueryParams = std::multimap<std::string, std::string>;
 
 struct ApiCall {
   std::string command;
   Json args;
 };
 
-// The command and argument object for a "/v1/" path, or none for an unknown
-// path. Query values that read as JSON numbers become numbers, others stay
-// texts, so the dispatcher's own decoding decides what is acceptable:
-//   /v1/core                 core_info
-//   /v1/steam/root           steam_root
-//   /v1/steam/library        library
-//   /v1/steam/collections    collections
-//   /v1/steam/achievements   game_achievements  appid=<n>
-//   /v1/steam/achievements/overview   achievement_overview
-//   /v1/steam/badges         game_badges        appid=<n>
-//   /v1/steam/names          steam_names        ids=<n>,<n>,...  (empty: no ids)
-//   /v1/platforms            platforms          gog=<name> (absent: null)
-//   /v1/platforms/import     import_platforms   paths=<p>U+001F<p>..., gog=<name>
-//   /v1/launch               launch_game        appid=<n> or mediaKey=<key>, action=<a>
-// A missing parameter leaves its argument member out.
+// The command and argument object for a "/v1/" GET path: the old routes of
+// the command table's rows (command_table.cpp, script_routes.hpp), or none
+// for any other path and for a route that is gone (api_route_gone).
 std::optional<ApiCall> api_call_for(std::string_view path, const QueryParams& params);
+
+// The command whose old GET route `path` was, when that route is gone (GET
+// /v1/launch: starting a game changes state); the server answers 405 there.
+std::optional<std::string_view> api_route_gone(std::string_view path);
 
 struct ApiResponse {
   int status;

@@ -38,9 +38,6 @@ TEST(ApiRoutes, MapsEveryPathToItsCommand) {
       {"/v1/platforms/import", {{"paths", "a.json"}, {"gog", "u"}}, "import_platforms",
        R"({"paths":["a.json"],"gogUsername":"u"})"},
       {"/v1/platforms/import", {}, "import_platforms", R"({"gogUsername":null})"},
-      {"/v1/launch", {{"appid", "570"}, {"action", "play"}}, "launch_game", R"({"appid":570,"action":"play"})"},
-      {"/v1/launch", {{"mediaKey", "epic|ns:1"}, {"action", "store"}}, "launch_game",
-       R"({"mediaKey":"epic|ns:1","action":"store"})"},
   };
   for (const auto& row : cases) {
     const auto call = api_call_for(row.path, row.params);
@@ -54,6 +51,15 @@ TEST(ApiRoutes, UnknownPathsHaveNoCommand) {
   for (const char* path : {"/v1/", "/v1/Core", "/v1/core/", "/v1/update/check", "/v1/steam", "/core"}) {
     EXPECT_FALSE(api_call_for(path, {})) << path;
   }
+}
+
+TEST(ApiRoutes, LaunchingAGameHasNoGetRoute) {
+  // A state change on GET would let any page that can make the browser load
+  // an address start games; the path stays known so that it answers 405.
+  EXPECT_FALSE(api_call_for("/v1/launch", {{"appid", "570"}, {"action", "play"}}));
+  ASSERT_TRUE(api_route_gone("/v1/launch"));
+  EXPECT_EQ(*api_route_gone("/v1/launch"), "launch_game");
+  for (const char* path : {"/v1/core", "/v1/nothing", "", "/v1/launch/"}) EXPECT_FALSE(api_route_gone(path)) << path;
 }
 
 TEST(ApiRoutes, AnswersMapToStatusAndErrorBody) {

@@ -22,7 +22,7 @@
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
-#include "desktop/src/routes/app_routes.hpp"
+#include "desktop/src/page_routes/page_routes.hpp"
 #include "desktop/src/server/api_routes.hpp"
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
@@ -56,11 +56,11 @@ void send_error(httplib::Response& res, int status, std::string_view code, std::
   res.set_content(api_error_body(code, detail), kJson);
 }
 
-// The paths the page posts to (app_routes.hpp).
+// The paths the page posts to (page_routes.hpp).
 bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
 
-AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
-  AppRoutesOptions options;
+PageRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
+  PageRoutesOptions options;
   options.after_install = std::move(after_install);
   options.content_security_policy = served_page_policy();
   // The browser mode is the program on the user's desktop and updates
@@ -73,8 +73,8 @@ AppRoutesOptions routes_options(bool browser_mode, std::function<void()> after_i
   return options;
 }
 
-AppRequest app_request_of(const httplib::Request& req) {
-  AppRequest request;
+PageRequest app_request_of(const httplib::Request& req) {
+  PageRequest request;
   request.method = req.method;
   request.path = req.path;
   const auto question = req.target.find('?');
@@ -117,7 +117,7 @@ class CallerConnection {
 // How often a waiting handler looks whether its caller is still there.
 constexpr std::chrono::milliseconds kCallerCheck{200};
 
-// The caller check of AppRequest::caller_gone, empty without a connection.
+// The caller check of PageRequest::caller_gone, empty without a connection.
 std::function<bool()> caller_gone_of(const std::shared_ptr<CallerConnection>& connection) {
   if (!connection) return {};
   return [connection] { return connection->gone(); };
@@ -143,7 +143,7 @@ struct HandlerEnd {
   }
 };
 
-void write_response(httplib::Response& res, AppResponse response) {
+void write_response(httplib::Response& res, PageResponse response) {
   res.status = response.status;
   for (const auto& [name, value] : response.headers) res.set_header(name, value);
   if (response.status == 304) return;
@@ -170,7 +170,7 @@ struct ApiServer::Impl {
   // The routes every host answers, with the same command lanes as in the
   // window. Declared last, so that its threads are joined before anything
   // they use goes away.
-  AppRoutes routes;
+  PageRoutes routes;
 
   Impl(ApiServerOptions opts, std::optional<BrowserModeRoutes> browser_routes)
       : options(std::move(opts)),
@@ -345,6 +345,10 @@ struct ApiServer::Impl {
   // The older GET routes, kept for scripts: the same commands on the same
   // lanes, answered with {"error", "detail"} bodies.
   void serve_api(const httplib::Request& req, httplib::Response& res) {
+    if (const auto gone = api_route_gone(req.path)) {
+      send_error(res, 405, "method_not_allowed", fmt::format("只支持 POST {}{}", kCommandsPrefix, *gone));
+      return;
+    }
     auto call = api_call_for(req.path, req.params);
     if (!call) {
       send_error(res, 404, "not_found", fmt::format("没有这个接口：{}", req.path));
@@ -384,11 +388,11 @@ struct ApiServer::Impl {
     }
     // Only commands wait long enough for their caller to leave.
     const HandlerEnd end{path.starts_with(kCommandsPrefix) ? CallerConnection::of(req) : nullptr};
-    AppRequest request = app_request_of(req);
+    PageRequest request = app_request_of(req);
     request.caller_gone = caller_gone_of(end.connection);
-    auto answer = std::make_shared<std::promise<AppResponse>>();
+    auto answer = std::make_shared<std::promise<PageResponse>>();
     auto answered = answer->get_future();
-    routes.handle(std::move(request), [answer](AppResponse response) { answer->set_value(std::move(response)); });
+    routes.handle(std::move(request), [answer](PageResponse response) { answer->set_value(std::move(response)); });
     auto response = answer_while_caller_waits(answered, end.connection);
     if (!response) return send_error(res, 503, "caller_gone", "请求方已经离开");
     write_response(res, std::move(*response));

@@ -1,6 +1,6 @@
 #pragma once
 // `zenfold serve`: the local API server. It answers the routes every host of
-// the page shares (desktop/src/routes/app_routes.hpp: the page, its posted
+// the page shares (desktop/src/page_routes/page_routes.hpp: the page, its posted
 // commands, covers, update progress) and the older GET paths for scripts
 // (api_routes.hpp), on 127.0.0.1 only, so that the same page runs in an
 // ordinary browser.

@@ -195,6 +195,22 @@ TEST_F(ApiServerTest, OnlyGetReachesTheApi) {
   EXPECT_EQ(res->status, 405);
 }
 
+TEST_F(ApiServerTest, LaunchIsNoLongerAGetRoute) {
+  // launch_game runs only as POST /v1/commands/launch_game; its old GET
+  // route answers like any method a command does not take, and starts
+  // nothing.
+  for (const char* target : {"/v1/launch?appid=570&action=store", "/v1/launch"}) {
+    auto res = get(target);
+    ASSERT_TRUE(res) << target;
+    EXPECT_EQ(res->status, 405) << target;
+    const Json body = Json::parse(res->body, nullptr, false);
+    EXPECT_EQ(body["error"], "method_not_allowed") << target;
+  }
+  auto without_token = get("/v1/launch?appid=570&action=store", nullptr);
+  ASSERT_TRUE(without_token);
+  EXPECT_EQ(without_token->status, 401);
+}
+
 TEST_F(ApiServerTest, OpenUrlCodeBuysTheTokenOnce) {
   const std::string url = server_->open_url();
   const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/#code=";

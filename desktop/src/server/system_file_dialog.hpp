@@ -1,6 +1,6 @@
 #pragma once
 // The system's open-file dialog for the browser mode, which has no window of
-// its own to show one (the shell operation "open_file_dialog", BRIDGE.md).
+// its own to show one (the shell operation "open_file_dialog", HOSTS.md).
 // One implementation per system:
 //   - Linux: the desktop portal's file chooser on the session bus
 //     (portal_file_chooser.hpp), where a portal runs or the bus can start

@@ -2,7 +2,7 @@
 // https://app.zenfold.example, in Debian's Chromium driven by playwright-core.
 // Every request of that origin is routed (context.route) to zf-window-front,
 // which answers it through the window's own ResourceRouter and route table
-// (desktop/src/window/common/testing/window_front_main.cpp); the page also
+// (desktop/src/window/webview2/testing/window_front_main.cpp); the page also
 // gets the window's document-start script. The shell's dialogs are answered
 // by the front's stand-ins; the update host is a real HTTPS server on
 // loopback, every other host of the program a closed port. Usage:

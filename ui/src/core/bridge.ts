@@ -1,7 +1,7 @@
 // The windows' side of the page: what only the two desktop windows offer
 // (dialogs, the opener, the version) besides the commands every host runs.
 // Both windows mark the page before any page script runs by defining
-// window.__ZF_HOST__ = "window" (desktop/src/shell/BRIDGE.md); the page then
+// window.__ZF_HOST__ = "window" (desktop/src/page_routes/HOSTS.md); the page then
 // reaches these operations with requests to its own origin. Tests may install
 // a bridge object of their own as window.__ZF_BRIDGE__ instead.
 import { getProgressPoller, invokeCommand, shellCall } from "./transport";

@@ -1,5 +1,5 @@
 // Choosing files in a dialog of the system: the windows show their own
-// (the shell operation "open_file_dialog", desktop/src/shell/BRIDGE.md); the
+// (the shell operation "open_file_dialog", desktop/src/page_routes/HOSTS.md); the
 // browser mode serves the same operation with the system's dialog (the
 // desktop portal on Linux). Where there is none (no portal, `zenfold serve`,
 // a separate development server), the page asks for paths instead.

@@ -1,4 +1,4 @@
-// The page's one transport in every host (desktop/src/shell/BRIDGE.md): plain
+// The page's one transport in every host (desktop/src/page_routes/HOSTS.md): plain
 // requests to the page's own origin. Commands are POST /v1/commands/<name>,
 // the windows' own operations POST /v1/shell/<op>, and the update progress is
 // polled from GET /v1/update/progress.

@@ -4,7 +4,7 @@
 
 namespace zf {
 
-CommandOutcome run_achievement_overview() {
+CommandOutcome run_achievement_overview(const NoArgs&, const DispatchEnvironment&) {
   auto root = steam::discover_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto overview = steam::read_achievement_overview(root->path);

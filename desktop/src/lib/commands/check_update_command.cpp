@@ -3,8 +3,8 @@
 
 namespace zf {
 
-CommandOutcome run_check_update(const std::optional<std::string>& channel, const EventSink&) {
-  auto info = updater::check_update(channel, configured_update_settings());
+CommandOutcome run_check_update(const UpdateChannelArgs& args, const DispatchEnvironment&) {
+  auto info = updater::check_update(args.channel, configured_update_settings());
   if (!info) return make_unexpected(info.error());
   return success_of(updater::to_json(*info));
 }

@@ -6,7 +6,7 @@
 
 namespace zf {
 
-CommandOutcome run_collections() {
+CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&) {
   auto root = steam::discover_steam_root();
   if (!root) {
     // This command names what it could not read.

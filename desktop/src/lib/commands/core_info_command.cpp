@@ -3,7 +3,7 @@
 
 namespace zf {
 
-CommandOutcome run_core_info() {
+CommandOutcome run_core_info(const NoArgs&, const DispatchEnvironment&) {
   Json info = Json::object();
   info["version"] = config::kCoreVersion;
   info["stage"] = config::kCoreStage;

@@ -4,7 +4,8 @@
 
 namespace zf {
 
-CommandOutcome run_game_achievements(std::uint32_t appid) {
+CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&) {
+  const std::uint32_t appid = args.appid;
   auto root = steam::discover_steam_root();
   if (!root) return make_unexpected(root.error());
   auto report = steam::read_achievements(root->path, appid);

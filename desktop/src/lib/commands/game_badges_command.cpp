@@ -3,7 +3,8 @@
 
 namespace zf {
 
-CommandOutcome run_game_badges(std::uint32_t appid) {
+CommandOutcome run_game_badges(const AppidArgs& args, const DispatchEnvironment&) {
+  const std::uint32_t appid = args.appid;
   if (appid == 0) return make_unexpected(CommandError{"invalid", "appid 无效"});
   // The store read never fails the command: a failed read is a report with
   // unknown flags and a note.

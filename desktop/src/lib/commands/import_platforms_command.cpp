@@ -4,13 +4,24 @@
 #include "core/platforms/export_import.hpp"
 #include "core/steam/library.hpp"
 #include "core/steam/root.hpp"
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-CommandOutcome run_import_platforms(const std::vector<std::string>& paths,
-                                    const std::optional<std::string>& gog_username, PlatformsAnswer answer) {
+Expected<ImportPlatformsArgs, std::string> decode_import_platforms_args(const Json& args, std::string_view command) {
+  auto paths = decode_text_list(args, command, "paths");
+  if (!paths) return make_unexpected(std::move(paths.error()));
+  auto platforms = decode_platforms_args(args, command);
+  if (!platforms) return make_unexpected(std::move(platforms.error()));
+  return ImportPlatformsArgs{std::move(*paths), std::move(platforms->gog_username), platforms->answer};
+}
+
+CommandOutcome run_import_platforms(const ImportPlatformsArgs& args, const DispatchEnvironment&) {
+  const std::vector<std::string>& paths = args.paths;
+  const std::optional<std::string>& gog_username = args.gog_username;
+  const PlatformsAnswer answer = args.answer;
   // The export files are read first; a missing Steam root fails the command
   // only afterwards.
   const platforms::ImportOutcome imported = platforms::import_export_files(paths);

@@ -3,8 +3,9 @@
 
 namespace zf {
 
-CommandOutcome run_install_update(const std::optional<std::string>& channel, const EventSink& emit) {
-  auto info = updater::install_update(channel, configured_update_settings(), [&emit](const updater::UpdateProgress& p) {
+CommandOutcome run_install_update(const UpdateChannelArgs& args, const DispatchEnvironment& env) {
+  const EventSink& emit = env.emit;
+  auto info = updater::install_update(args.channel, configured_update_settings(), [&emit](const updater::UpdateProgress& p) {
     // A progress event that cannot be delivered is simply lost.
     if (emit) emit("zf-update-progress", to_json_text(updater::to_json(p)));
   });

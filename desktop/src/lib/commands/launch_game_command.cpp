@@ -161,8 +161,16 @@ Expected<Json, CommandError> launch_game(const LaunchRequest& request, const Lau
   return launch_record(std::get<std::string>(request.target), action, system);
 }
 
-CommandOutcome run_launch_game(const LaunchRequest& request, const LaunchSystem& system) {
-  auto answer = launch_game(request, system);
+Expected<LaunchGameArgs, std::string> decode_launch_game_args(const Json& args, std::string_view) {
+  LaunchDecoding decoded = decode_launch_request(args);
+  if (auto* text = std::get_if<std::string>(&decoded)) return make_unexpected(std::move(*text));
+  if (auto* error = std::get_if<CommandError>(&decoded)) return LaunchGameArgs{make_unexpected(std::move(*error))};
+  return LaunchGameArgs{std::get<LaunchRequest>(std::move(decoded))};
+}
+
+CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnvironment& env) {
+  if (!args.request) return make_unexpected(args.request.error());
+  auto answer = launch_game(*args.request, LaunchSystem{env.open_url, env.scheme_handler});
   if (!answer) return make_unexpected(answer.error());
   return success_of(*answer);
 }

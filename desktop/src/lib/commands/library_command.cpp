@@ -32,7 +32,7 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed) {
 
 }  // namespace
 
-CommandOutcome run_library() {
+CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&) {
   auto root = steam::discover_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto started = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "core/net/url.hpp"
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/commands.hpp"
 #include "desktop/src/lib/open_external.hpp"
 
@@ -17,8 +18,15 @@ Expected<std::string, CommandError> check_external_url(std::string_view url) {
   return make_unexpected(CommandError{"host_not_allowed", fmt::format("域名不在放行名单里：{}", parsed->host)});
 }
 
-CommandOutcome run_open_external(const std::string& url, const Opener& opener) {
-  const auto checked = check_external_url(url);
+Expected<OpenExternalArgs, std::string> decode_open_external_args(const Json& args, std::string_view command) {
+  auto url = decode_text(args, command, "url");
+  if (!url) return make_unexpected(std::move(url.error()));
+  return OpenExternalArgs{std::move(*url)};
+}
+
+CommandOutcome run_open_external(const OpenExternalArgs& args, const DispatchEnvironment& env) {
+  const Opener& opener = env.open_url;
+  const auto checked = check_external_url(args.url);
   if (!checked) return make_unexpected(checked.error());
   if (!opener) return make_unexpected(CommandError{"open_failed", "打开失败：没有可用的打开方式"});
   if (auto opened = opener(*checked); !opened) {

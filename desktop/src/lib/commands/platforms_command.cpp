@@ -3,12 +3,23 @@
 #include "core/platforms/collect.hpp"
 #include "core/steam/library.hpp"
 #include "core/steam/root.hpp"
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
 
 namespace zf {
 
-CommandOutcome run_platforms(const std::optional<std::string>& gog_username, PlatformsAnswer answer) {
+Expected<PlatformsArgs, std::string> decode_platforms_args(const Json& args, std::string_view command) {
+  auto gog = decode_optional_text(args, command, "gogUsername");
+  if (!gog) return make_unexpected(std::move(gog.error()));
+  auto with_notes = decode_optional_flag(args, command, "withNotes");
+  if (!with_notes) return make_unexpected(std::move(with_notes.error()));
+  return PlatformsArgs{std::move(*gog), *with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly};
+}
+
+CommandOutcome run_platforms(const PlatformsArgs& args, const DispatchEnvironment&) {
+  const std::optional<std::string>& gog_username = args.gog_username;
+  const PlatformsAnswer answer = args.answer;
   auto root = steam::discover_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto assets = find_assets_dir();

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/store/steam_names.hpp"
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/command_lanes.hpp"
 #include "desktop/src/lib/commands.hpp"
 
@@ -13,7 +14,14 @@ constexpr std::chrono::seconds kAnswerMargin{2};
 
 }  // namespace
 
-CommandOutcome run_steam_names(const std::vector<std::uint32_t>& ids) {
+Expected<SteamNamesArgs, std::string> decode_steam_names_args(const Json& args, std::string_view command) {
+  auto ids = decode_u32_list(args, command, "ids");
+  if (!ids) return make_unexpected(std::move(ids.error()));
+  return SteamNamesArgs{std::move(*ids)};
+}
+
+CommandOutcome run_steam_names(const SteamNamesArgs& args, const DispatchEnvironment&) {
+  const std::vector<std::uint32_t>& ids = args.ids;
   // Under a deadline the ids not answered in time are left out, as failed
   // ones are; the page asks for them again later.
   std::optional<store::NameDeadline> until;

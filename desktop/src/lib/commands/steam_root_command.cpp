@@ -3,7 +3,7 @@
 
 namespace zf {
 
-CommandOutcome run_steam_root() {
+CommandOutcome run_steam_root(const NoArgs&, const DispatchEnvironment&) {
   auto info = steam::steam_root_info();
   if (!info) return make_unexpected(info.error());
   return success_of(*info);

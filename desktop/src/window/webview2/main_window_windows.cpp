@@ -7,7 +7,7 @@
 
 #include "core/util/wide_text.hpp"
 #include "desktop/src/lib/single_instance.hpp"
-#include "desktop/src/shell/shell_config.hpp"
+#include "desktop/src/window/shared/window_config.hpp"
 #include "desktop/src/window/webview2/native_dialogs.hpp"
 #include "desktop/src/window/webview2/window_state.hpp"
 
@@ -107,7 +107,7 @@ bool place_window(WindowState& state) {
   const UINT dpi = dpi_of(state.window);
   const int logical_width = ::MulDiv(work.width(), USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi));
   const int logical_height = ::MulDiv(work.height(), USER_DEFAULT_SCREEN_DPI, static_cast<int>(dpi));
-  ShellConfig sizes;
+  WindowConfig sizes;
   sizes.width = state.config.width;
   sizes.height = state.config.height;
   sizes.min_width = state.config.min_width;
@@ -241,7 +241,7 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
   state->to_ui = std::make_unique<OrderedHandOff>([state] {
     if (state->window) ::PostMessageW(state->window, kRunPostedMessage, 0, 0);
   });
-  AppRoutesOptions routes = config.routes;
+  PageRoutesOptions routes = config.routes;
   // Called on this thread while the web view raises its request event: the
   // dialog opens afterwards, from the message loop, not inside the event.
   // Its own message, not the posted closures: answers that arrive while the
@@ -255,10 +255,10 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
       respond("null");
     }
   };
-  state->routes = std::make_unique<AppRoutes>(std::move(routes));
+  state->routes = std::make_unique<PageRoutes>(std::move(routes));
   state->router = std::make_unique<ResourceRouter>(
       std::string(kVirtualHostOrigin), config.content_security_policy,
-      [state](AppRequest request, AppResponder respond) { state->routes->handle(std::move(request), std::move(respond)); });
+      [state](PageRequest request, PageResponder respond) { state->routes->handle(std::move(request), std::move(respond)); });
 
   if (!register_window_class()) {
     return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法注册窗口类：" + windows_error_text(::GetLastError())});

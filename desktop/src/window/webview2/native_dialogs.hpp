@@ -1,5 +1,5 @@
 #pragma once
-// The window's native dialogs for the page's shell operations (BRIDGE.md):
+// The window's native dialogs for the page's shell operations (HOSTS.md):
 // "open_file_dialog" (IFileOpenDialog, desktop/src/lib/file_dialog.hpp), "message" and "confirm"
 // (MessageBoxW). Modal to the window; run on its thread.
 #include <windows.h>

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/util/result.hpp"
-#include "desktop/src/window/common/web_resource.hpp"
+#include "desktop/src/window/webview2/web_resource.hpp"
 #include "desktop/src/window/webview2/webview_window.hpp"
 
 namespace zf {
 
-struct ShellOptions;
+struct WindowOptions;
 
 // Where the runtime can be downloaded.
 inline constexpr std::string_view kRuntimeDownloadPage = "https://developer.microsoft.com/microsoft-edge/webview2/";
@@ -33,7 +33,7 @@ struct DesktopHooks {
   // (single_instance.hpp).
   std::chrono::milliseconds instance_wait = std::chrono::seconds(30);
   // The route table's settings for the window (it adds its dialogs).
-  AppRoutesOptions routes;
+  PageRoutesOptions routes;
   // Empty: WebView2Loader.dll beside the executable.
   std::filesystem::path loader_path;
   // Empty: %LOCALAPPDATA%\com.zenfold.desktop.

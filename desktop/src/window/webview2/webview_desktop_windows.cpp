@@ -114,7 +114,7 @@ int run_windows_desktop(DesktopHooks hooks) {
 
   auto config = build_window_config(hooks);
   if (!config) {
-    write_line_quietly(stderr, "the generated shell configuration failed during creation: " + config.error());
+    write_line_quietly(stderr, "the generated window configuration failed during creation: " + config.error());
     hooks.tell("Zenfold 无法启动：" + config.error());
     return 101;
   }

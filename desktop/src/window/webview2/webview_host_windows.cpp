@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/util/wide_text.hpp"
-#include "desktop/src/routes/navigation.hpp"
-#include "desktop/src/routes/window_script.hpp"
-#include "desktop/src/shell/context_menu.hpp"
+#include "desktop/src/window/shared/navigation.hpp"
+#include "desktop/src/window/shared/window_script.hpp"
+#include "desktop/src/window/shared/context_menu.hpp"
 #include "desktop/src/window/webview2/window_state.hpp"
 
 namespace zf {
@@ -187,7 +187,7 @@ void add_handlers(WindowState& state) {
   EventRegistrationToken token{};
   ICoreWebView2* webview = state.webview.get();
   // Marks the page as shown by a window and gives alert and confirm the
-  // window's own boxes (BRIDGE.md), before any script of the page runs.
+  // window's own boxes (HOSTS.md), before any script of the page runs.
   const std::wstring script = widen(window_script(kVirtualHostOrigin, true));
   webview->AddScriptToExecuteOnDocumentCreated(script.c_str(), nullptr);
   const std::wstring filter = widen(std::string(kVirtualHostOrigin) + "/*");

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/util/result.hpp"
-#include "desktop/src/routes/app_routes.hpp"
-#include "desktop/src/window/common/web_resource.hpp"
+#include "desktop/src/page_routes/page_routes.hpp"
+#include "desktop/src/window/webview2/web_resource.hpp"
 
 namespace zf {
 
@@ -38,7 +38,7 @@ struct WebViewWindowConfig {
   std::function<Expected<void, std::string>(const std::string& url)> open_url;
   // The route table's settings (the security policy, the version, the
   // opener, the early library answer); the window adds its dialogs.
-  AppRoutesOptions routes;
+  PageRoutesOptions routes;
   // The session's instance (single_instance.hpp), if held: while the window
   // exists, a later start's request brings it to the front.
   InstanceClaim* instance = nullptr;

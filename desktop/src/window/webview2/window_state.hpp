@@ -11,9 +11,9 @@
 #include <string>
 
 #include "desktop/src/lib/command_lanes.hpp"
-#include "desktop/src/shell/work_queues.hpp"
-#include "desktop/src/window/common/web_resource.hpp"
-#include "desktop/src/window/common/window_placement.hpp"
+#include "desktop/src/window/shared/work_queues.hpp"
+#include "desktop/src/window/webview2/web_resource.hpp"
+#include "desktop/src/window/webview2/window_placement.hpp"
 #include "desktop/src/window/webview2/com_callback.hpp"
 #include "desktop/src/window/webview2/webview2_loader.hpp"
 #include "desktop/src/window/webview2/webview_window.hpp"
@@ -37,7 +37,7 @@ struct WindowState {
   // Closures from other threads, run on the window's thread in posting order.
   std::unique_ptr<OrderedHandOff> to_ui;
   // The page's routes, with the window's dialogs.
-  std::unique_ptr<AppRoutes> routes;
+  std::unique_ptr<PageRoutes> routes;
   std::unique_ptr<ResourceRouter> router;
   com::Ref<ICoreWebView2Environment> environment;
   com::Ref<ICoreWebView2Controller> controller;

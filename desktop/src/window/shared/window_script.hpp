@@ -1,0 +1,14 @@
+#pragma once
+// The script both windows run at document start in the top frame (HOSTS.md):
+// it marks the page as shown by a window and, unless `replace_dialogs` is
+// false (automation), turns window.alert and window.confirm into the
+// window's own dialogs. It does nothing on a document whose origin is not
+// `page_origin`.
+#include <string>
+#include <string_view>
+
+namespace zf {
+
+std::string window_script(std::string_view page_origin, bool replace_dialogs);
+
+}  // namespace zf
