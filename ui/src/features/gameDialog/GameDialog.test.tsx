@@ -261,6 +261,7 @@ describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
     expect(rowOf(dialog, "来源")).toHaveTextContent("非 Steam 游戏");
     expect(within(dialog).getByText("#3000000001 · 非 Steam 游戏")).toBeInTheDocument();
     expect(within(dialog).queryByRole("button", { name: "打开 Steam 商店页" })).not.toBeInTheDocument();
+    expect(within(dialog).getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["详情", "截图"]);
   });
 
   const shots: Screenshot[] = [
