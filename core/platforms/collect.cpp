@@ -44,6 +44,35 @@ void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<Pl
   });
 }
 
+// Records of one store with one id are one game: the same file imported
+// twice, a file that repeats an id, an install and an import of one game.
+// The first record (a launcher's own, which the assembly adds before any
+// import) keeps its title and install; owned is true if any record says so,
+// the play time is the largest, and what the first lacks comes from the rest.
+void merge_repeated_keys(std::vector<PlatformGame>& games) {
+  std::unordered_map<std::string, std::size_t> first_of;
+  std::vector<PlatformGame> merged;
+  merged.reserve(games.size());
+  for (PlatformGame& game : games) {
+    const auto [slot, fresh] = first_of.try_emplace(game.media_key, merged.size());
+    if (fresh) {
+      merged.push_back(std::move(game));
+      continue;
+    }
+    PlatformGame& kept = merged[slot->second];
+    if (trim_unicode_space(kept.title).empty()) kept.title = game.title;
+    if (game.owned && (!kept.owned || *game.owned)) kept.owned = game.owned;
+    if (game.playtime_minutes && (!kept.playtime_minutes || *game.playtime_minutes > *kept.playtime_minutes)) {
+      kept.playtime_minutes = game.playtime_minutes;
+    }
+    if (!kept.cover_url) kept.cover_url = game.cover_url;
+    if (!kept.steam_app_id) kept.steam_app_id = game.steam_app_id;
+    if (kept.second_title.empty()) kept.second_title = game.second_title;
+    if (!kept.install) kept.install = game.install;
+  }
+  games = std::move(merged);
+}
+
 class Assembly {
  public:
   void add(SourceBatch batch) {
@@ -57,8 +86,8 @@ class Assembly {
   PlatformCollection result_;
 };
 
-PlatformGame record_of(const ImportedGame& entry, const store::SteamIndex& index) {
-  const store::SteamMatch match = store::match_steam(index, entry.title, entry.steam_app_id);
+// The match is made once for every record after the assembly.
+PlatformGame record_of(const ImportedGame& entry) {
   PlatformGame game;
   game.media_key = make_media_key(entry.source, entry.source_id);
   game.source = entry.source;
@@ -67,15 +96,13 @@ PlatformGame record_of(const ImportedGame& entry, const store::SteamIndex& index
   game.owned = entry.owned;
   game.playtime_minutes = entry.playtime_minutes;
   game.cover_url = entry.cover_url;
-  game.steam_owned = match.steam_owned;
-  game.steam_match_name = match.steam_match_name;
-  game.steam_app_id = match.steam_app_id ? match.steam_app_id : entry.steam_app_id;
+  game.steam_app_id = entry.steam_app_id;
   return game;
 }
 
 // The batches of imported entries, one per source key in order of first
 // appearance, each keeping the entries' order.
-std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& imported, const store::SteamIndex& index) {
+std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& imported) {
   std::vector<std::string> keys;
   std::vector<SourceBatch> batches;
   for (const ImportedGame& entry : imported) {
@@ -85,7 +112,7 @@ std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& impor
       keys.push_back(entry.source);
       batches.emplace_back();
     }
-    batches[slot].games.push_back(record_of(entry, index));
+    batches[slot].games.push_back(record_of(entry));
   }
   for (std::size_t i = 0; i < batches.size(); ++i) {
     batches[i].note = fmt::format("用户导入 {}（{} 条）", keys[i], batches[i].games.size());
@@ -177,16 +204,18 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
       assembly.add(std::move(batch));
     }
   }
-  for (SourceBatch& batch : imported_batches(imported, index)) assembly.add(std::move(batch));
+  for (SourceBatch& batch : imported_batches(imported)) assembly.add(std::move(batch));
 
   PlatformCollection& result = assembly.result();
   const steam::SharedAppInfoMap app_info = steam::load_app_info(steam_root);
 
+  merge_repeated_keys(result.games);
   for (PlatformGame& game : result.games) {
-    const store::SteamMatch match = store::match_steam(index, game.title, game.steam_app_id);
+    const store::SteamMatch match = store::match_steam(index, game.title, game.steam_app_id, game.second_title);
     game.steam_owned = match.steam_owned;
     if (!game.steam_app_id) game.steam_app_id = match.steam_app_id;
     if (!game.steam_match_name) game.steam_match_name = match.steam_match_name;
+    if (match.kind) game.steam_match = std::string(store::match_kind_key(*match.kind));
   }
   for (PlatformGame& game : result.games) {
     if (!trim_unicode_space(game.title).empty()) continue;

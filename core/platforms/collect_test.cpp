@@ -94,9 +94,9 @@ TEST_F(Collect, SortsBySourceThenMediaKeyKeepingEqualRecordsInOrder) {
                         "someone",
                         {ImportedGame{"ea", "e1", "EA Game", std::nullopt, std::nullopt, std::nullopt, true},
                          ImportedGame{"ubisoft", "u1", "Ubi", std::nullopt, std::nullopt, std::nullopt, true}});
+  // The catalogue's repeated id is one record, the first's title.
   EXPECT_EQ(keys(result), (std::vector<std::string>{"ea|e1 EA Game", "epic|a A", "epic|b B", "gog|1 G1", "gog|2 G",
-                                                    "psplus|9 P", "ubisoft|u1 Ubi", "xbox|a A", "xbox|x First",
-                                                    "xbox|x Second"}));
+                                                    "psplus|9 P", "ubisoft|u1 Ubi", "xbox|a A", "xbox|x First"}));
   EXPECT_EQ(texts(result), (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]",
                                                     "用户导入 ea（1 条）", "用户导入 ubisoft（1 条）"}));
   EXPECT_EQ(join_notes(result.notes),
@@ -173,16 +173,32 @@ TEST_F(Collect, NetworkSourcesShareOneBudget) {
   }
 }
 
-TEST_F(Collect, ImportedEpicEntrySitsBesideTheLauncherRecord) {
-  auto result = collect(fixed_sources(batch({record("epic", "ns:abc", "Control")}, "")), std::nullopt,
-                        {ImportedGame{"epic", "ns:abc", "Control", std::nullopt, 42, "https://c", true}});
-  ASSERT_EQ(result.games.size(), 2u);
-  EXPECT_EQ(result.games[0].media_key, "epic|ns:abc");
-  EXPECT_EQ(result.games[1].media_key, "epic|ns:abc");
-  EXPECT_EQ(result.games[0].playtime_minutes, std::nullopt);
-  EXPECT_EQ(result.games[1].playtime_minutes, 42u);
-  EXPECT_EQ(result.games[1].cover_url, "https://c");
+TEST_F(Collect, AnInstallAndAnImportOfOneGameAreOneRecord) {
+  PlatformGame installed = record("epic", "ns:abc", "Control");
+  installed.install = LauncherInstall{Launcher::EpicLauncher, "ns", "abc", "Control"};
+  auto result = collect(fixed_sources(batch({installed}, "")), std::nullopt,
+                        {ImportedGame{"epic", "ns:abc", "Control (import)", std::nullopt, 42, "https://c", true}});
+  ASSERT_EQ(result.games.size(), 1u);
+  const PlatformGame& game = result.games[0];
+  EXPECT_EQ(game.media_key, "epic|ns:abc");
+  EXPECT_EQ(game.title, "Control");  // the launcher's own
+  EXPECT_TRUE(game.install);
+  EXPECT_EQ(game.playtime_minutes, 42u);
+  EXPECT_EQ(game.cover_url, "https://c");
+  EXPECT_EQ(game.owned, true);
   EXPECT_EQ(texts(result), (std::vector<std::string>{"用户导入 epic（1 条）"}));
+}
+
+TEST_F(Collect, TheSameExportTwiceOrARepeatedIdIsOneRecord) {
+  const ImportedGame first{"ea", "e1", "EA Game", std::nullopt, 30, std::nullopt, false};
+  const ImportedGame again{"ea", "e1", "EA Game", std::nullopt, 90, std::nullopt, true};
+  const ImportedGame less{"ea", "e1", "EA Game", std::nullopt, 10, std::nullopt, std::nullopt};
+  const ImportedGame other{"ea", "e2", "Other", std::nullopt, std::nullopt, std::nullopt, true};
+  auto result = collect(fixed_sources(), std::nullopt, {first, other, again, less, other});
+  EXPECT_EQ(keys(result), (std::vector<std::string>{"ea|e1 EA Game", "ea|e2 Other"}));
+  // Owned when any says so; the longest play time.
+  EXPECT_EQ(result.games[0].owned, true);
+  EXPECT_EQ(result.games[0].playtime_minutes, 90u);
 }
 
 TEST_F(Collect, ImportedEntryTakesMatchOrItsOwnAppId) {

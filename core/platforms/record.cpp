@@ -50,6 +50,7 @@ Json to_json(const PlatformGame& game) {
   out["steamOwned"] = or_null(game.steam_owned);
   out["steamAppId"] = or_null(game.steam_app_id);
   out["steamMatchName"] = or_null(game.steam_match_name);
+  out["steamMatch"] = or_null(game.steam_match);
   out["installedBy"] = game.install ? Json(launcher_key(game.install->launcher)) : Json(nullptr);
   return out;
 }

@@ -36,6 +36,12 @@ struct PlatformGame {
   std::optional<bool> steam_owned;
   std::optional<std::uint32_t> steam_app_id;
   std::optional<std::string> steam_match_name;
+  // "exact" (steam_owned is then true or false) or "likely" (steam_owned is
+  // none: only a part of the title names the Steam game); none without a match.
+  std::optional<std::string> steam_match;
+  // A second title the source gives (the Xbox catalogue's English title),
+  // tried when the first does not match for certain. Not in the JSON.
+  std::string second_title;
   // Set only by the local launcher readers, for a game installed here.
   std::optional<LauncherInstall> install;
 
@@ -90,8 +96,8 @@ std::string_view launcher_key(Launcher launcher);
 std::string make_media_key(std::string_view source, std::string_view source_id);
 
 // The JSON object of mediaKey, source, sourceId, title, owned,
-// playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName and
-// installedBy (launcher_key of the install), absent values as null.
+// playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName,
+// steamMatch and installedBy (launcher_key of the install), absent values as null.
 Json to_json(const PlatformGame& game);
 Json to_json(const std::vector<PlatformGame>& games);
 

@@ -14,7 +14,7 @@ TEST(PlatformGameJson, PsPlusRecordWritesAllKeysInOrder) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"psplus|730","source":"psplus","sourceId":"730","title":"","owned":null,)"
             R"("playtimeMinutes":null,"coverUrl":null,"steamOwned":null,"steamAppId":730,"steamMatchName":null,)"
-            R"("installedBy":null})");
+            R"("steamMatch":null,"installedBy":null})");
 }
 
 TEST(PlatformGameJson, FilledRecordWritesValues) {
@@ -23,7 +23,7 @@ TEST(PlatformGameJson, FilledRecordWritesValues) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"gog|1","source":"gog","sourceId":"1","title":"Game","owned":true,)"
             R"("playtimeMinutes":18446744073709551615,"coverUrl":"https://x/y.jpg","steamOwned":false,)"
-            R"("steamAppId":4294967295,"steamMatchName":"Steam Name","installedBy":null})");
+            R"("steamAppId":4294967295,"steamMatchName":"Steam Name","steamMatch":null,"installedBy":null})");
 }
 
 TEST(PlatformGameJson, InstalledRecordNamesItsLauncherLast) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 #include "core/util/file.hpp"
 #include "core/util/utf8.hpp"
 
@@ -26,7 +28,8 @@ SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_labe
     std::string id = member_text(item, "id");
     if (id.empty()) continue;
     std::string title = member_text(item, "t");
-    if (title.empty()) title = member_text(item, "e");
+    std::string english = member_text(item, "e");
+    if (title.empty()) title = std::exchange(english, std::string());
     if (title.empty()) continue;
     std::string cover = member_text(item, "cv");
     if (cover.empty()) cover = member_text(item, "cvl");
@@ -36,6 +39,7 @@ SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_labe
     game.source = "xbox";
     game.source_id = std::move(id);
     game.title = std::move(title);
+    if (english != game.title) game.second_title = std::move(english);
     if (!cover.empty()) game.cover_url = std::move(cover);
     batch.games.push_back(std::move(game));
   }

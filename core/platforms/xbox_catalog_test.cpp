@@ -18,8 +18,11 @@ TEST(XboxCatalog, ReadsItemsWithTitleAndCoverFallbacks) {
       R"({"id":"A","t":"again"},{"id":7,"t":42}]})",
       "index");
   ASSERT_EQ(batch.games.size(), 5u);
-  EXPECT_EQ(batch.games[0], (PlatformGame{"xbox|A", "xbox", "A", "标题", std::nullopt, std::nullopt, "c1"}));
+  PlatformGame first{"xbox|A", "xbox", "A", "标题", std::nullopt, std::nullopt, "c1"};
+  first.second_title = "Title";  // tried against the library after the Chinese title
+  EXPECT_EQ(batch.games[0], first);
   EXPECT_EQ(batch.games[1].title, "English");
+  EXPECT_EQ(batch.games[1].second_title, "");
   EXPECT_EQ(batch.games[1].cover_url, "l2");
   EXPECT_EQ(batch.games[2].cover_url, std::nullopt);
   EXPECT_EQ(batch.games[3].title, "again");

@@ -40,6 +40,8 @@ std::string_view to_string(RootSource source) {
       return "platform";
     case RootSource::Registry:
       return "registry";
+    case RootSource::Chosen:
+      return "chosen";
   }
   return "platform";
 }
@@ -108,7 +110,11 @@ RootMarkers score_root(const std::string& path) {
   return result;
 }
 
-Expected<SteamRoot, CommandError> discover_steam_root() {
+Expected<SteamRoot, CommandError> discover_steam_root(const std::optional<std::string>& chosen) {
+  if (chosen && !chosen->empty() && !env_var_nonblank("STEAM_ROOT")) {
+    std::string path = normalize_root_path(*chosen);
+    if (score_root(path).score > 0) return SteamRoot{std::move(path), RootSource::Chosen};
+  }
   const auto home = home_dir();
   const auto candidates = root_candidates(home.has_value(), home);
   const RootCandidate* best = nullptr;
@@ -125,8 +131,8 @@ Expected<SteamRoot, CommandError> discover_steam_root() {
   return SteamRoot{best->path, best->source};
 }
 
-Expected<Json, CommandError> steam_root_info() {
-  auto root = discover_steam_root();
+Expected<Json, CommandError> steam_root_info(const std::optional<std::string>& chosen) {
+  auto root = discover_steam_root(chosen);
   if (!root) return make_unexpected(root.error());
   const auto markers = score_root(root->path);
   Json info = Json::object();

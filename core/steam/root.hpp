@@ -14,10 +14,11 @@ namespace zf::steam {
 
 // Env: STEAM_ROOT or STEAM_PATH. Platform: a usual install folder.
 // Registry: the install folder the Steam client wrote into the Windows
-// registry (HKCU Software\Valve\Steam, SteamPath).
-enum class RootSource { Env, Platform, Registry };
+// registry (HKCU Software\Valve\Steam, SteamPath). Chosen: the folder the
+// user picked (kept by the program, passed in by the caller).
+enum class RootSource { Env, Platform, Registry, Chosen };
 
-// "env", "platform" or "registry".
+// "env", "platform", "registry" or "chosen".
 std::string_view to_string(RootSource source);
 
 struct RootCandidate {
@@ -37,7 +38,7 @@ struct SteamRoot {
 };
 
 inline constexpr std::string_view kSteamRootNotFoundDetail =
-    "未找到 Steam 根目录（标志文件打分全为 0）。可手动指定或设置 STEAM_ROOT 环境变量。";
+    "未找到 Steam：常见的安装位置都没有 Steam 的文件。可以选择 Steam 文件夹，或打开演示库。";
 
 // HOME, else USERPROFILE: the first that is set, valid Unicode and not blank
 // after trimming. Returned untrimmed.
@@ -63,10 +64,13 @@ std::vector<RootCandidate> system_root_candidates();
 // Scores a folder by the Steam files and folders it contains (0 to 8).
 RootMarkers score_root(const std::string& path);
 
-// Runs the discovery; fails with steam_root_not_found when no candidate scores.
-Expected<SteamRoot, CommandError> discover_steam_root();
+// Runs the discovery; fails with steam_root_not_found when no candidate
+// scores. A folder the user chose is used when it scores and STEAM_ROOT is
+// not set (scripts and tests set it and must not meet a user's choice);
+// otherwise the best-scoring candidate wins, the earliest among equals.
+Expected<SteamRoot, CommandError> discover_steam_root(const std::optional<std::string>& chosen = std::nullopt);
 
 // The steam_root command's JSON: {"path","source","markers":{"score","markers"}}.
-Expected<Json, CommandError> steam_root_info();
+Expected<Json, CommandError> steam_root_info(const std::optional<std::string>& chosen = std::nullopt);
 
 }  // namespace zf::steam

@@ -16,22 +16,14 @@
 
 namespace zf::store {
 
-// Lower-cases (Unicode full mapping), drops the signs © ® ™ so that the
-// letters around them join, turns every other run of characters that are
-// neither alphabetic nor numeric (nor CJK ideographs U+4E00–U+9FA5) into one
-// space, and removes the words "a", "an" and "the". The result has single
+// Lower-cases (Unicode full mapping), folds full-width ASCII (Ｄ, ２) to
+// ASCII, drops the signs © ® ™ so that the letters around them join, turns
+// every other run of characters that are neither alphabetic nor numeric (nor
+// CJK ideographs U+4E00–U+9FA5) into one space, puts a space between a CJK
+// ideograph and a letter or digit beside it ("赛博朋克2077" and "赛博朋克 2077"
+// alike), and removes the words "a", "an" and "the". The result has single
 // spaces only between words and may be empty. Linear in the text length.
 std::string normalize_title(std::string_view text);
-
-// The distinct, non-empty normalised variants of a title, in this order: the
-// whole title; the title with brackets ( ) [ ] （ ） 《 》 「 」 『 』 【 】
-// blanked; each run of CJK ideographs of the blanked title; each run of ASCII
-// letters, digits and inner spaces of the blanked title. A run that ends at a
-// break (a character other than a letter, digit, CJK ideograph or space) is
-// left out unless the rest of the title after the break is only edition
-// markers: "Portal 2: GOTY Edition" gives "portal 2", "DOOM: The Dark Ages"
-// does not give "doom". Empty for a blank title.
-std::vector<std::string> title_candidates(std::string_view text);
 
 // Whether a normalised text is nothing (empty) or only edition markers, each
 // a whole word or phrase: Edition, Deluxe, Remastered, Remaster, Definitive,
@@ -41,6 +33,26 @@ std::vector<std::string> title_candidates(std::string_view text);
 // 数字豪华版, 导演剪辑版.
 bool is_edition_marker_text(std::string_view normalized);
 
+// A title as the matching sees it, every text normalised.
+struct TitleParts {
+  std::string whole;
+  // Without its edition: the parts after a break (":", "-", brackets…) that
+  // are only edition markers are dropped, and so are trailing marker words
+  // that end in an edition word ("Control Ultimate Edition", "控制 终极版").
+  // "DOOM: The Dark Ages" keeps its subtitle.
+  std::string edition_free;
+  // The Chinese part (the CJK runs of edition_free) and the other part (its
+  // runs of other letters and digits), each joined with single spaces.
+  std::string chinese;
+  std::string other;
+  // Every run of one script between breaks, in title order.
+  std::vector<std::string> runs;
+
+  bool operator==(const TitleParts&) const = default;
+};
+
+TitleParts title_parts(std::string_view title);
+
 struct SteamIndex {
   // appid → the library game's name ("" when it has none).
   std::unordered_map<std::uint32_t, std::string> by_appid;
@@ -49,22 +61,38 @@ struct SteamIndex {
 };
 
 // Indexes the games in order, skipping appid 0; the first game wins at every
-// key. Both the name and the Chinese name of a game are indexed.
+// key. Both the name and the Chinese name of a game are indexed, then each
+// also without its edition (TitleParts::edition_free), after every whole name.
 SteamIndex build_steam_index(std::span<const steam::SteamGame> library);
+
+// Exact: the same game for certain. Likely: only a part of the title names a
+// library game (a sequel number, a Roman numeral or a subtitle is left over),
+// so it may be another game of the series.
+enum class MatchKind { Exact, Likely };
+
+// "exact" or "likely".
+std::string_view match_kind_key(MatchKind kind);
 
 struct SteamMatch {
   std::optional<std::string> steam_match_name;
   std::optional<std::uint32_t> steam_app_id;
-  // True: owned on Steam; false: an appid is known but not in the library;
-  // none: nothing matched.
+  // True: owned on Steam (an exact match); false: an appid is known but not
+  // in the library; none: nothing matched, or only likely.
   std::optional<bool> steam_owned;
+  std::optional<MatchKind> kind;
 
   bool operator==(const SteamMatch&) const = default;
 };
 
 // With an appid, only the appid decides: owned when the library has it (the
-// match name is then the library's name), else not owned with that appid.
-// Without one, the first title candidate found in the index gives the match.
-SteamMatch match_steam(const SteamIndex& index, std::string_view title, std::optional<std::uint32_t> appid);
+// match name is then the library's name), else not owned with that appid;
+// either is exact. Without one, the title (then `second_title`, when not
+// empty) matches exactly when its whole or edition-free text is a library
+// game's name or Chinese name, or when its Chinese part and its other part
+// both name the same game; otherwise the first of the Chinese part, the
+// other part and the runs that names a game gives a likely match (a run of
+// only numbers or Roman numerals, or of one character, names nothing).
+SteamMatch match_steam(const SteamIndex& index, std::string_view title, std::optional<std::uint32_t> appid,
+                       std::string_view second_title = {});
 
 }  // namespace zf::store

@@ -1,5 +1,9 @@
 #include "core/util/utf8.hpp"
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -154,6 +158,74 @@ std::string_view trim_unicode_space(std::string_view text) {
     }
   }
   return text.substr(0, end);
+}
+
+char32_t next_code_point(std::string_view text, std::size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  size_t invalid = 0;
+  const size_t n = valid_sequence(text, pos, invalid);
+  if (n == 0) {
+    pos += invalid;
+    return 0xFFFD;
+  }
+  char32_t value = n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (size_t k = 1; k < n; ++k) value = (value << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  pos += n;
+  return value;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string unicode_lower(std::string_view text) {
+  // The full mapping of the root locale equals the simple per-character one
+  // except for U+0130 (İ), which becomes "i" and U+0307, and U+03A3 (Σ),
+  // whose small form depends on its position (final sigma). Text with a
+  // capital sigma goes through ICU's whole-string mapping.
+  if (text.find("\xCE\xA3") != std::string_view::npos) {
+    std::string lowered;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(lowered);
+    return lowered;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
+      ++pos;
+      continue;
+    }
+    const char32_t c = next_code_point(text, pos);
+    if (c == 0x0130) {
+      out.push_back('i');
+      append_utf8(out, 0x0307);
+    } else {
+      append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+  }
+  return out;
 }
 
 std::string ascii_lower(std::string_view text) {

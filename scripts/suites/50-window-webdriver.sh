@@ -5,6 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build="${ZF_BUILD_DIR:-build}"
+. scripts/lib/own-config.sh
 
 if [ ! -x "$build/bin/zenfold" ]; then
   echo "zenfold is not built in $build"

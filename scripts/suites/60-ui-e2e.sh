@@ -6,6 +6,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build="${ZF_BUILD_DIR:-build}"
+. scripts/lib/own-config.sh
 export ZF_BUILD_DIR="$build"
 
 . scripts/lib/browser-suite.sh

@@ -11,6 +11,8 @@ exe="$build/bin/zenfold"
 demo="$build/demo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The program's settings file: one of this suite's own, never the user's.
+export XDG_CONFIG_HOME="$work/config"
 
 . scripts/lib/check.sh
 

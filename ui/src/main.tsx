@@ -1,9 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { coreClient, prefetchStartData, queryClient, startPresenceOutsideShell } from "@/core";
-import { App } from "@/shell/App";
-import { applyTheme, followSystemTheme } from "@/shell/theme/applyTheme";
-import { useUiStore } from "@/shell/store";
+import { coreClient, prefetchStartData, queryClient, startPresenceOutsideShell } from "@/api";
+import { App } from "@/app/App";
+import { applyTheme, followSystemTheme } from "@/app/theme/applyTheme";
+import { useUiStore } from "@/app/store";
 import "./index.css";
 
 // Importing the store has already restored "zf-ui"; the theme goes on the

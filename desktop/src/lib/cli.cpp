@@ -33,8 +33,8 @@ std::string usage_text() {
   text += "\nCommands (lane; the old GET route of zenfold serve, where there is one):\n";
   for (const CommandRow& row : command_table()) {
     const std::string_view lane = row.lane == CommandLane::Network ? "network" : "local";
-    text += fmt::format("  {:<22}{} ({}{}{})\n", row.name, row.summary, lane, row.route.args_of ? "; GET " : "",
-                        row.route.args_of ? row.route.path : "");
+    const std::string route = row.route.args_of ? fmt::format("; GET {}", row.route.path) : "";
+    text += fmt::format("  {:<22}{} ({}{})\n", row.name, row.summary, lane, route);
   }
   return text;
 }

@@ -32,7 +32,10 @@ Run run(const std::string& env, const std::string& arguments) {
   const auto dir = fs::temp_directory_path() / ("zf-cli-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const auto err_file = dir / "stderr";
-  const std::string command = "env -u STEAM_ROOT -u STEAM_PATH HOME=" + quote(dir.string()) + " " + env + " " +
+  // The settings file is looked for under XDG_CONFIG_HOME: a folder of the
+  // test's own, never the user's.
+  const std::string command = "env -u STEAM_ROOT -u STEAM_PATH HOME=" + quote(dir.string()) +
+                              " XDG_CONFIG_HOME=" + quote((dir / "config").string()) + " " + env + " " +
                               quote(std::string(ZF_BIN_DIR) + "/zenfold") + " " + arguments + " 2>" +
                               quote(err_file.string());
   Run result{};
@@ -55,8 +58,8 @@ TEST(InvokeCli, ExitStatusFollowsTheKindOfAnswer) {
   auto error = run("", "invoke steam_root");
   EXPECT_EQ(error.status, 1);
   EXPECT_EQ(error.out,
-            "{\"code\":\"steam_root_not_found\",\"detail\":\"未找到 Steam 根目录（标志文件打分全为 0）。可手动指定或设置 "
-            "STEAM_ROOT 环境变量。\"}\n");
+            "{\"code\":\"steam_root_not_found\",\"detail\":\"未找到 Steam：常见的安装位置都没有 Steam 的文件。"
+            "可以选择 Steam 文件夹，或打开演示库。\"}\n");
 
   auto rejected = run("", "invoke game_badges '{\"appid\":-1}'");
   EXPECT_EQ(rejected.status, 2);

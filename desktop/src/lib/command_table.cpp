@@ -42,6 +42,9 @@ std::vector<CommandRow> make_table() {
       // /v1/launch is answered 405.
       command_row("launch_game", kLocal, "start, install or show a game {appid | mediaKey, action}",
                   decode_launch_game_args, run_launch_game, {"/v1/launch", nullptr}),
+      command_row("settings", kLocal, "the settings file's keys and values", decode_no_args, run_settings),
+      command_row("update_settings", kLocal, "change some settings {steamRoot, favourites, hidden, theme}",
+                  decode_settings_changes_args, run_update_settings),
       command_row("check_update", kNetwork, "ask the update channel {channel}", decode_update_channel_args,
                   run_check_update, {}, CommandRuns::OnATask),
       command_row("install_update", kNetwork, "install the newer version {channel}", decode_update_channel_args,
@@ -52,9 +55,10 @@ std::vector<CommandRow> make_table() {
 }  // namespace
 
 std::span<const CommandRow> command_table() {
-  // Built once, on first use, and never changed; read from any thread.
-  static const std::vector<CommandRow> table = make_table();
-  return table;
+  // Built once, on first use, and never changed or destroyed: threads that
+  // outlive main (an abandoned request's worker) may still look a name up.
+  static const std::vector<CommandRow>* const table = new std::vector<CommandRow>(make_table());
+  return *table;
 }
 
 const CommandRow* find_command(std::string_view name) {

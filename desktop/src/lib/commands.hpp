@@ -78,6 +78,13 @@ struct LaunchGameArgs {
 };
 Expected<LaunchGameArgs, std::string> decode_launch_game_args(const Json& args, std::string_view command);
 
+// A partial settings object (settings_file.hpp), accepted by
+// check_settings_changes.
+struct SettingsChangesArgs {
+  Json changes;
+};
+Expected<SettingsChangesArgs, std::string> decode_settings_changes_args(const Json& args, std::string_view command);
+
 struct UpdateChannelArgs {
   std::optional<std::string> channel;
 };
@@ -97,6 +104,10 @@ CommandOutcome run_import_platforms(const ImportPlatformsArgs& args, const Dispa
 CommandOutcome run_open_external(const OpenExternalArgs& args, const DispatchEnvironment& env);
 // Uses env.open_url and env.scheme_handler.
 CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnvironment& env);
+// The whole settings object, and a change of it; a chosen Steam folder that
+// does not look like Steam's is refused with invalid_steam_root.
+CommandOutcome run_settings(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_update_settings(const SettingsChangesArgs& args, const DispatchEnvironment&);
 // The update commands run on a task; env.emit carries progress events.
 CommandOutcome run_check_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);
 CommandOutcome run_install_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);

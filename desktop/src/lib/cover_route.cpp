@@ -2,6 +2,7 @@
 
 #include "core/steam/covers.hpp"
 #include "core/steam/root.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 namespace {
@@ -38,7 +39,7 @@ CoverReply cover_reply(std::string_view path, std::string_view if_none_match) {
   if (!is_cover_path(path)) return not_found();
   const auto appid = steam::parse_cover_appid(path.substr(kCoverRoutePrefix.size()));
   if (!appid) return not_found();
-  const auto root = steam::discover_steam_root();
+  const auto root = configured_steam_root();
   if (!root) return not_found();
   const auto file = steam::cover_index(root->path)->find(*appid);
   if (!file) return not_found();

@@ -25,7 +25,7 @@
 #include "core/testing/temp_dir.hpp"
 #include "core/util/json.hpp"
 #include "desktop/src/server/browser_instance.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {

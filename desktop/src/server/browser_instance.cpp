@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/util/json.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {

@@ -23,7 +23,7 @@
 #include "desktop/src/server/browser_access.hpp"
 #include "desktop/src/server/browser_instance.hpp"
 #include "desktop/src/server/launch_page.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 #include "desktop/src/server/stop_request.hpp"
 
 namespace zf {

@@ -20,7 +20,7 @@
 #include "core/util/json.hpp"
 #include "desktop/src/server/api_server.hpp"
 #include "desktop/src/server/browser_instance.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/src/server/browser_access.hpp"
-#include "desktop/src/server/private_file.hpp"
+#include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
 namespace {

@@ -76,7 +76,7 @@ const tests = {
     check(response.status() === 200, `status ${response.status()}`);
     check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
     check((await page.title()) === "Zenfold · 禅叠馆", "title");
-    check(await page.evaluate(() => !("__ZF_BRIDGE__" in window)), "no bridge in a browser");
+    check(await page.evaluate(() => !("__ZF_TEST_HOST__" in window)), "no bridge in a browser");
     await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
     check(new URL(page.url()).hash === "", "the code left the address");
     check((await page.evaluate(() => sessionStorage.getItem("zf-core-token"))) === token, "token kept for the tab");

@@ -196,7 +196,7 @@ const tests = {
       try {
         window.__ZF_HOST__ = "browser";
       } catch {}
-      return [window.__ZF_HOST__, "__ZF_BRIDGE__" in window, window.isSecureContext];
+      return [window.__ZF_HOST__, "__ZF_TEST_HOST__" in window, window.isSecureContext];
     });
     check(JSON.stringify(marks) === '["window",false,true]', `the window's mark: ${marks}`);
     check(seen.includes("POST /v1/commands/core_info"), seen.join(", "));

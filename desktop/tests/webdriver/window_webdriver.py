@@ -92,7 +92,7 @@ def test_window_marks_the_page(session, env):
     session.wait_for(WINDOW)
     kept = session.run("""
       try { window.__ZF_HOST__ = 'browser'; } catch (e) {}
-      return [window.__ZF_HOST__, '__ZF_BRIDGE__' in window, !!(window.webkit && window.webkit.messageHandlers
+      return [window.__ZF_HOST__, '__ZF_TEST_HOST__' in window, !!(window.webkit && window.webkit.messageHandlers
         && window.webkit.messageHandlers.zf)];""")
     check(kept == ["window", False, False], f"the mark, no old bridge: {kept}")
     version = session.run_async("""

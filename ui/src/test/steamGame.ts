@@ -1,4 +1,4 @@
-import type { SteamGame } from "@/core/types";
+import type { SteamGame } from "@/api/types";
 
 /** A library record with every key at a plain value: an owned, installed game named "Game <appid>". */
 export function steamGame(appid: number, fields: Partial<SteamGame> = {}): SteamGame {

@@ -3,11 +3,12 @@
 #include "core/steam/collections.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 
 CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&) {
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) {
     // This command names what it could not read.
     return make_unexpected(

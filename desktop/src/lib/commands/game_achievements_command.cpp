@@ -1,12 +1,13 @@
 #include "core/steam/achievements.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 
 CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&) {
   const std::uint32_t appid = args.appid;
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   auto report = steam::read_achievements(root->path, appid);
   if (!report) return make_unexpected(report.error());

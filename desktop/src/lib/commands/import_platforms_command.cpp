@@ -7,6 +7,7 @@
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 
@@ -25,7 +26,7 @@ CommandOutcome run_import_platforms(const ImportPlatformsArgs& args, const Dispa
   // The export files are read first; a missing Steam root fails the command
   // only afterwards.
   const platforms::ImportOutcome imported = platforms::import_export_files(paths);
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto assets = find_assets_dir();
   const steam::LibraryScan scan = steam::scan_library(*root);

@@ -15,6 +15,7 @@
 #include "desktop/src/lib/commands.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 #include "desktop/src/lib/launch_game.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 namespace {
@@ -52,7 +53,7 @@ Expected<Json, CommandError> hand_over(const Handoff& handoff, const LaunchSyste
 
 // The installed library game of `appid`, or the error play and folder give.
 Expected<steam::SteamGame, CommandError> installed_steam_game(std::uint32_t appid) {
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   steam::LibraryScan scan = steam::scan_library(*root);
   const auto found = std::find_if(scan.games.begin(), scan.games.end(),

@@ -6,6 +6,7 @@
 #include "core/steam/library.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 namespace {
@@ -33,7 +34,7 @@ std::string format_elapsed(std::chrono::nanoseconds elapsed) {
 }  // namespace
 
 CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&) {
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto started = std::chrono::steady_clock::now();
   const steam::LibraryScan scan = steam::scan_library(*root);

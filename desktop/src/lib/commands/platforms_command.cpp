@@ -6,6 +6,7 @@
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
 
@@ -20,7 +21,7 @@ Expected<PlatformsArgs, std::string> decode_platforms_args(const Json& args, std
 CommandOutcome run_platforms(const PlatformsArgs& args, const DispatchEnvironment&) {
   const std::optional<std::string>& gog_username = args.gog_username;
   const PlatformsAnswer answer = args.answer;
-  auto root = steam::discover_steam_root();
+  auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto assets = find_assets_dir();
   const steam::LibraryScan scan = steam::scan_library(*root);

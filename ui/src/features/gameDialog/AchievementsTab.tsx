@@ -1,7 +1,8 @@
 import { useState } from "react";
 import { ExternalLink, Trophy } from "lucide-react";
-import { type AchievementItem, errorTextOf, formatUnlockTime, openExternal, percentOf, useAchievements } from "@/core";
-import { Badge, Button, EmptyState, ErrorState, MissingValue, Spinner } from "@/shell";
+import { type AchievementItem, errorTextOf, useAchievements } from "@/api";
+import { formatUnlockTime, openExternal, percentOf } from "@/shared";
+import { Badge, Button, EmptyState, ErrorState, MissingValue, Spinner } from "@/app";
 import {
   achievementDescription,
   achievementIcon,

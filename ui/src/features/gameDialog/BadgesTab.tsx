@@ -1,7 +1,8 @@
 import type { ReactNode } from "react";
 import { Award, ExternalLink } from "lucide-react";
-import { errorTextOf, openExternal, percentOf, useAchievements, useBadges } from "@/core";
-import { Badge, Button, ErrorState, MissingValue, Spinner } from "@/shell";
+import { errorTextOf, useAchievements, useBadges } from "@/api";
+import { openExternal, percentOf } from "@/shared";
+import { Badge, Button, ErrorState, MissingValue, Spinner } from "@/app";
 import { communityAchievementsUrl, communityCardsUrl } from "./achievements";
 import { InfoRow } from "./InfoRow";
 

@@ -1,4 +1,5 @@
 import { ExternalLink } from "lucide-react";
+import { type SteamGame } from "@/api";
 import {
   chineseSupportText,
   deckLabel,
@@ -12,10 +13,9 @@ import {
   openExternal,
   releaseDateText,
   reviewPercentOf,
-  type SteamGame,
   storeUrl,
-} from "@/core";
-import { Button, MissingValue } from "@/shell";
+} from "@/shared";
+import { Button, MissingValue } from "@/app";
 import { InfoRow } from "./InfoRow";
 
 function yesNo(value: boolean | null, yes: string, no: string) {

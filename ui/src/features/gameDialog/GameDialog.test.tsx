@@ -1,9 +1,10 @@
-import { formatLocalTime, setPictureLoaderForTesting } from "@/core";
+import { formatLocalTime } from "@/shared";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AchievementItem, AchievementReport, BadgeReport, Screenshot, SteamGame } from "@/core";
-import { fakeBridge, Rejection, renderPage, type Answer } from "@/pages/pageHarness";
+import { setPictureLoaderForTesting } from "@/api";
+import type { AchievementItem, AchievementReport, BadgeReport, Screenshot, SteamGame } from "@/api";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { GameDialog, type DialogTab } from "./GameDialog";
 
 const game: SteamGame = {
@@ -60,7 +61,7 @@ const badges: BadgeReport = {
 };
 
 afterEach(() => {
-  delete window.__ZF_BRIDGE__;
+  delete window.__ZF_TEST_HOST__;
 });
 
 /** The detail row of a label (the label and its value side by side). */
@@ -70,16 +71,16 @@ function rowOf(dialog: HTMLElement, label: string): HTMLElement {
 
 /** Opens the dialog inside a fake desktop window, so that links go through open_external. */
 function show(tab: DialogTab, answers: Record<string, Answer> = {}, shown: SteamGame = game) {
-  const bridge = fakeBridge({ game_achievements: report, game_badges: badges, open_external: null, ...answers });
-  window.__ZF_BRIDGE__ = { invoke: bridge.invoke };
+  const commands = fakeCommands({ game_achievements: report, game_badges: badges, open_external: null, ...answers });
+  window.__ZF_TEST_HOST__ = { invoke: commands.invoke };
   const onClose = vi.fn();
-  const view = renderPage(<GameDialog game={shown} tab={tab} onClose={onClose} />, bridge);
-  return { bridge, onClose, view };
+  const view = renderPage(<GameDialog game={shown} tab={tab} onClose={onClose} />, commands);
+  return { commands, onClose, view };
 }
 
 describe("GameDialog", { timeout: 20_000 }, () => {
   it("is a modal named after the game with the detail rows", () => {
-    const { bridge } = show("detail");
+    const { commands } = show("detail");
     const dialog = screen.getByRole("dialog", { name: "Portal 2 的信息" });
     expect(dialog).toHaveAttribute("aria-modal", "true");
     expect(within(dialog).getByText("1.5 小时")).toBeInTheDocument();
@@ -90,17 +91,17 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(within(dialog).getByText("#620 · 游戏")).toBeInTheDocument();
     // Unknown ownership is not shown as a no.
     expect(within(rowOf(dialog, "账号拥有")).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
-    expect(bridge.calls).toEqual([]);
+    expect(commands.calls).toEqual([]);
   });
 
   it("reads the achievement report once for both tabs and shows 35 % in each", async () => {
-    const { bridge } = show("achievements");
+    const { commands } = show("achievements");
     expect(await screen.findByText("7 / 20")).toBeInTheDocument();
     expect(screen.getByText("35%")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("tab", { name: "卡牌与徽章" }));
     expect(await screen.findByText("7 · 35%")).toBeInTheDocument();
-    expect(bridge.callsOf("game_achievements")).toEqual([{ appid: 620 }]);
-    expect(bridge.callsOf("game_badges")).toEqual([{ appid: 620 }]);
+    expect(commands.callsOf("game_achievements")).toEqual([{ appid: 620 }]);
+    expect(commands.callsOf("game_badges")).toEqual([{ appid: 620 }]);
   });
 
   it("starts again at the requested tab when the request changes", async () => {
@@ -189,13 +190,13 @@ describe("GameDialog", { timeout: 20_000 }, () => {
   });
 
   it("explains a missing cache and links to the community page", async () => {
-    const { bridge } = show("achievements", {
+    const { commands } = show("achievements", {
       game_achievements: { ...report, available: false, unlocked: null, total: 0, items: [], note: "没有缓存文件" },
     });
     expect(await screen.findByText("本机还没有这款游戏的成就缓存")).toBeInTheDocument();
     expect(screen.getByText("没有缓存文件")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "去社区成就页" }));
-    expect(bridge.callsOf("open_external")).toEqual([{ url: "https://steamcommunity.com/stats/620/achievements" }]);
+    expect(commands.callsOf("open_external")).toEqual([{ url: "https://steamcommunity.com/stats/620/achievements" }]);
   });
 
   it("shows a failed read inside the tab with a retry", async () => {
@@ -206,7 +207,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
   });
 
   it("shows support marks, categories, the account note and the community links", async () => {
-    const { bridge } = show("badges", {
+    const { commands } = show("badges", {
       game_badges: { ...badges, cardsUrl: null, achievementsUrl: null } as unknown as BadgeReport,
       game_achievements: new Rejection({ code: "x", detail: "y" }),
     });
@@ -214,10 +215,10 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(screen.getByText("不支持")).toBeInTheDocument();
     expect(screen.getByText("Steam 集换式卡牌")).toBeInTheDocument();
     expect(screen.getByText(/^徽章等级、卡牌持有数与可合成次数属于账号级社区数据/)).toBeInTheDocument();
-    await waitFor(() => expect(bridge.callsOf("game_achievements")).toHaveLength(1));
+    await waitFor(() => expect(commands.callsOf("game_achievements")).toHaveLength(1));
     await userEvent.click(screen.getByRole("button", { name: "我的卡牌与徽章" }));
     await userEvent.click(screen.getByRole("button", { name: "社区成就页" }));
-    expect(bridge.callsOf("open_external")).toEqual([
+    expect(commands.callsOf("open_external")).toEqual([
       { url: "https://steamcommunity.com/my/gamecards/620" },
       { url: "https://steamcommunity.com/stats/620/achievements" },
     ]);
@@ -277,17 +278,17 @@ describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
       asked.push(path);
       return `blob:test${path}`;
     });
-    const { bridge } = show("screenshots", { screenshots: shots, launch_game: { handler: "files" } });
+    const { commands } = show("screenshots", { screenshots: shots, launch_game: { handler: "files" } });
     const list = await screen.findByRole("list", { name: "截图" });
     expect(within(list).getAllByRole("button")).toHaveLength(2);
     expect(within(list).getByText("山顶日出")).toBeInTheDocument();
     expect(within(list).getByText(formatLocalTime("2024-05-02T08:00:00Z"))).toBeInTheDocument();
-    expect(bridge.callsOf("screenshots")).toEqual([{ appid: 620 }]);
+    expect(commands.callsOf("screenshots")).toEqual([{ appid: 620 }]);
     await waitFor(() => expect(asked).toEqual(["/v1/screenshots/620/thumbnails/20240501_1.jpg", "/v1/screenshots/620/thumbnails/20240502_1.jpg"]));
 
     await userEvent.click(screen.getByRole("button", { name: "打开文件夹" }));
     expect(await screen.findByText("已打开截图文件夹")).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([{ appid: 620, action: "screenshots" }]);
+    expect(commands.callsOf("launch_game")).toEqual([{ appid: 620, action: "screenshots" }]);
 
     await userEvent.click(within(list).getByRole("button", { name: "查看大图：山顶日出" }));
     expect(await screen.findByRole("img", { name: "山顶日出" })).toHaveAttribute("src", "blob:test/v1/screenshots/620/20240501_1.jpg");

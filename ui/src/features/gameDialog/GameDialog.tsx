@@ -1,7 +1,8 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
-import { appTypeLabel, CoverImage, isShortcut, type SteamGame } from "@/core";
-import { Button, useUiStore } from "@/shell";
+import { type SteamGame } from "@/api";
+import { appTypeLabel, CoverImage, isShortcut } from "@/shared";
+import { Button, useUiStore } from "@/app";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";

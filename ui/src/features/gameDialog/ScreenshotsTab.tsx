@@ -1,15 +1,8 @@
 import { useState } from "react";
 import { ArrowLeft, FolderOpen, ImageOff } from "lucide-react";
-import {
-  errorTextOf,
-  formatLocalTime,
-  screenshotPath,
-  type Screenshot,
-  useLaunchGame,
-  usePrivatePicture,
-  useScreenshots,
-} from "@/core";
-import { Button, ErrorState, Spinner } from "@/shell";
+import { errorTextOf, screenshotPath, type Screenshot, useLaunchGame, usePrivatePicture, useScreenshots } from "@/api";
+import { formatLocalTime } from "@/shared";
+import { Button, ErrorState, Spinner } from "@/app";
 
 /** How a screenshot is named to a reader: its caption, else its date. */
 function pictureLabel(shot: Screenshot): string {

@@ -1,6 +1,6 @@
 import { screen, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { fakeBridge, Rejection, renderPage } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import CollectionsPage, { collectionSummary } from "./CollectionsPage";
 
 function collection(id: string, fields: Record<string, unknown>) {
@@ -12,7 +12,7 @@ describe("CollectionsPage", { timeout: 20_000 }, () => {
     const twelve = Array.from({ length: 12 }, (_, i) => i + 1);
     renderPage(
       <CollectionsPage />,
-      fakeBridge({
+      fakeCommands({
         collections: [
           collection("favorite", { name: "收藏", appids: twelve }),
           collection("uc-1", { name: "Roguelikes", native: false, appids: [1, 2, 3], removed: 2, dynamic: true }),
@@ -29,13 +29,13 @@ describe("CollectionsPage", { timeout: 20_000 }, () => {
   });
 
   it("shows the empty state instead of an empty grid", async () => {
-    renderPage(<CollectionsPage />, fakeBridge({ collections: [] }));
+    renderPage(<CollectionsPage />, fakeCommands({ collections: [] }));
     expect(await screen.findByText("还没有分类夹")).toBeInTheDocument();
     expect(screen.queryByRole("list")).not.toBeInTheDocument();
   });
 
   it("shows a failed read with its message and a retry", async () => {
-    renderPage(<CollectionsPage />, fakeBridge({ collections: new Rejection({ code: "bad", detail: "分类文件损坏" }) }));
+    renderPage(<CollectionsPage />, fakeCommands({ collections: new Rejection({ code: "bad", detail: "分类文件损坏" }) }));
     expect(await screen.findByText("分类文件损坏")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "重试" })).toBeInTheDocument();
     expect(screen.queryByText("bad")).not.toBeInTheDocument();

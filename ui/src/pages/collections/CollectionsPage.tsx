@@ -1,7 +1,7 @@
 import { Link } from "react-router";
-import type { SteamCollection } from "@/core";
-import { errorTextOf, useCollections } from "@/core";
-import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
+import type { SteamCollection } from "@/api";
+import { errorTextOf, useCollections } from "@/api";
+import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 
 /**
  * The count line under a collection's name. A dynamic collection without

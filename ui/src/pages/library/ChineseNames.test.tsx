@@ -1,9 +1,9 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { GameDialog } from "@/features/gameDialog";
-import { useUiStore } from "@/shell";
-import { fakeBridge, renderPage } from "../pageHarness";
+import { useUiStore } from "@/app";
+import { fakeCommands, renderPage } from "@/test/pageHarness";
 import { GameMenu } from "./GameMenu";
 import LibraryPage from "./LibraryPage";
 import { PosterCard } from "./PosterCard";
@@ -35,7 +35,7 @@ const LIBRARY = [
 const noop = () => {};
 
 async function showLibrary() {
-  renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY }));
+  renderPage(<LibraryPage />, fakeCommands({ library: LIBRARY }));
   expect(await screen.findByText("4 款")).toBeInTheDocument();
 }
 
@@ -104,7 +104,7 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
 
   it("titles the dialog with the Chinese name", () => {
     useUiStore.setState({ chineseNames: true });
-    renderPage(<GameDialog game={ELDEN} tab="detail" onClose={noop} />, fakeBridge({}));
+    renderPage(<GameDialog game={ELDEN} tab="detail" onClose={noop} />, fakeCommands({}));
     const dialog = screen.getByRole("dialog", { name: "艾尔登法环 的信息" });
     expect(within(dialog).getByText("艾尔登法环")).toBeInTheDocument();
   });

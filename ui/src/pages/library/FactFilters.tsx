@@ -1,5 +1,5 @@
 import { startTransition, useState, type ChangeEvent, type ReactNode } from "react";
-import { DECK_LABELS } from "@/core";
+import { DECK_LABELS } from "@/shared";
 import type { DeckChoice, FactChoice, FactChoices, FactFilter, ReviewChoice } from "./factFilter";
 
 const DECK_OPTIONS: readonly (readonly [DeckChoice, string])[] = [

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { GameMenu } from "./GameMenu";
 
 function game(fields: Partial<SteamGame> = {}): SteamGame {

@@ -1,9 +1,9 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { Award, Copy, Download, EyeOff, ExternalLink, FolderOpen, Info, Layers, Play, Star, Trophy, type LucideProps } from "lucide-react";
-import type { SteamGame } from "@/core";
-import { useUiStore } from "@/shell";
+import type { SteamGame } from "@/api";
+import { useUiStore } from "@/app";
 import { fallbackLabel } from "./libraryView";
-import { useMarksStore } from "./marks";
+import { useMarksStore } from "@/features/gameActions";
 import { menuHeading, menuItems, nextEnabled, type MenuIconName, type MenuItemId } from "./menuItems";
 import { menuPosition } from "./menuPosition";
 

@@ -1,8 +1,8 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SteamGame } from "@/core";
-import { currentLocation, fakeBridge, Rejection, renderPage } from "../pageHarness";
+import type { SteamGame } from "@/api";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
@@ -46,7 +46,7 @@ function poster(name: string): HTMLElement {
 describe("LibraryPage", { timeout: 20_000 }, () => {
   it("counts the shown games, not the library", async () => {
     const library = [game(1), game(2, { appType: "Tool" }), game(3, { installed: false })];
-    renderPage(<LibraryPage />, fakeBridge({ library }));
+    renderPage(<LibraryPage />, fakeCommands({ library }));
     expect(await screen.findByText("2 款")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("checkbox", { name: "只看已安装" }));
     expect(screen.getByText("1 款")).toBeInTheDocument();
@@ -56,14 +56,14 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("shows the Steam-root hint only for an empty library", async () => {
-    const { unmount } = renderPage(<LibraryPage />, fakeBridge({ library: [] }));
+    const { unmount } = renderPage(<LibraryPage />, fakeCommands({ library: [] }));
     expect(await screen.findByText(HINT)).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "清除筛选" })).not.toBeInTheDocument();
     unmount();
   });
 
   it("says 没有匹配的游戏 when the filters exclude every game, and clears them back to the default view", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2, { appType: "Tool", installed: false })] }));
     fireEvent.change(await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" }), { target: { value: "zzz" } });
     // The search is committed after the frame that shows the typed text.
     expect(await screen.findByText("没有找到与「zzz」匹配的游戏")).toBeInTheDocument();
@@ -79,7 +79,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("opens the game dialog at its detail tab on a click or Enter and gives focus back to the poster", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }));
     await screen.findByText("2 款");
     await userEvent.click(poster("Game 2"));
     const dialog = screen.getByRole("dialog", { name: "Game 2 的信息" });
@@ -96,7 +96,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("gives focus back to the poster after a dialog opened from the menu", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1)] }));
     await screen.findByText("1 款");
     fireEvent.contextMenu(poster("Game 1"), { clientX: 10, clientY: 10 });
     await userEvent.click(screen.getByRole("menuitem", { name: /查看成就/ }));
@@ -106,7 +106,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("ignores the menu's keys once the menu is closed", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1)] }));
     await screen.findByText("1 款");
     await userEvent.click(screen.getByRole("button", { name: "Game 1 的更多操作" }));
     expect(screen.getByRole("menu")).toBeInTheDocument();
@@ -119,7 +119,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
 
   it("keeps search, filters, sort and the open dialog in the address", async () => {
     const library = [game(1, { name: "Alpha" }), game(2, { name: "Beta", installed: false }), game(3, { name: "Alpine", appType: "Tool" })];
-    renderPage(<LibraryPage />, fakeBridge({ library }), "/library?q=al&games=0&sort=name");
+    renderPage(<LibraryPage />, fakeCommands({ library }), "/library?q=al&games=0&sort=name");
     const box = await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" });
     expect(box).toHaveValue("al");
     expect(screen.getByRole("checkbox", { name: "只看游戏" })).not.toBeChecked();
@@ -138,7 +138,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("opens the dialog the address names, and closing it leaves the rest", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }), "/library?q=Game&game=2&tab=badges");
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }), "/library?q=Game&game=2&tab=badges");
     const dialog = await screen.findByRole("dialog", { name: "Game 2 的信息" });
     expect(within(dialog).getByRole("tab", { name: "卡牌与徽章" })).toHaveAttribute("aria-selected", "true");
     await userEvent.keyboard("{Escape}");
@@ -147,7 +147,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("does not filter while an input method composes", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }));
     const box = await screen.findByRole("searchbox", { name: "搜索游戏名或 appid" });
     fireEvent.compositionStart(box);
     fireEvent.change(box, { target: { value: "zzz" } });
@@ -159,7 +159,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("switches the sort buttons", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1)] }));
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1)] }));
     const byName = await screen.findByRole("button", { name: "按名称" });
     expect(screen.getByRole("button", { name: "按时长" })).toHaveAttribute("aria-pressed", "true");
     fireEvent.click(byName);
@@ -170,7 +170,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     let calls = 0;
     renderPage(
       <LibraryPage />,
-      fakeBridge({
+      fakeCommands({
         library: () => (++calls === 1 ? new Rejection({ code: "timeout", detail: "请求超时" }) : [game(1)]),
       }),
     );
@@ -181,7 +181,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
   });
 
   it("tells where to point Zenfold when there is no Steam root, without a retry that cannot help", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: new Rejection({ code: "steam_root_not_found", detail: "没找到 Steam" }) }));
+    renderPage(<LibraryPage />, fakeCommands({ library: new Rejection({ code: "steam_root_not_found", detail: "没找到 Steam" }) }));
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("没找到 Steam");
     expect(alert).toHaveTextContent("STEAM_ROOT");

@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { RefreshCw } from "lucide-react";
-import { useLibrary, useLibrarySources } from "@/core";
-import { Button, QueryErrorState, Spinner } from "@/shell";
+import { useLibrary, useLibrarySources } from "@/api";
+import { Button, QueryErrorState, Spinner } from "@/app";
 import { librarySourceText } from "./librarySource";
 import { PosterWall } from "./PosterWall";
 

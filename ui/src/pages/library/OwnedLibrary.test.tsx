@@ -1,9 +1,9 @@
 import { fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { LibrarySources } from "@/core";
+import type { LibrarySources } from "@/api";
 import { steamGame as game } from "@/test/steamGame";
-import { currentLocation, fakeBridge, Rejection, renderPage } from "../pageHarness";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
 
 // jsdom lays nothing out; give boxes the sizes of an 800 px high window so
@@ -47,13 +47,13 @@ describe("the owned library on the wall", { timeout: 20_000 }, () => {
     ["unreadable", sources({ licences: "unreadable" }), /^本机安装或玩过的游戏：本机 Steam 保存的许可列表读不出/],
     ["not answered", new Rejection({ code: "unknown_command", detail: "" }), /^本机安装或玩过的游戏：不是账号拥有的全部游戏。$/],
   ])("says which library it shows when the licences are %s", async (_, answer, text) => {
-    renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY, library_sources: answer }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library: LIBRARY, library_sources: answer }), "/library");
     await screen.findByText("4 款");
     await expect.poll(() => screen.getByTestId("library-source").textContent).toMatch(text);
   });
 
   it("filters to 支持简体中文 plus a genre, keeps both in the address and clears them", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY, library_sources: sources({}) }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library: LIBRARY, library_sources: sources({}) }), "/library");
     await screen.findByText("4 款");
     const row = screen.getByRole("group", { name: "按游戏信息筛选" });
     await userEvent.click(within(row).getByRole("checkbox", { name: "支持简体中文" }));
@@ -73,7 +73,7 @@ describe("the owned library on the wall", { timeout: 20_000 }, () => {
   });
 
   it("reads the filters and the sort from the address", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY, library_sources: sources({}) }), "/library?review=95&sort=released&uninstalled=1");
+    renderPage(<LibraryPage />, fakeCommands({ library: LIBRARY, library_sources: sources({}) }), "/library?review=95&sort=released&uninstalled=1");
     await screen.findByText("1 款");
     expect(screen.getByTitle("Klei Game")).toBeInTheDocument();
     expect(screen.getByRole("combobox", { name: "好评率" })).toHaveValue("95");
@@ -82,7 +82,7 @@ describe("the owned library on the wall", { timeout: 20_000 }, () => {
   });
 
   it("keeps 只看已安装 and 只看未安装 apart, and counts a shortcut as a game", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: LIBRARY, library_sources: sources({}) }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library: LIBRARY, library_sources: sources({}) }), "/library");
     await screen.findByText("4 款");
     fireEvent.click(screen.getByRole("checkbox", { name: "只看未安装" }));
     expect(count()).toBe("2 款");
@@ -95,7 +95,7 @@ describe("the owned library on the wall", { timeout: 20_000 }, () => {
 
   it("filters by a maker as it is typed", async () => {
     const library = [game(1, { developers: ["Supergiant Games"] }), game(2, { publishers: ["Devolver"] })];
-    renderPage(<LibraryPage />, fakeBridge({ library, library_sources: sources({}) }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library, library_sources: sources({}) }), "/library");
     await screen.findByText("2 款");
     await userEvent.type(screen.getByRole("searchbox", { name: "开发商或发行商" }), "devol");
     expect(count()).toBe("1 款");

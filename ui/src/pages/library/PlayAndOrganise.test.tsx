@@ -1,9 +1,9 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { SteamCollection, SteamGame } from "@/core";
-import { currentLocation, fakeBridge, Rejection, renderPage } from "../pageHarness";
+import type { SteamCollection, SteamGame } from "@/api";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
-import { MARKS_STORAGE_KEY, useMarksStore } from "./marks";
+import { MARKS_STORAGE_KEY, useMarksStore } from "@/features/gameActions";
 
 function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
   return {
@@ -51,35 +51,35 @@ function openMenuOf(name: string) {
 
 describe("Playing and organising the wall", { timeout: 20_000 }, () => {
   it("starts an installed game and installs another through launch_game, with a notice", async () => {
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       library: [game(1), game(2, { installed: null })],
       launch_game: (args: Record<string, unknown>) =>
         args.action === "install" ? new Rejection({ code: "launcher_missing", detail: "未安装 Steam 客户端" }) : { handler: "steam" },
     });
-    renderPage(<LibraryPage />, bridge, "/library");
+    renderPage(<LibraryPage />, commands, "/library");
     await screen.findByText("2 款");
     fireEvent.click(within(openMenuOf("Game 1")).getByRole("menuitem", { name: /开始游戏/ }));
     expect(await screen.findByText("已交给 Steam 启动", undefined, { timeout: 5000 })).toBeInTheDocument();
     fireEvent.click(within(openMenuOf("Game 2")).getByRole("menuitem", { name: /^安装/ }));
     expect(await screen.findByText("未安装 Steam 客户端", undefined, { timeout: 5000 })).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([
+    expect(commands.callsOf("launch_game")).toEqual([
       { appid: 1, action: "play" },
       { appid: 2, action: "install" },
     ]);
   });
 
   it("offers 开始游戏 and the folder in the game dialog", async () => {
-    const bridge = fakeBridge({ library: [game(1)], launch_game: { handler: "files" } });
-    renderPage(<LibraryPage />, bridge, "/library?game=1");
+    const commands = fakeCommands({ library: [game(1)], launch_game: { handler: "files" } });
+    renderPage(<LibraryPage />, commands, "/library?game=1");
     const dialog = await screen.findByRole("dialog");
     expect(within(dialog).getByRole("button", { name: /开始游戏/ })).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole("button", { name: /打开安装目录/ }));
     expect(await screen.findByText("已打开安装目录", undefined, { timeout: 5000 })).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([{ appid: 1, action: "folder" }]);
+    expect(commands.callsOf("launch_game")).toEqual([{ appid: 1, action: "folder" }]);
   });
 
   it("hides a game from the wall, the count and the random pick unless 显示隐藏, and keeps the marks", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }), "/library");
     await screen.findByText("2 款");
     fireEvent.click(within(openMenuOf("Game 2")).getByRole("menuitem", { name: "隐藏" }));
     expect(await screen.findByText("1 款", undefined, { timeout: 5000 })).toBeInTheDocument();
@@ -99,7 +99,7 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
 
   it("never picks a hidden game at random, not even while 显示隐藏 shows it", async () => {
     useMarksStore.setState({ favourites: [], hidden: [1] });
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2)] }), "/library?hidden=1");
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }), "/library?hidden=1");
     await screen.findByText("2 款");
     for (const draw of [0, 0.49, 0.99]) {
       vi.spyOn(Math, "random").mockReturnValue(draw);
@@ -114,7 +114,7 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
   });
 
   it("filters to favourites with 只看收藏", async () => {
-    renderPage(<LibraryPage />, fakeBridge({ library: [game(1), game(2), game(3)] }), "/library");
+    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2), game(3)] }), "/library");
     await screen.findByText("3 款");
     fireEvent.click(within(openMenuOf("Game 3")).getByRole("menuitem", { name: "收藏" }));
     fireEvent.click(screen.getByRole("checkbox", { name: "只看收藏" }));
@@ -124,11 +124,11 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
   });
 
   it("limits the wall to a collection named in the address, with its name and count", async () => {
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       library: [game(1), game(2), game(3)],
       collections: [collection("uc-1", "Roguelikes", [1, 3]), collection("uc-2", "Smart", [2], true)],
     });
-    renderPage(<LibraryPage />, bridge, "/library?collection=uc-1");
+    renderPage(<LibraryPage />, commands, "/library?collection=uc-1");
     const chip = await screen.findByTestId("collection-view");
     await waitFor(() => expect(chip).toHaveTextContent("分类夹：Roguelikes · 2 款"));
     expect(screen.getByText("2 款")).toBeInTheDocument();
@@ -139,8 +139,8 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
   });
 
   it("says a dynamic collection is computed by Steam", async () => {
-    const bridge = fakeBridge({ library: [game(1), game(2)], collections: [collection("uc-2", "Smart", [2], true)] });
-    renderPage(<LibraryPage />, bridge, "/library?collection=uc-2");
+    const commands = fakeCommands({ library: [game(1), game(2)], collections: [collection("uc-2", "Smart", [2], true)] });
+    renderPage(<LibraryPage />, commands, "/library?collection=uc-2");
     expect(await screen.findByText(/成员由 Steam 计算/)).toBeInTheDocument();
     await waitFor(() => expect(screen.getByTestId("collection-view")).toHaveTextContent("Smart · 1 款"));
   });

@@ -1,7 +1,8 @@
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 import { Ellipsis } from "lucide-react";
-import { appTypeLabel, CoverImage, formatWholeHours, installLabel, installStateOf, type SteamGame } from "@/core";
-import { Badge, useUiStore } from "@/shell";
+import { type SteamGame } from "@/api";
+import { appTypeLabel, CoverImage, formatWholeHours, installLabel, installStateOf } from "@/shared";
+import { Badge, useUiStore } from "@/app";
 import { COMFORTABLE_LAYOUT, fallbackLabel, isGameType, shownName, type WallLayout } from "./libraryView";
 
 export interface PosterCardProps {

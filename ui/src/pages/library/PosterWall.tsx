@@ -1,18 +1,17 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
 import { Dices, Star, X } from "lucide-react";
-import { copyText, openExternal, type SteamGame, storeUrl, useCollections } from "@/core";
-import { Button, useUiStore, VirtualGrid, type SearchSchema } from "@/shell";
+import { type SteamGame, useCollections } from "@/api";
+import { copyText, openExternal, storeUrl } from "@/shared";
+import { Button, useUiStore, VirtualGrid, type SearchSchema, Toast } from "@/app";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { factChoices, filterByFacts, NO_FACT_FILTER } from "./factFilter";
 import { FactFilters } from "./FactFilters";
 import { GameMenu } from "./GameMenu";
 import { prepareSearch, searchOver, sortGames, wallLayout } from "./libraryView";
-import { GameActions, useGameActionRunner, useNotice } from "./GameActions";
-import { useMarksStore } from "./marks";
+import { GameActions, useGameActionRunner, useMarksStore, useNotice } from "@/features/gameActions";
 import { copyableName, type MenuItemId } from "./menuItems";
 import { applyMarks, findCollection, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
-import { Toast } from "./Toast";
 import { WallToolbar } from "./WallToolbar";
 import { factFilterOf, factPatchOf, useWallView, type WallView } from "./wallView";
 

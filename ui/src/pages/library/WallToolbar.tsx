@@ -1,6 +1,6 @@
 import { startTransition, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { Search } from "lucide-react";
-import { useUiStore } from "@/shell";
+import { useUiStore } from "@/app";
 import type { WallSort } from "./libraryView";
 
 const SORTS: readonly (readonly [WallSort, string])[] = [

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { steamGame } from "@/test/steamGame";
 import { factChoices, filterByFacts, NO_FACT_FILTER, type FactFilter } from "./factFilter";
 import { sortByExtraKey } from "./organise";

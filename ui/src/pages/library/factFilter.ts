@@ -10,8 +10,8 @@ import {
   ownedNeverInstalled,
   releaseYearOf,
   reviewPercentOf,
-  type SteamGame,
-} from "@/core";
+} from "@/shared";
+import type { SteamGame } from "@/api";
 
 /** The Steam Deck choice: a state, "verified or playable", or "not rated". */
 export type DeckChoice = "" | "verified" | "playable" | "works" | "unsupported" | "unknown";

@@ -1,6 +1,6 @@
 // Which library the wall shows, in words: the account's whole library when
 // Steam's licence cache was read, else the games installed or played here.
-import type { LibrarySources } from "@/core";
+import type { LibrarySources } from "@/api";
 
 export const OWNED_LIBRARY = "账号拥有的全部游戏";
 export const LOCAL_LIBRARY = "本机安装或玩过的游戏";

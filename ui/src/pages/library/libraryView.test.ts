@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { gridColumns } from "@/shell";
+import { gridColumns } from "@/app";
 import {
   COMFORTABLE_LAYOUT,
   COMPACT_LAYOUT,

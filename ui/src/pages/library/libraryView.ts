@@ -113,8 +113,8 @@ export function wallLayout(density: Density): WallLayout {
 }
 
 // What counts as a game is the core's rule, shared with the Overview.
-export { isGameType } from "@/core";
-import { isGameType } from "@/core";
+export { isGameType } from "@/shared";
+import { isGameType } from "@/shared";
 
 /** A search as the filter compares it. */
 interface Query {

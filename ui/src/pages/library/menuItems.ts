@@ -1,7 +1,8 @@
 // The game menu's items and its keyboard walk, kept apart from the component.
-import { isShortcut } from "@/core";
+import { isShortcut } from "@/shared";
 import { fallbackLabel, shownName } from "@/features/gameDialog";
-import { canPlay, type OrganisedGame } from "./organise";
+import { type OrganisedGame } from "./organise";
+import { canPlay } from "@/shared";
 
 export type MenuItemId =
   | "play"

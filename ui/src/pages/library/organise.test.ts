@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { applyMarks, canPlay, installRank, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey, type OrganisedGame } from "./organise";
+import { applyMarks, installRank, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey, type OrganisedGame } from "./organise";
 
 function game(appid: number, fields: Partial<OrganisedGame> = {}): OrganisedGame {
   return {
@@ -69,19 +69,6 @@ describe("sortByExtraKey", () => {
     ];
     expect(ids(sortByExtraKey(games, "install"))).toEqual([3, 6, 4, 5, 2, 1]);
     expect(installRank(game(7, { installState: "something new", installed: true }))).toBe(0);
-  });
-});
-
-describe("canPlay", () => {
-  it.each([
-    [{ installed: true }, true],
-    [{ installed: null }, false],
-    [{ installed: true, installState: "installed" }, true],
-    [{ installed: true, installState: "updateRequired" }, true],
-    [{ installed: true, installState: "downloading" }, false],
-    [{ installed: false, installState: null }, false],
-  ] as const)("%o gives %s", (fields, expected) => {
-    expect(canPlay(game(1, fields))).toBe(expected);
   });
 });
 

@@ -1,7 +1,8 @@
 // What the user does with the wall beyond searching: favourites and hidden
 // games, a collection as a view, more sort keys, a random pick and whether a
 // game can be started here. Pure functions, checked without rendering.
-import { releaseDateOf, reviewPercentOf, type SteamCollection } from "@/core";
+import type { SteamCollection } from "@/api";
+import { releaseDateOf, reviewPercentOf } from "@/shared";
 
 /** The fields these rules read; every library game has them. */
 export interface OrganisedGame {
@@ -56,14 +57,6 @@ export function installRank(game: OrganisedGame): number {
   const state = game.installState;
   if (typeof state === "string" && state in INSTALL_RANK) return INSTALL_RANK[state];
   return game.installed === true ? 0 : 5;
-}
-
-/** Whether "开始游戏" applies (else "安装"): the game is installed, or its client only needs to update it. */
-export function canPlay(game: OrganisedGame): boolean {
-  const state = game.installState;
-  if (state === "installed" || state === "updateRequired") return true;
-  if (typeof state === "string") return false;
-  return game.installed === true;
 }
 
 /** Larger values first; games without a value after all others, in the order they came. */

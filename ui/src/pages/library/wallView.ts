@@ -1,9 +1,9 @@
 // The wall's view state: search, filters, sort and the open game dialog, kept
-// in the address (see shell/searchState). Views built on the wall (a
+// in the address (see app/searchState). Views built on the wall (a
 // collection, favourites) spread `wallSearchFields` into their own schema.
 import { useMemo } from "react";
 import type { DialogTab } from "@/features/gameDialog";
-import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchField, type SearchSchema } from "@/shell";
+import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchField, type SearchSchema } from "@/app";
 import { DECK_CHOICES, REVIEW_CHOICES, type DeckChoice, type FactFilter, type ReviewChoice } from "./factFilter";
 import type { WallSort } from "./libraryView";
 

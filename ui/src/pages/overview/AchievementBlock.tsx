@@ -1,6 +1,6 @@
 import { useMemo } from "react";
-import type { AchievementOverview, SteamGame } from "@/core";
-import { MissingValue } from "@/shell";
+import type { AchievementOverview, SteamGame } from "@/api";
+import { MissingValue } from "@/app";
 import { Figure, GameButton, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { achievementProgress, CLOSE_TO_DONE, indexByAppid } from "./insights";
 

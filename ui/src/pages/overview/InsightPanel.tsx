@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { fallbackLabel } from "@/features/gameDialog";
-import { EmptyState, ErrorState, Panel, Spinner, useUiStore } from "@/shell";
+import { EmptyState, ErrorState, Panel, Spinner, useUiStore } from "@/app";
 
 /** What a block shows: its data, or why it has none yet. */
 export type BlockState =

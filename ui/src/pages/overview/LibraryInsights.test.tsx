@@ -1,11 +1,11 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import type { AchievementOverview, PlatformGame, SteamGame, StorageReport } from "@/core";
-import { useUiStore } from "@/shell";
-import { useMarksStore } from "@/pages/library/marks";
+import type { AchievementOverview, PlatformGame, SteamGame, StorageReport } from "@/api";
+import { useUiStore } from "@/app";
+import { useMarksStore } from "@/features/gameActions";
 import { deferred } from "@/test/fakeClient";
-import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
 import OverviewPage from "./OverviewPage";
 
@@ -93,9 +93,9 @@ function answers(overrides: Record<string, Answer> = {}): Record<string, Answer>
 const block = (title: string) => screen.getByRole("region", { name: title });
 
 function renderInsights(overrides: Record<string, Answer> = {}) {
-  const bridge = fakeBridge(answers(overrides));
-  renderPage(<LibraryInsights now={NOW} />, bridge);
-  return bridge;
+  const commands = fakeCommands(answers(overrides));
+  renderPage(<LibraryInsights now={NOW} />, commands);
+  return commands;
 }
 
 describe("LibraryInsights", { timeout: 20_000 }, () => {
@@ -174,7 +174,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
       ],
       notes: ["/mnt/games/SteamLibrary 所在的磁盘量不出大小"],
     };
-    const bridge = renderInsights({ storage, launch_game: { handler: "files" } });
+    const commands = renderInsights({ storage, launch_game: { handler: "files" } });
     const folders = await within(block("存储空间")).findByRole("list", { name: "Steam 库文件夹" });
     const [home, games] = within(folders).getAllByRole("listitem");
     expect(home).toHaveTextContent("游戏 2 款，占 10.29 GB");
@@ -184,7 +184,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(within(block("存储空间")).getByText("/mnt/games/SteamLibrary 所在的磁盘量不出大小")).toBeInTheDocument();
     await userEvent.click(within(games).getByRole("button", { name: "打开文件夹 /mnt/games/SteamLibrary" }));
     expect(await screen.findByText("已打开文件夹")).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([{ libraryFolder: "/mnt/games/SteamLibrary", action: "folder" }]);
+    expect(commands.callsOf("launch_game")).toEqual([{ libraryFolder: "/mnt/games/SteamLibrary", action: "folder" }]);
     // The largest games are still ranked below the folders.
     expect(within(block("存储空间")).getByRole("list", { name: "占用最大的游戏" })).toHaveTextContent("Alpha");
   });
@@ -200,7 +200,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
   });
 
   it("opens the game dialog from every kind of list", async () => {
-    const bridge = renderInsights();
+    const commands = renderInsights();
     await userEvent.click(await within(block("时间花在哪")).findByRole("button", { name: "Beta" }));
     expect(screen.getByRole("dialog", { name: "Beta 的信息" })).toBeInTheDocument();
     await userEvent.keyboard("{Escape}");
@@ -209,7 +209,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     await userEvent.click(await within(block("成就进度")).findByRole("button", { name: "#60" }));
     const dialog = screen.getByRole("dialog", { name: "#60 的信息" });
     expect(within(dialog).getByRole("tab", { name: "成就" })).toHaveAttribute("aria-selected", "true");
-    await waitFor(() => expect(bridge.callsOf("game_achievements")).toEqual([{ appid: 60 }]));
+    await waitFor(() => expect(commands.callsOf("game_achievements")).toEqual([{ appid: 60 }]));
     await userEvent.keyboard("{Escape}");
 
     await userEvent.click(within(block("多平台重合")).getByRole("button", { name: "Delta" }));
@@ -217,7 +217,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
   });
 
   it("acts in the game dialog as the wall does: 开始游戏, 安装, the folder and the marks", async () => {
-    const bridge = renderInsights({
+    const commands = renderInsights({
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "folder" ? "files" : "steam" }),
     });
     await userEvent.click(await within(block("时间花在哪")).findByRole("button", { name: "Beta" }));
@@ -235,7 +235,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(within(dialog).queryByRole("button", { name: /开始游戏|打开安装目录/ })).toBeNull();
     await userEvent.click(within(dialog).getByRole("button", { name: /安装/ }));
     expect(await screen.findByText("已交给 Steam 安装")).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([
+    expect(commands.callsOf("launch_game")).toEqual([
       { appid: 20, action: "play" },
       { appid: 20, action: "folder" },
       { appid: 60, action: "install" },
@@ -245,15 +245,15 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
 
   it("asks for the achievement overview only once the library has answered", async () => {
     const library = deferred<unknown>();
-    const bridge = renderInsights({ library: () => library.promise });
+    const commands = renderInsights({ library: () => library.promise });
     for (const title of ["时间花在哪", "最近在玩", "成就进度", "存储空间"]) {
       expect(within(block(title)).getByRole("status")).toBeInTheDocument();
     }
-    expect(bridge.callsOf("achievement_overview")).toEqual([]);
+    expect(commands.callsOf("achievement_overview")).toEqual([]);
     library.resolve(LIBRARY);
     expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
-    expect(bridge.calls.map((call) => call.command).indexOf("achievement_overview")).toBeGreaterThan(
-      bridge.calls.map((call) => call.command).indexOf("library"),
+    expect(commands.calls.map((call) => call.command).indexOf("achievement_overview")).toBeGreaterThan(
+      commands.calls.map((call) => call.command).indexOf("library"),
     );
   });
 
@@ -305,13 +305,13 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
 
 describe("OverviewPage with the library blocks", { timeout: 20_000 }, () => {
   it("draws the blocks below the Steam root panel", async () => {
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       ...answers(),
       core_info: { version: "0.1.0", stage: "S1" },
       steam_root: { path: "C:/Steam", source: "platform", markers: { score: 1, markers: ["steam.exe"] } },
       collections: [],
     });
-    renderPage(<OverviewPage />, bridge);
+    renderPage(<OverviewPage />, commands);
     const titles = (await screen.findAllByRole("heading", { level: 2 })).map((heading) => heading.textContent);
     expect(titles).toEqual(["Steam 根探测", "时间花在哪", "最近在玩", "成就进度", "存储空间", "多平台重合"]);
     expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
-import { errorCodeOf, errorTextOf, gamesOf, useAchievementOverview, useLaunchGame, useLibrary, useStorage, type SteamGame } from "@/core";
+import { errorCodeOf, errorTextOf, useAchievementOverview, useLaunchGame, useLibrary, useStorage, type SteamGame } from "@/api";
+import { gamesOf } from "@/shared";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
-import { GameActions, useGameActionRunner, useNotice } from "@/pages/library/GameActions";
-import { Toast } from "@/pages/library/Toast";
+import { GameActions, useGameActionRunner, useNotice } from "@/features/gameActions";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
 import { useStoredPlatforms } from "./storedPlatforms";
 import { queryState, type BlockState } from "./InsightPanel";
@@ -10,6 +10,7 @@ import { OverlapBlock, overlapState } from "./OverlapBlock";
 import { PlayTimeBlock } from "./PlayTimeBlock";
 import { RecentBlock } from "./RecentBlock";
 import { StorageBlock, type StorageAnswer } from "./StorageBlock";
+import { Toast } from "@/app";
 
 /**
  * The blocks below the Overview's first screen. They read the library and

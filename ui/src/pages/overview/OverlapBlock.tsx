@@ -1,7 +1,8 @@
 import { useMemo } from "react";
-import { percentOf, platformLabel, type PlatformGame, type SteamGame } from "@/core";
+import { type PlatformGame, type SteamGame } from "@/api";
+import { percentOf, platformLabel } from "@/shared";
 import { fallbackLabel } from "@/features/gameDialog";
-import { Badge } from "@/shell";
+import { Badge } from "@/app";
 import { BarChart } from "./BarChart";
 import { GameButton, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { indexByAppid, platformOverlap } from "./insights";

@@ -1,7 +1,7 @@
 import { getDefaultNormalizer, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import { fakeBridge, Rejection, renderPage, type Answer } from "../pageHarness";
+import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import OverviewPage from "./OverviewPage";
 
 const root = { path: "C:/Steam", source: "platform", markers: { score: 7, markers: ["steam.exe", "steamapps"] } };
@@ -23,8 +23,8 @@ function card(title: string) {
 
 describe("OverviewPage", { timeout: 20_000 }, () => {
   it("shows the four counts and the chosen Steam root", async () => {
-    const bridge = fakeBridge(answers());
-    renderPage(<OverviewPage />, bridge);
+    const commands = fakeCommands(answers());
+    renderPage(<OverviewPage />, commands);
     expect(await within(card("本机游戏")).findByText("3")).toBeInTheDocument();
     expect(within(card("分类夹")).getByText("1")).toBeInTheDocument();
     expect(await within(card("多平台条目")).findByText("2")).toBeInTheDocument();
@@ -33,11 +33,11 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(screen.getByText("steam.exe")).toBeInTheDocument();
     expect(screen.getByText("（得分 7）")).toBeInTheDocument();
     // The same request the Platforms page makes with nothing stored.
-    expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
+    expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
 
   it("replaces the page with the failure, its code and the help text", async () => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ core_info: new Rejection({ code: "steam_root_not_found", detail: "没有 Steam" }) })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ core_info: new Rejection({ code: "steam_root_not_found", detail: "没有 Steam" }) })));
     const alert = await screen.findByRole("alert");
     expect(within(alert).getByText("出错了")).toBeInTheDocument();
     expect(within(alert).getByText("steam_root_not_found")).toBeInTheDocument();
@@ -48,22 +48,22 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
 
   it("retries the core information from the failure page", async () => {
     let calls = 0;
-    const bridge = fakeBridge(
-      answers({ core_info: () => (++calls === 1 ? new Rejection("bridge down") : { version: "0.3.1", stage: "native" }) }),
+    const commands = fakeCommands(
+      answers({ core_info: () => (++calls === 1 ? new Rejection("host down") : { version: "0.3.1", stage: "native" }) }),
     );
-    renderPage(<OverviewPage />, bridge);
+    renderPage(<OverviewPage />, commands);
     await userEvent.click(await screen.findByRole("button", { name: "重试" }));
     expect(await screen.findByText("0.3.1")).toBeInTheDocument();
   });
 
   it("shows no markers as 无 with the score 0", async () => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: { ...root, markers: { score: 0, markers: [] } } })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: { ...root, markers: { score: 0, markers: [] } } })));
     expect(await screen.findByText("无")).toBeInTheDocument();
     expect(screen.getByText("（得分 0）")).toBeInTheDocument();
   });
 
   it("keeps a failed collections read on its own card", async () => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ collections: new Rejection({ code: "x", detail: "坏文件" }) })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ collections: new Rejection({ code: "x", detail: "坏文件" }) })));
     expect(await within(card("分类夹")).findByText("读取失败")).toBeInTheDocument();
     expect(within(card("本机游戏")).getByText("3")).toBeInTheDocument();
   });
@@ -72,12 +72,12 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     ["not_implemented", "未接入"],
     ["network_error", "读取失败"],
   ])("shows a platform failure %s as %s", async (code, text) => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ platforms: new Rejection({ code, detail: "no" }) })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ platforms: new Rejection({ code, detail: "no" }) })));
     expect(await within(card("多平台条目")).findByText(text)).toBeInTheDocument();
   });
 
   it("shows the Steam root failure inside its panel with where to point Zenfold", async () => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "steam_root_not_found", detail: "找不到" }) })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: new Rejection({ code: "steam_root_not_found", detail: "找不到" }) })));
     const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
     expect(await within(panel).findByText(/^找不到/)).toHaveTextContent("STEAM_ROOT");
     expect(within(panel).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
@@ -85,7 +85,7 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
   });
 
   it("retries a Steam root read that may succeed later", async () => {
-    renderPage(<OverviewPage />, fakeBridge(answers({ steam_root: new Rejection({ code: "timeout", detail: "超时了" }) })));
+    renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: new Rejection({ code: "timeout", detail: "超时了" }) })));
     const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
     expect(await within(panel).findByText("超时了")).toBeInTheDocument();
     expect(within(panel).getByRole("button", { name: "重试" })).toBeInTheDocument();

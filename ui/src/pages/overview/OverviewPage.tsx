@@ -1,17 +1,8 @@
 import type { ReactNode } from "react";
 import type { UseQueryResult } from "@tanstack/react-query";
-import {
-  errorCodeOf,
-  errorHint,
-  errorTextOf,
-  gamesOf,
-  useCollections,
-  useCoreInfo,
-  useLibrary,
-  usePageHost,
-  useSteamRoot,
-} from "@/core";
-import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/shell";
+import { errorCodeOf, errorHint, errorTextOf, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
+import { gamesOf } from "@/shared";
+import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/app";
 import { LibraryInsights } from "./LibraryInsights";
 import { useStoredPlatforms } from "./storedPlatforms";
 import { StatCard } from "./StatCard";

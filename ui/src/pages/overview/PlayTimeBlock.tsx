@@ -1,5 +1,6 @@
 import { useMemo } from "react";
-import { formatHours, type SteamGame } from "@/core";
+import { type SteamGame } from "@/api";
+import { formatHours } from "@/shared";
 import { Figure, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { playTime, TOP_PLAYED } from "./insights";
 import { RankedGames } from "./RankedGames";

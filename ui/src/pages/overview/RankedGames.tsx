@@ -1,7 +1,7 @@
 import { useMemo } from "react";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { fallbackLabel } from "@/features/gameDialog";
-import { useUiStore } from "@/shell";
+import { useUiStore } from "@/app";
 import { BarChart } from "./BarChart";
 import { GameButton, type OpenGame } from "./InsightPanel";
 

@@ -1,5 +1,5 @@
 import { useMemo, useState } from "react";
-import type { SteamGame } from "@/core";
+import type { SteamGame } from "@/api";
 import { BarChart } from "./BarChart";
 import { GameButton, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { ACTIVITY_MONTHS, monthlyActivity, type MonthActivity } from "./insights";

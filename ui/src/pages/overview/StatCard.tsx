@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Panel } from "@/shell";
+import { Panel } from "@/app";
 
 /** One figure of the overview with its title. */
 export function StatCard({ title, value, hint }: { title: string; value: ReactNode; hint?: string }) {

@@ -1,7 +1,8 @@
 import { useMemo } from "react";
 import { FolderOpen } from "lucide-react";
-import { errorTextOf, formatSize, type SteamGame, type StorageFolder, type StorageReport } from "@/core";
-import { Button, MissingValue } from "@/shell";
+import { errorTextOf, type SteamGame, type StorageFolder, type StorageReport } from "@/api";
+import { formatSize } from "@/shared";
+import { Button, MissingValue } from "@/app";
 import { Figure, InsightPanel, type BlockState, type OpenGame } from "./InsightPanel";
 import { diskUsage, folderShares } from "./insights";
 import { RankedGames } from "./RankedGames";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { AchievementSummary, PlatformGame, SteamGame } from "@/core";
+import type { AchievementSummary, PlatformGame, SteamGame } from "@/api";
 import {
   achievementProgress,
   ACTIVITY_MONTHS,

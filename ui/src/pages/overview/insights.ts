@@ -1,6 +1,6 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
-import type { AchievementOverview, PlatformGame, SteamGame, StorageFolder } from "@/core";
+import type { AchievementOverview, PlatformGame, SteamGame, StorageFolder } from "@/api";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
 export function gameFor(appid: number, byAppid: ReadonlyMap<number, SteamGame>): SteamGame {

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { readGogUsername, readImportPaths, usePlatforms } from "@/core";
+import { usePlatforms } from "@/api";
+import { readGogUsername, readImportPaths } from "@/shared";
 
 /**
  * The platform list as the Platforms page last asked for it: with the

@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { Download, ExternalLink, Play } from "lucide-react";
-import { useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/core";
-import { canPlay } from "@/pages/library/organise";
+import { useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/api";
+import { canPlay } from "@/shared";
 
 // The stores whose page launch_game builds from a record of this computer's
 // own sources (an Epic launcher or Legendary file, the shipped Xbox

@@ -1,6 +1,7 @@
 import { memo, useCallback, useState } from "react";
-import { placeholderGradient, type PlatformGame } from "@/core";
-import { Badge, MissingValue, VirtualGrid } from "@/shell";
+import { type PlatformGame } from "@/api";
+import { placeholderGradient } from "@/shared";
+import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
 import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
 

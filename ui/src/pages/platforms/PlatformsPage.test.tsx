@@ -1,8 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { PlatformGame, ZfBridge } from "@/core";
-import { fakeBridge, Rejection, renderPage } from "../pageHarness";
+import type { PlatformGame, WindowHost } from "@/api";
+import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import PlatformsPage from "./PlatformsPage";
 
 function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame {
@@ -22,7 +22,7 @@ function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame 
 }
 
 afterEach(() => {
-  delete window.__ZF_BRIDGE__;
+  delete window.__ZF_TEST_HOST__;
   vi.restoreAllMocks();
 });
 
@@ -57,7 +57,7 @@ function cards() {
 describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("draws only the rows near the view of 20,000 entries, without a 加载更多 button", async () => {
     const entries = Array.from({ length: 20_000 }, (_, i) => entry(i));
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: entries, steam_names: {} }));
+    renderPage(<PlatformsPage />, fakeCommands({ platforms: entries, steam_names: {} }));
     await screen.findByLabelText("多平台条目");
     const drawn = cards().length;
     expect(drawn).toBeGreaterThan(0);
@@ -69,7 +69,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("moves the focus from card to card with the arrow keys, as on the wall", async () => {
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1), entry(2), entry(3)], steam_names: {} }));
+    renderPage(<PlatformsPage />, fakeCommands({ platforms: [entry(1), entry(2), entry(3)], steam_names: {} }));
     const [first] = await screen.findAllByRole("gridcell");
     const card = first!.querySelector<HTMLElement>("[data-grid-focus]")!;
     card.focus();
@@ -81,11 +81,11 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
 
   it("asks Steam names only for the entries drawn", async () => {
     const entries = Array.from({ length: 2000 }, (_, i) => entry(i, { steamAppId: 10 + i }));
-    const bridge = fakeBridge({ platforms: entries, steam_names: {} });
-    renderPage(<PlatformsPage />, bridge);
+    const commands = fakeCommands({ platforms: entries, steam_names: {} });
+    renderPage(<PlatformsPage />, commands);
     await screen.findByLabelText("多平台条目");
-    await waitFor(() => expect(bridge.callsOf("steam_names").length).toBeGreaterThan(0));
-    const asked = bridge.callsOf("steam_names").flatMap((call) => call.ids as number[]);
+    await waitFor(() => expect(commands.callsOf("steam_names").length).toBeGreaterThan(0));
+    const asked = commands.callsOf("steam_names").flatMap((call) => call.ids as number[]);
     expect(asked[0]).toBe(10);
     // Near the top only (the first estimate may draw a few more rows than the
     // measured ones), and each id once.
@@ -96,7 +96,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("shows 无封面 when a cover fails to load", async () => {
     renderPage(
       <PlatformsPage />,
-      fakeBridge({ platforms: [entry(1, { coverUrl: "https://cdn1.epicgames.com/x.jpg" })], steam_names: {} }),
+      fakeCommands({ platforms: [entry(1, { coverUrl: "https://cdn1.epicgames.com/x.jpg" })], steam_names: {} }),
     );
     const [card] = await screen.findAllByRole("gridcell");
     const image = card!.querySelector("img");
@@ -106,7 +106,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("starts an entry a launcher installed here and opens store pages through launch_game", async () => {
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       platforms: [
         entry(1, { mediaKey: "epic|ns:1", installedBy: "heroic" }),
         entry(2, { mediaKey: "gog|2", source: "gog" }),
@@ -114,14 +114,14 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       steam_names: {},
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "play" ? "heroic" : "browser" }),
     });
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     const [installed, other] = await screen.findAllByRole("gridcell");
     expect(within(other!).queryByRole("button", { name: /开始游戏|商店页/ })).toBeNull();
     fireEvent.click(within(installed!).getByRole("button", { name: /开始游戏/ }));
     expect(await within(installed!).findByText("已交给 Heroic 启动")).toBeInTheDocument();
     fireEvent.click(within(installed!).getByRole("button", { name: /商店页/ }));
     expect(await within(installed!).findByText("已打开商店页")).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([
+    expect(commands.callsOf("launch_game")).toEqual([
       { mediaKey: "epic|ns:1", action: "play" },
       { mediaKey: "epic|ns:1", action: "store" },
     ]);
@@ -132,7 +132,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       appid, name: `Steam ${appid}`, nameZh: null, playtimeMinutes: null, lastPlayedAt: null, installed,
       coverUrl: null, steamOwned: true, appType: "game", installDir: null, sizeOnDisk: null,
     });
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       platforms: [
         entry(1, { mediaKey: "epic|a", steamOwned: true, steamAppId: 10 }),
         entry(2, { mediaKey: "epic|b", steamOwned: true, steamAppId: 20 }),
@@ -142,7 +142,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
       steam_names: {},
       launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "store" ? "browser" : "steam" }),
     });
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     const [installed, notInstalled, monthly] = await screen.findAllByRole("gridcell");
     fireEvent.click(await within(installed!).findByRole("button", { name: /开始游戏/ }));
     expect(await within(installed!).findByText("已交给 Steam 启动")).toBeInTheDocument();
@@ -152,7 +152,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(within(monthly!).queryByRole("button", { name: /开始游戏|安装/ })).toBeNull();
     fireEvent.click(within(monthly!).getByRole("button", { name: /Steam 商店页/ }));
     expect(await within(monthly!).findByText("已打开商店页")).toBeInTheDocument();
-    expect(bridge.callsOf("launch_game")).toEqual([
+    expect(commands.callsOf("launch_game")).toEqual([
       { appid: 10, action: "play" },
       { appid: 20, action: "install" },
       { appid: 30, action: "store" },
@@ -162,7 +162,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("finds entries by platform and keeps counting every platform", async () => {
     renderPage(
       <PlatformsPage />,
-      fakeBridge({
+      fakeCommands({
         platforms: [entry(1, { source: "xbox", title: "Halo" }), entry(2), entry(3, { source: "gog", title: "Witcher" })],
         steam_names: {},
       }),
@@ -182,7 +182,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     const names = new Promise<Record<string, string>>((resolve) => (release = resolve));
     renderPage(
       <PlatformsPage />,
-      fakeBridge({
+      fakeCommands({
         platforms: [entry(1, { title: "", steamAppId: 570, steamOwned: true, steamMatchName: "Dota 2" }), entry(2, { title: "" })],
         steam_names: () => names,
       }),
@@ -197,7 +197,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   it("shows ownership and match states", async () => {
     renderPage(
       <PlatformsPage />,
-      fakeBridge({
+      fakeCommands({
         platforms: [entry(1, { owned: null, steamOwned: false }), entry(2, { owned: false, steamOwned: null })],
         steam_names: {},
       }),
@@ -211,30 +211,30 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("sends the trimmed user name on leaving the field or Enter, never per keystroke", async () => {
-    const bridge = fakeBridge({ platforms: [], steam_names: {} });
-    renderPage(<PlatformsPage />, bridge);
-    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]));
+    const commands = fakeCommands({ platforms: [], steam_names: {} });
+    renderPage(<PlatformsPage />, commands);
+    await waitFor(() => expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]));
     const field = screen.getByPlaceholderText("例如 Varnok");
     await userEvent.type(field, " ab ");
-    expect(bridge.callsOf("platforms")).toHaveLength(1);
+    expect(commands.callsOf("platforms")).toHaveLength(1);
     fireEvent.blur(field);
     expect(localStorage.getItem("zf-gog-username")).toBe("ab");
-    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "ab", withNotes: true }));
+    await waitFor(() => expect(commands.callsOf("platforms").at(-1)).toEqual({ gogUsername: "ab", withNotes: true }));
     expect(field).toHaveValue("ab");
     fireEvent.blur(field);
     await userEvent.type(field, "c{Enter}");
-    await waitFor(() => expect(bridge.callsOf("platforms").at(-1)).toEqual({ gogUsername: "abc", withNotes: true }));
-    expect(bridge.callsOf("platforms")).toHaveLength(3);
+    await waitFor(() => expect(commands.callsOf("platforms").at(-1)).toEqual({ gogUsername: "abc", withNotes: true }));
+    expect(commands.callsOf("platforms")).toHaveLength(3);
   });
 
   it("shows only the answer of the newest name", async () => {
     const pending: Record<string, (entries: PlatformGame[]) => void> = {};
-    const bridge = fakeBridge({
+    const commands = fakeCommands({
       platforms: (args: Record<string, unknown>) =>
         new Promise<PlatformGame[]>((resolve) => (pending[String(args.gogUsername)] = resolve)),
       steam_names: {},
     });
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     const field = screen.getByPlaceholderText("例如 Varnok");
     await userEvent.type(field, "old{Enter}");
     await userEvent.clear(field);
@@ -248,45 +248,45 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
 
   it("starts from the stored user name and refetches on 重新拉取", async () => {
     localStorage.setItem("zf-gog-username", "varnok");
-    const bridge = fakeBridge({ platforms: [], steam_names: {} });
-    renderPage(<PlatformsPage />, bridge);
+    const commands = fakeCommands({ platforms: [], steam_names: {} });
+    renderPage(<PlatformsPage />, commands);
     expect(screen.getByPlaceholderText("例如 Varnok")).toHaveValue("varnok");
-    await waitFor(() => expect(bridge.callsOf("platforms")).toEqual([{ gogUsername: "varnok", withNotes: true }]));
+    await waitFor(() => expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "varnok", withNotes: true }]));
     await userEvent.click(screen.getByRole("button", { name: "重新拉取" }));
-    await waitFor(() => expect(bridge.callsOf("platforms")).toHaveLength(2));
+    await waitFor(() => expect(commands.callsOf("platforms")).toHaveLength(2));
   });
 
   it("imports the chosen export files and replaces them on the next choice", async () => {
-    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    const commands = fakeCommands({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
     const answers: (string[] | string | null)[] = [["a.json", "b.json"], null, "c.json"];
     const dialogOptions: unknown[] = [];
-    const shell: ZfBridge = {
-      invoke: bridge.invoke,
+    const shell: WindowHost = {
+      invoke: commands.invoke,
       openFileDialog: async (options) => {
         dialogOptions.push(options);
         return answers.shift() ?? null;
       },
     };
-    window.__ZF_BRIDGE__ = shell;
-    renderPage(<PlatformsPage />, bridge);
+    window.__ZF_TEST_HOST__ = shell;
+    renderPage(<PlatformsPage />, commands);
     const importButton = screen.getByRole("button", { name: "导入平台库" });
     await userEvent.click(importButton);
-    await waitFor(() => expect(bridge.callsOf("import_platforms")).toEqual([{ paths: ["a.json", "b.json"], gogUsername: "", withNotes: true }]));
+    await waitFor(() => expect(commands.callsOf("import_platforms")).toEqual([{ paths: ["a.json", "b.json"], gogUsername: "", withNotes: true }]));
     await userEvent.click(importButton);
     await userEvent.click(importButton);
-    await waitFor(() => expect(bridge.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "", withNotes: true }));
-    expect(bridge.callsOf("import_platforms")).toHaveLength(2);
+    await waitFor(() => expect(commands.callsOf("import_platforms").at(-1)).toEqual({ paths: ["c.json"], gogUsername: "", withNotes: true }));
+    expect(commands.callsOf("import_platforms")).toHaveLength(2);
     expect(dialogOptions[0]).toMatchObject({ multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] });
     expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
   });
 
   it("outside the windows imports what the browser mode's dialog chose", async () => {
-    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    const commands = fakeCommands({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
     const fetchSpy = dialogOnOrigin(200, ["/home/u/ea-library.json"]);
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
     await waitFor(() =>
-      expect(bridge.callsOf("import_platforms")).toEqual([{ paths: ["/home/u/ea-library.json"], gogUsername: "", withNotes: true }]),
+      expect(commands.callsOf("import_platforms")).toEqual([{ paths: ["/home/u/ea-library.json"], gogUsername: "", withNotes: true }]),
     );
     const [url, init] = fetchSpy.mock.calls[0] ?? [];
     expect(url).toBe("/v1/shell/open_file_dialog");
@@ -298,9 +298,9 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     ["the browser mode without a portal", 503, { error: "dialog_unavailable", detail: "桌面会话里没有运行桌面门户" }],
     ["zenfold serve", 404, { error: "not_found", detail: "没有这个接口：/v1/shell/open_file_dialog" }],
   ])("asks for paths where no dialog can be shown (%s) and remembers them", async (_host, status, body) => {
-    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    const commands = fakeCommands({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
     dialogOnOrigin(status, body);
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
     const form = await screen.findByRole("form", { name: "按路径导入" });
     expect(within(form).getByText(`（${body.detail}）`)).toBeInTheDocument();
@@ -311,7 +311,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     });
     await userEvent.click(submit);
     const paths = ["/home/u/My Games/epic-library.json", "/home/u/ea-library.json"];
-    await waitFor(() => expect(bridge.callsOf("import_platforms")).toEqual([{ paths, gogUsername: "", withNotes: true }]));
+    await waitFor(() => expect(commands.callsOf("import_platforms")).toEqual([{ paths, gogUsername: "", withNotes: true }]));
     expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem("zf-platform-imports") ?? "null")).toEqual(paths);
     // Asked again, the field starts from the files imported now.
@@ -321,38 +321,38 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("says so when a dialog is open already, without a path field", async () => {
-    const bridge = fakeBridge({ platforms: [], steam_names: {} });
+    const commands = fakeCommands({ platforms: [], steam_names: {} });
     dialogOnOrigin(409, { error: "dialog_open", detail: "选择文件的对话框已经打开了（可能在浏览器窗口后面）" });
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
     expect(await screen.findByText("选择文件的对话框已经打开了（可能在浏览器窗口后面）")).toBeInTheDocument();
     expect(screen.queryByRole("form", { name: "按路径导入" })).not.toBeInTheDocument();
-    expect(bridge.callsOf("import_platforms")).toHaveLength(0);
+    expect(commands.callsOf("import_platforms")).toHaveLength(0);
   });
 
   it("keeps imported files across visits until they are cleared", async () => {
-    const bridge = fakeBridge({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
-    window.__ZF_BRIDGE__ = { invoke: bridge.invoke, openFileDialog: async () => ["a.json", "b|c.json"] };
-    const first = renderPage(<PlatformsPage />, bridge);
+    const commands = fakeCommands({ platforms: [], import_platforms: [entry(1)], steam_names: {} });
+    window.__ZF_TEST_HOST__ = { invoke: commands.invoke, openFileDialog: async () => ["a.json", "b|c.json"] };
+    const first = renderPage(<PlatformsPage />, commands);
     await userEvent.click(screen.getByRole("button", { name: "导入平台库" }));
-    await waitFor(() => expect(bridge.callsOf("import_platforms")).toHaveLength(1));
+    await waitFor(() => expect(commands.callsOf("import_platforms")).toHaveLength(1));
     first.unmount();
 
-    const second = renderPage(<PlatformsPage />, bridge);
-    await waitFor(() => expect(bridge.callsOf("import_platforms")).toHaveLength(2));
-    expect(bridge.callsOf("import_platforms")[1]).toEqual({ paths: ["a.json", "b|c.json"], gogUsername: "", withNotes: true });
+    const second = renderPage(<PlatformsPage />, commands);
+    await waitFor(() => expect(commands.callsOf("import_platforms")).toHaveLength(2));
+    expect(commands.callsOf("import_platforms")[1]).toEqual({ paths: ["a.json", "b|c.json"], gogUsername: "", withNotes: true });
     await userEvent.click(screen.getByRole("button", { name: "清除导入（2 个文件）" }));
-    await waitFor(() => expect(bridge.callsOf("platforms").length).toBeGreaterThan(0));
+    await waitFor(() => expect(commands.callsOf("platforms").length).toBeGreaterThan(0));
     expect(localStorage.getItem("zf-platform-imports")).toBeNull();
     second.unmount();
 
-    renderPage(<PlatformsPage />, bridge);
+    renderPage(<PlatformsPage />, commands);
     await screen.findByText("还没有多平台条目");
-    expect(bridge.callsOf("import_platforms")).toHaveLength(2);
+    expect(commands.callsOf("import_platforms")).toHaveLength(2);
   });
 
   it("keeps the controls above a failed read", async () => {
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: new Rejection({ code: "x", detail: "读不到" }) }));
+    renderPage(<PlatformsPage />, fakeCommands({ platforms: new Rejection({ code: "x", detail: "读不到" }) }));
     expect(await screen.findByText("读不到")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "重试" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "导入平台库" })).toBeEnabled();
@@ -360,7 +360,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("says what was searched when nothing matches, not that there are no entries", async () => {
-    renderPage(<PlatformsPage />, fakeBridge({ platforms: [entry(1)], steam_names: {} }));
+    renderPage(<PlatformsPage />, fakeCommands({ platforms: [entry(1)], steam_names: {} }));
     await screen.findAllByRole("gridcell");
     await userEvent.type(screen.getByRole("searchbox"), "zzz");
     expect(screen.getByText("没有找到与「zzz」匹配的条目")).toBeInTheDocument();
@@ -381,7 +381,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     const older = "PS Plus 会免池取数失败：GET … 失败：超过时限";
     renderPage(
       <PlatformsPage />,
-      fakeBridge({ platforms: { games: [entry(1)], notes: [...notes, older] }, steam_names: {} }),
+      fakeCommands({ platforms: { games: [entry(1)], notes: [...notes, older] }, steam_names: {} }),
     );
     const list = await screen.findByRole("list", { name: "来源说明" });
     const items = within(list).getAllByRole("listitem");

@@ -1,17 +1,8 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
-import {
-  chooseFiles,
-  errorTextOf,
-  readGogUsername,
-  readImportPaths,
-  storeGogUsername,
-  storeImportPaths,
-  usePlatformNotes,
-  usePlatforms,
-  useSteamNames,
-} from "@/core";
-import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/shell";
+import { chooseFiles, errorTextOf, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
 

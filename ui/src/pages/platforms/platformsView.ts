@@ -1,5 +1,5 @@
 // Searching, laying out, counting and labelling of the platform entries.
-import type { GridLayout } from "@/shell";
+import type { GridLayout } from "@/app";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 export const GRID_GAP = 12;
@@ -23,7 +23,7 @@ export interface PlatformEntry {
 }
 
 // The Overview names the platforms too.
-export { platformLabel } from "@/core";
+export { platformLabel } from "@/shared";
 
 /** Entries whose title or platform key contains the trimmed, lower-cased search text. */
 export function filterPlatforms<E extends PlatformEntry>(entries: readonly E[], search: string): E[] {

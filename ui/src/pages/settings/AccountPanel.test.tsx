@@ -1,8 +1,8 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import type { AppSettings, SteamAccount } from "@/core";
-import { fakeBridge, Rejection, renderPage } from "../pageHarness";
+import type { Settings, SteamAccount } from "@/api";
+import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import SettingsPage from "./SettingsPage";
 
 const ACCOUNTS: SteamAccount[] = [
@@ -10,9 +10,9 @@ const ACCOUNTS: SteamAccount[] = [
   { steamId: "76561197960287931", personaName: "Little Brother", mostRecent: false },
 ];
 
-function renderSettings(stored: AppSettings, answers: Record<string, unknown> = {}) {
+function renderSettings(stored: Partial<Settings>, answers: Record<string, unknown> = {}) {
   let settings = { ...stored };
-  const bridge = fakeBridge({
+  const bridge = fakeCommands({
     steam_accounts: ACCOUNTS,
     settings: () => settings,
     update_settings: (changes: Record<string, unknown>) => (settings = { ...settings, ...changes }),

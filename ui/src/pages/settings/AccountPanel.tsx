@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
-import { errorTextOf, useChooseSteamAccount, useSettings, useSteamAccounts, type SteamAccount } from "@/core";
-import { Badge, Panel, Spinner } from "@/shell";
+import { errorTextOf, useChooseSteamAccount, useSettings, useSteamAccounts, type SteamAccount } from "@/api";
+import { Badge, Panel, Spinner } from "@/app";
 
 /** "最近登录" beside the account Steam signed in last, which the readers follow when none is chosen. */
 function AccountLabel({ account }: { account: SteamAccount }) {

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
-import { formatLocalDate, useUpdaterAvailable } from "@/core";
-import { Button, Panel, useUiStore, type Density, type Theme } from "@/shell";
+import { useUpdaterAvailable } from "@/api";
+import { formatLocalDate } from "@/shared";
+import { Button, Panel, useUiStore, type Density, type Theme } from "@/app";
 import { AccountPanel } from "./AccountPanel";
 import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";

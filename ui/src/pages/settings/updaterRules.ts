@@ -1,4 +1,4 @@
-// Channel and progress rules of the updater panel, free of React and of the shell.
+// Channel and progress rules of the updater panel, free of React and of the window.
 
 export type UpdateChannel = "stable" | "unstable";
 

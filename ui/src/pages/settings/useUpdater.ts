@@ -1,15 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { skipToken, useMutation, useMutationState, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import {
-  expectRestart,
-  isDesktopShell,
-  toCommandError,
-  updaterBridge,
-  type UpdateInfo,
-  type UpdateProgress,
-  type ZfBridge,
-} from "@/core";
-import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateBridge";
+import { expectRestart, inDesktopWindow, toCommandError, updaterHost, type UpdateInfo, type UpdateProgress, type WindowHost } from "@/api";
+import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateEvents";
 import {
   channelArgument,
   channelFromVersion,
@@ -64,9 +56,9 @@ function pageStorage(): Storage | null {
   }
 }
 
-async function checkUpdate(bridge: ZfBridge, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+async function checkUpdate(host: WindowHost, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
   try {
-    const result = await bridge.invoke("check_update", argument ? { channel: argument } : {});
+    const result = await host.invoke("check_update", argument ? { channel: argument } : {});
     return isUpdateInfo(result) ? result : null;
   } catch (reason) {
     throw commandFailure(reason);
@@ -78,14 +70,14 @@ async function checkUpdate(bridge: ZfBridge, argument: UpdateChannel | undefined
  * land in the query cache, so leaving the page and coming back shows the
  * install still running with its progress.
  */
-async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+async function installUpdate(cache: QueryClient, host: WindowHost, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
   let running = true;
-  const unsubscribe = subscribe(bridge, UPDATE_PROGRESS_EVENT, (payload) => {
+  const unsubscribe = subscribe(host, UPDATE_PROGRESS_EVENT, (payload) => {
     if (running && payload !== null && typeof payload === "object") cache.setQueryData(PROGRESS_KEY, payload as UpdateProgress);
   });
   let answer: unknown;
   try {
-    answer = await bridge.invoke("install_update", channel ? { channel } : {});
+    answer = await host.invoke("install_update", channel ? { channel } : {});
   } catch (reason) {
     // The progress is read once more either way: the download's last events
     // came just before the answer.
@@ -96,7 +88,7 @@ async function installUpdate(cache: QueryClient, bridge: ZfBridge, channel: Upda
   await unsubscribe();
   running = false;
   // The browser mode's program now ends and its new version opens a page.
-  if (!isDesktopShell()) expectRestart();
+  if (!inDesktopWindow()) expectRestart();
   return isUpdateInfo(answer) ? answer : null;
 }
 
@@ -110,7 +102,7 @@ const STAGES = { pending: "running", success: "installed", error: "failed" } as 
  */
 export function useUpdater(): Updater {
   const cache = useQueryClient();
-  const [bridge] = useState(updaterBridge);
+  const [host] = useState(updaterHost);
   // The channel the user chose (stored), else null: the native side then
   // derives it from the running version.
   const [chosen, setChosen] = useState<UpdateChannel | null>(() => readStoredChannel(pageStorage()));
@@ -118,7 +110,7 @@ export function useUpdater(): Updater {
 
   const version = useQuery({
     queryKey: VERSION_KEY,
-    queryFn: bridge?.version && !explicit ? async () => String(await bridge.version!()) : skipToken,
+    queryFn: host?.version && !explicit ? async () => String(await host.version!()) : skipToken,
     retry: false,
     staleTime: Infinity,
   });
@@ -126,7 +118,7 @@ export function useUpdater(): Updater {
   const argument = channelArgument(undefined, chosen ?? "stable", explicit);
   const checkQuery = useQuery({
     queryKey: checkKey(argument),
-    queryFn: bridge ? () => checkUpdate(bridge, argument) : skipToken,
+    queryFn: host ? () => checkUpdate(host, argument) : skipToken,
     // Checks run only when asked for: on entry and by the button.
     enabled: false,
     retry: false,
@@ -142,17 +134,17 @@ export function useUpdater(): Updater {
 
   const { refetch } = checkQuery;
   const check = useCallback(async () => {
-    if (!bridge) return;
+    if (!host) return;
     await refetch();
-  }, [bridge, refetch]);
+  }, [host, refetch]);
 
   // One automatic check on entering the page.
   const automaticCheckDone = useRef(false);
   useEffect(() => {
-    if (!bridge || automaticCheckDone.current) return;
+    if (!host || automaticCheckDone.current) return;
     automaticCheckDone.current = true;
     void check();
-  }, [bridge, check]);
+  }, [host, check]);
 
   const setChannel = useCallback(
     (next: UpdateChannel) => {
@@ -166,7 +158,7 @@ export function useUpdater(): Updater {
 
   const { mutateAsync } = useMutation({
     mutationKey: INSTALL_KEY,
-    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, bridge as ZfBridge, requested),
+    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, host as WindowHost, requested),
     // "已安装" stays until the program restarts.
     gcTime: Infinity,
   });
@@ -190,7 +182,7 @@ export function useUpdater(): Updater {
   const install = useCallback(
     async (requested?: UpdateChannel) => {
       // A second press cannot start another install while one runs.
-      if (!bridge || cache.isMutating({ mutationKey: INSTALL_KEY }) > 0) return;
+      if (!host || cache.isMutating({ mutationKey: INSTALL_KEY }) > 0) return;
       cache.setQueryData(PROGRESS_KEY, START);
       try {
         await mutateAsync(channelArgument(requested, channel, explicit));
@@ -198,7 +190,7 @@ export function useUpdater(): Updater {
         // The failure is shown from the mutation's state.
       }
     },
-    [bridge, cache, mutateAsync, channel, explicit],
+    [host, cache, mutateAsync, channel, explicit],
   );
 
   const checking = checkQuery.isFetching;

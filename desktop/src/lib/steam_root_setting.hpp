@@ -1,0 +1,25 @@
+#pragma once
+// The Steam folder every command reads: STEAM_ROOT when set, else the folder
+// the user chose (the settings file's steamRoot), else the discovery
+// (core/steam/root.hpp).
+#include <optional>
+#include <string>
+
+#include "core/steam/root.hpp"
+#include "core/util/command_error.hpp"
+#include "core/util/result.hpp"
+
+namespace zf {
+
+// The chosen folder from the settings file, if any.
+std::optional<std::string> chosen_steam_root();
+
+// discover_steam_root with the chosen folder.
+Expected<steam::SteamRoot, CommandError> configured_steam_root();
+
+// Accepts a folder as the user's choice only when it looks like Steam's (a
+// marker score above 0); otherwise fails with invalid_steam_root and a
+// Chinese reason.
+Expected<void, CommandError> check_chosen_steam_root(const std::string& path);
+
+}  // namespace zf

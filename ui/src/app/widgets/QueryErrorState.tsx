@@ -1,0 +1,35 @@
+import { errorCodeOf, errorTextOf } from "@/api";
+import { ErrorState } from "./ErrorState";
+
+// Failures that a retry cannot mend: asking again gives the same answer until
+// the user changes something outside the page.
+const LASTING = new Set(["steam_root_not_found"]);
+
+/** Where to point Zenfold when it finds no Steam folder. */
+export const STEAM_ROOT_HELP =
+  "把环境变量 STEAM_ROOT 设为 Steam 的安装文件夹（里面有 steamapps 文件夹），然后重启 Zenfold。" +
+  "Steam 通常装在：Windows 的 C:\\Program Files (x86)\\Steam；Linux 的 ~/.steam/steam 或 ~/.local/share/Steam。";
+
+export interface QueryErrorStateProps {
+  error: unknown;
+  onRetry: () => void;
+  /** Show the failure code (the Overview does, the other pages do not). */
+  showCode?: boolean;
+}
+
+/**
+ * A failed read: its text, how to mend it where the page knows, and "重试"
+ * unless retrying cannot change the answer.
+ */
+export function QueryErrorState({ error, onRetry, showCode = false }: QueryErrorStateProps) {
+  const code = errorCodeOf(error);
+  const detail = errorTextOf(error);
+  const help = code === "steam_root_not_found" ? STEAM_ROOT_HELP : null;
+  return (
+    <ErrorState
+      code={showCode ? code : null}
+      detail={help ? `${detail}\n\n${help}` : detail}
+      onRetry={LASTING.has(code) ? undefined : onRetry}
+    />
+  );
+}

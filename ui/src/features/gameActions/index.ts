@@ -1,0 +1,5 @@
+// What a page offers for one game of the library: play or install, favourite
+// and hide (the marks kept in the browser), with the notice after each; the
+// Library and Overview pages share it.
+export { GameActions, useGameActionRunner, useNotice } from "./GameActions";
+export { MARKS_STORAGE_KEY, mergeStoredMarks, useMarksStore } from "./marks";

@@ -1,0 +1,27 @@
+// Helpers several pages share: formats, game rules, covers, links, stored
+// form values. They may use the API (api/), never a page.
+export { coverCandidates, coverSources, CoverImage, forgetCoverFailures, placeholderGradient } from "./CoverImage";
+export { localCoverUrl } from "./localCover";
+export type { CoverImageProps } from "./CoverImage";
+export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
+export { openExternal, storeUrl } from "./links";
+export { platformLabel } from "./platformLabels";
+export { copyText } from "./clipboard";
+export { appTypeLabel, canPlay, gamesOf, installLabel, installStateOf, installStateText, isGameType, isShortcut, SHORTCUT_TYPE } from "./gameRules";
+export {
+  chineseSupportText,
+  DECK_LABELS,
+  deckLabel,
+  featuresOf,
+  genresOf,
+  hasChinese,
+  hasFacts,
+  makersOf,
+  ownedNeverInstalled,
+  releaseDateOf,
+  releaseDateText,
+  releaseYearOf,
+  reviewPercentOf,
+} from "./gameFacts";
+export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
+export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";
