@@ -1,6 +1,7 @@
 import { startTransition, useState, type ChangeEvent, type ReactNode } from "react";
 import { DECK_LABELS } from "@/shared";
 import type { DeckChoice, FactChoice, FactChoices, FactFilter, ReviewChoice } from "./factFilter";
+import { Check } from "./WallToolbar";
 
 const DECK_OPTIONS: readonly (readonly [DeckChoice, string])[] = [
   ["", "全部"],
@@ -49,12 +50,18 @@ function NameSelect({ label, value, choices, onChange }: { label: string; value:
   );
 }
 
-function Check({ checked, onChange, title, children }: { checked: boolean; onChange: (on: boolean) => void; title?: string; children: string }) {
+/** A choice among fixed words, each with its label. */
+function FixedSelect<T extends string>({ label, value, options, onChange }: { label: string; value: T; options: readonly (readonly [T, string])[]; onChange: (value: T) => void }) {
   return (
-    <label className="flex items-center gap-2 text-sm text-ink-dim" title={title}>
-      <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} className="accent-acc" />
-      {children}
-    </label>
+    <Labelled label={label}>
+      <select aria-label={label} value={value} onChange={(event) => onChange(event.target.value as T)} className={SELECT_CLASS}>
+        {options.map(([option, text]) => (
+          <option key={option} value={option}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </Labelled>
   );
 }
 
@@ -105,20 +112,7 @@ export function FactFilters({ filter, choices, onChange }: FactFiltersProps) {
       <NameSelect label="类型" value={filter.genre} choices={choices.genres} onChange={(genre) => onChange({ genre })} />
       <NameSelect label="功能" value={filter.feature} choices={choices.features} onChange={(feature) => onChange({ feature })} />
       <MakerField value={filter.maker} onCommit={(maker) => onChange({ maker })} />
-      <Labelled label="Steam Deck">
-        <select
-          aria-label="Steam Deck"
-          value={filter.deck}
-          onChange={(event) => onChange({ deck: event.target.value as DeckChoice })}
-          className={SELECT_CLASS}
-        >
-          {DECK_OPTIONS.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
-      </Labelled>
+      <FixedSelect label="Steam Deck" value={filter.deck} options={DECK_OPTIONS} onChange={(deck) => onChange({ deck })} />
       <Labelled label="发行年份">
         <select
           aria-label="发行年份"
@@ -137,20 +131,7 @@ export function FactFilters({ filter, choices, onChange }: FactFiltersProps) {
           ))}
         </select>
       </Labelled>
-      <Labelled label="好评率">
-        <select
-          aria-label="好评率"
-          value={filter.review}
-          onChange={(event) => onChange({ review: event.target.value as ReviewChoice })}
-          className={SELECT_CLASS}
-        >
-          {REVIEW_OPTIONS.map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
-      </Labelled>
+      <FixedSelect label="好评率" value={filter.review} options={REVIEW_OPTIONS} onChange={(review) => onChange({ review })} />
       <Check
         checked={filter.neverInstalled}
         onChange={(neverInstalled) => onChange({ neverInstalled })}

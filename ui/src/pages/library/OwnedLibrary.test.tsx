@@ -1,25 +1,13 @@
 import { fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { LibrarySources } from "@/api";
 import { steamGame as game } from "@/test/steamGame";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
+import { useWindowLayout } from "@/test/wallLayout";
 
-// jsdom lays nothing out; give boxes the sizes of an 800 px high window so
-// that the virtualized wall draws its first rows.
-const layoutStubs: [string, number][] = [
-  ["clientHeight", 800],
-  ["offsetHeight", 305],
-];
-beforeAll(() => {
-  for (const [name, value] of layoutStubs) {
-    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
-  }
-});
-afterAll(() => {
-  for (const [name] of layoutStubs) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
-});
+useWindowLayout();
 
 const zh = { interface: true, subtitles: false, audio: false };
 const LIBRARY = [

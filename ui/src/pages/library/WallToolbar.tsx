@@ -159,7 +159,8 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
   );
 }
 
-function Check({ checked, onChange, title, children }: { checked: boolean; onChange: (on: boolean) => void; title?: string; children: ReactNode }) {
+/** A check box with its label, as the wall's rows of filters show them. */
+export function Check({ checked, onChange, title, children }: { checked: boolean; onChange: (on: boolean) => void; title?: string; children: ReactNode }) {
   return (
     <label className="flex items-center gap-2 text-sm text-ink-dim" title={title}>
       <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} className="accent-acc" />
