@@ -41,7 +41,9 @@ const tests = [
       assert.equal(await wallCount(page), library.filter(isGame).length);
 
       const row = page.getByRole("group", { name: "按游戏信息筛选" });
-      await row.getByRole("checkbox", { name: "支持简体中文" }).check();
+      // The box follows the address, which changes a render later: click, then wait for it.
+      await row.getByRole("checkbox", { name: "支持简体中文" }).click();
+      await row.getByRole("checkbox", { name: "支持简体中文", checked: true }).waitFor();
       const chinese = library.filter((game) => isGame(game) && hasChinese(game));
       assert.ok(chinese.length > 0, "the machine has no game with Simplified Chinese");
       await page.getByTestId("wall-count").getByText(`${chinese.length} 款`).waitFor();
@@ -56,9 +58,10 @@ const tests = [
 
       // Highest reviews first among what the filters leave.
       await page.getByRole("button", { name: "按好评率" }).click();
+      await page.getByRole("button", { name: "按好评率", pressed: true }).waitFor();
       const best = Math.max(...both.map((game) => game.reviewPercent ?? -1));
-      const first = await page.locator("[data-appid]").first().getAttribute("data-appid");
-      assert.equal(both.find((game) => String(game.appid) === first)?.reviewPercent, best);
+      const bestIds = both.filter((game) => game.reviewPercent === best).map((game) => String(game.appid));
+      await page.waitForFunction((ids) => ids.includes(document.querySelector("[data-appid]")?.getAttribute("data-appid")), bestIds);
       // A reload keeps the view.
       await page.reload();
       await page.getByTestId("wall-count").getByText(`${both.length} 款`).waitFor();

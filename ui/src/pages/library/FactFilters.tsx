@@ -21,7 +21,7 @@ const REVIEW_OPTIONS: readonly (readonly [ReviewChoice, string])[] = [
 ];
 
 const SELECT_CLASS =
-  "max-w-[11rem] rounded-md border border-line bg-panel px-2 py-1 text-sm text-ink focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-acc";
+  "max-w-[9rem] rounded-md border border-line bg-panel px-2 py-1 text-sm text-ink focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-acc";
 
 function Labelled({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -91,7 +91,7 @@ function MakerField({ value, onCommit }: { value: string; onCommit: (text: strin
       autoComplete="off"
       placeholder="开发商或发行商"
       aria-label="开发商或发行商"
-      className="w-40 rounded-md border border-line bg-panel px-2 py-1 text-sm text-ink placeholder:text-ink-faint focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-acc"
+      className="w-36 rounded-md border border-line bg-panel px-2 py-1 text-sm text-ink placeholder:text-ink-faint focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-acc"
     />
   );
 }
