@@ -1,6 +1,16 @@
 import type { ReactNode } from "react";
 import type { UseQueryResult } from "@tanstack/react-query";
-import { errorCodeOf, errorHint, errorTextOf, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
+import {
+  errorCodeOf,
+  errorHint,
+  errorTextOf,
+  useCollections,
+  useCoreInfo,
+  useLibrary,
+  useLibrarySources,
+  usePageHost,
+  useSteamRoot,
+} from "@/api";
 import { gamesOf } from "@/shared";
 import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/app";
 import { LibraryInsights } from "./LibraryInsights";
@@ -71,6 +81,8 @@ function SteamRootPanel() {
 export default function OverviewPage() {
   const core = useCoreInfo();
   const library = useLibrary();
+  // With the account's licences read, the library holds every game it owns.
+  const owned = useLibrarySources().data?.licences === "read";
   const collections = useCollections();
   const platforms = useStoredPlatforms();
   const host = usePageHost();
@@ -96,7 +108,7 @@ export default function OverviewPage() {
       </header>
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         <StatCard
-          title="本机游戏"
+          title={owned ? "账号的游戏" : "本机游戏"}
           value={countValue(library, readFailed, gamesOf)}
           hint="只计游戏，不含工具、原声、软件等（与游戏库默认视图一致）"
         />
