@@ -74,10 +74,10 @@ export const commands = {
   import_platforms: command<ImportPlatformsArgs, PlatformGame[] | PlatformListing>(),
   open_external: command<{ url: string }, null>(),
   launch_game: command<LaunchRequest, LaunchAnswer>(),
-  check_update: command<UpdateChannelArgs, UpdateInfo>(),
-  install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
   settings: command<NoArgs, Settings>(),
   update_settings: command<Partial<Settings>, Settings>(),
+  check_update: command<UpdateChannelArgs, UpdateInfo>(),
+  install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
   /** Which library `library` lists: the account's licences, or this machine's games and why. */
   library_sources: command<NoArgs, LibrarySources>(),
   /** The accounts that signed in to Steam on this machine. */
