@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libexpected-dev libfmt-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  libcpp-httplib-dev libsodium-dev zlib1g-dev
+  libcpp-httplib-dev libsodium-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   minisign tinyproxy microsocks dbus-daemon
@@ -17,7 +17,7 @@ packages=(
   librsvg2-bin imagemagick icnsutils desktop-file-utils appstream
   wrk hyperfine time
   python3
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev autoconf automake libtool icu-devtools
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev autoconf automake libtool icu-devtools tcl8.6
   wine wine64 nsis
 )
 

@@ -7,11 +7,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/platforms/amazon_games.hpp"
+#include "core/platforms/battlenet_products.hpp"
 #include "core/platforms/epic_manifests.hpp"
+#include "core/platforms/gog_client_installs.hpp"
+#include "core/platforms/gog_galaxy.hpp"
 #include "core/platforms/gog_profile.hpp"
+#include "core/platforms/heroic_stores.hpp"
+#include "core/platforms/itch_caves.hpp"
+#include "core/platforms/lutris_library.hpp"
 #include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/psplus_pool.hpp"
 #include "core/platforms/xbox_catalog.hpp"
+#include "core/platforms/xbox_installs.hpp"
 #include "core/steam/appinfo.hpp"
 #include "core/store/match.hpp"
 #include "core/util/utf8.hpp"
@@ -142,7 +150,18 @@ PlatformSources PlatformSources::real() {
   sources.xbox_catalog = read_xbox_catalog;
   sources.psplus_pool = [](net::RequestDeadline until) { return fetch_psplus_pool(until); };
   sources.gog_profile = [](std::string_view user, net::RequestDeadline until) { return fetch_gog_profile(user, until); };
+  sources.local_launchers = read_local_launchers;
   return sources;
+}
+
+std::vector<SourceBatch> read_local_launchers() {
+  std::vector<SourceBatch> batches;
+  for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores, read_gog_galaxy,
+                                read_gog_client_installs, read_battlenet_products, read_amazon_games, read_xbox_installs}) {
+    SourceBatch batch = read();
+    if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
+  }
+  return batches;
 }
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }
@@ -189,6 +208,9 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   Assembly assembly;
 
   assembly.add(collect_epic_games(sources));
+  if (sources.local_launchers) {
+    for (SourceBatch& batch : sources.local_launchers()) assembly.add(std::move(batch));
+  }
   if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
   {
     const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;
@@ -207,7 +229,9 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   for (SourceBatch& batch : imported_batches(imported)) assembly.add(std::move(batch));
 
   PlatformCollection& result = assembly.result();
-  const steam::SharedAppInfoMap app_info = steam::load_app_info(steam_root);
+  // Without a Steam folder there is no app-information cache to name a game.
+  const steam::SharedAppInfoMap app_info =
+      steam_root.empty() ? std::make_shared<const steam::AppInfoMap>() : steam::load_app_info(steam_root);
 
   merge_repeated_keys(result.games);
   for (PlatformGame& game : result.games) {

@@ -1,6 +1,6 @@
 #pragma once
-// The platform assembly: asks every source in a fixed order (Epic, Xbox,
-// PlayStation Plus, GOG, imported entries), marks each record against the
+// The platform assembly: asks every source in a fixed order (Epic, the other
+// local launchers, Xbox, PlayStation Plus, GOG, imported entries), marks each record against the
 // Steam library, fills empty titles from Steam data and sorts the result.
 #include <chrono>
 #include <filesystem>
@@ -32,6 +32,10 @@ struct PlatformSources {
   std::function<SourceBatch(const std::filesystem::path&)> xbox_catalog;
   std::function<SourceBatch(net::RequestDeadline)> psplus_pool;
   std::function<SourceBatch(std::string_view, net::RequestDeadline)> gog_profile;
+  // The other launchers of this computer (Lutris, itch, Heroic's GOG and
+  // Amazon stores, GOG Galaxy, Battle.net, Amazon Games, the Xbox app's
+  // installs), one batch each.
+  std::function<std::vector<SourceBatch>()> local_launchers;
 
   static PlatformSources real();
 };
@@ -46,7 +50,8 @@ struct PlatformCollection {
 // Xbox catalogue only with an assets folder. The PlayStation Plus and GOG
 // sources run at the same time, both within kNetworkSourcesBudget; their
 // records and notes keep the fixed order. Names for empty titles come from
-// the library match, else from the app-information cache of `steam_root`.
+// the library match, else from the app-information cache of `steam_root`
+// (none when it is empty: no Steam on this computer).
 PlatformCollection collect_platform_games(const std::filesystem::path& steam_root,
                                           const std::optional<std::filesystem::path>& assets_dir,
                                           const std::optional<std::string>& gog_username,
@@ -58,6 +63,10 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
 // by Legendary's and Heroic's metadata, one record per media key. Reads only
 // local files.
 SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources::real());
+
+// Every local launcher source but Epic's, in a fixed order, batches without
+// records or note left out. Reads only local files.
+std::vector<SourceBatch> read_local_launchers();
 
 // The notes (their texts) joined by " + ".
 std::string join_notes(const std::vector<std::string>& notes);

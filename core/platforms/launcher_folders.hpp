@@ -5,6 +5,7 @@
 // valid Unicode and not blank.
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace zf::platforms {
 
@@ -16,5 +17,30 @@ std::optional<std::filesystem::path> legendary_home_dir();
 // The folder holding Heroic's own configuration folder "heroic":
 // XDG_CONFIG_HOME, else HOME/.config on Linux; APPDATA on Windows.
 std::optional<std::filesystem::path> heroic_config_home();
+
+// The folders where a launcher may keep its data on this system, in the
+// order they are read: the native install first, then Flatpak's sandbox
+// (none of these exist on Windows unless noted). Only folders whose variables
+// are set are listed; whether they exist is the reader's question.
+//
+// Lutris: XDG_DATA_HOME (else HOME/.local/share) + "lutris", then
+// HOME/.var/app/net.lutris.Lutris/data/lutris. None on Windows.
+std::vector<std::filesystem::path> lutris_data_dirs();
+// The itch app: XDG_CONFIG_HOME (else HOME/.config) + "itch", then
+// HOME/.var/app/io.itch.itch/config/itch; APPDATA/itch on Windows.
+std::vector<std::filesystem::path> itch_config_dirs();
+// Heroic: heroic_config_home() + "heroic", then
+// HOME/.var/app/com.heroicgameslauncher.hgl/config/heroic (Linux only).
+std::vector<std::filesystem::path> heroic_config_dirs();
+// The machine-wide program data folder (ProgramData) on Windows, where GOG
+// Galaxy and Battle.net keep their records; none elsewhere.
+std::optional<std::filesystem::path> program_data_dir();
+// The user's local application data folder (LOCALAPPDATA) on Windows, where
+// Amazon Games keeps its records; none elsewhere.
+std::optional<std::filesystem::path> local_app_data_dir();
+
+// The roots of this computer's drives ("C:\\", "D:\\", ...) where the Xbox
+// app may keep a ".GamingRoot" file; none on Linux.
+std::vector<std::filesystem::path> xbox_drive_roots();
 
 }  // namespace zf::platforms

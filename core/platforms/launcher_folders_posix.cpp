@@ -16,4 +16,51 @@ std::optional<std::filesystem::path> heroic_config_home() {
   return std::nullopt;
 }
 
+namespace {
+
+std::optional<std::filesystem::path> flatpak_dir(const char* app, const char* kind, const char* name) {
+  auto home = env_var_nonblank("HOME");
+  if (!home) return std::nullopt;
+  return path_from_utf8(*home) / ".var" / "app" / app / kind / name;
+}
+
+// XDG_<kind>_HOME, else HOME/<fallback>.
+std::optional<std::filesystem::path> xdg_dir(const char* variable, const char* fallback) {
+  if (auto xdg = env_var_nonblank(variable)) return path_from_utf8(*xdg);
+  if (auto home = env_var_nonblank("HOME")) return path_from_utf8(*home) / fallback;
+  return std::nullopt;
+}
+
+std::vector<std::filesystem::path> listed(std::initializer_list<std::optional<std::filesystem::path>> folders) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& folder : folders) {
+    if (folder) out.push_back(*folder);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> lutris_data_dirs() {
+  auto data = xdg_dir("XDG_DATA_HOME", ".local/share");
+  return listed({data ? std::optional(*data / "lutris") : std::nullopt, flatpak_dir("net.lutris.Lutris", "data", "lutris")});
+}
+
+std::vector<std::filesystem::path> itch_config_dirs() {
+  auto config = xdg_dir("XDG_CONFIG_HOME", ".config");
+  return listed({config ? std::optional(*config / "itch") : std::nullopt, flatpak_dir("io.itch.itch", "config", "itch")});
+}
+
+std::vector<std::filesystem::path> heroic_config_dirs() {
+  auto config = heroic_config_home();
+  return listed({config ? std::optional(*config / "heroic") : std::nullopt,
+                 flatpak_dir("com.heroicgameslauncher.hgl", "config", "heroic")});
+}
+
+std::optional<std::filesystem::path> program_data_dir() { return std::nullopt; }
+
+std::optional<std::filesystem::path> local_app_data_dir() { return std::nullopt; }
+
+std::vector<std::filesystem::path> xbox_drive_roots() { return {}; }
+
 }  // namespace zf::platforms

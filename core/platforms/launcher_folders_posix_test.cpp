@@ -27,5 +27,24 @@ TEST(LauncherFolders, LegendaryHomeIsOnlyHome) {
   EXPECT_EQ(legendary_home_dir(), std::nullopt);
 }
 
+TEST(LauncherFolders, NativeThenFlatpakFoldersOfEachLauncher) {
+  using Paths = std::vector<std::filesystem::path>;
+  ScopedEnv home("HOME", "/h");
+  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+  ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv program_data("ProgramData", "/p");
+  EXPECT_EQ(lutris_data_dirs(), (Paths{"/h/.local/share/lutris", "/h/.var/app/net.lutris.Lutris/data/lutris"}));
+  EXPECT_EQ(itch_config_dirs(), (Paths{"/h/.config/itch", "/h/.var/app/io.itch.itch/config/itch"}));
+  EXPECT_EQ(heroic_config_dirs(), (Paths{"/h/.config/heroic", "/h/.var/app/com.heroicgameslauncher.hgl/config/heroic"}));
+  EXPECT_EQ(program_data_dir(), std::nullopt);
+  EXPECT_EQ(local_app_data_dir(), std::nullopt);
+  ScopedEnv own_data("XDG_DATA_HOME", "/d");
+  ScopedEnv own_config("XDG_CONFIG_HOME", "/c");
+  EXPECT_EQ(lutris_data_dirs().front(), std::filesystem::path("/d/lutris"));
+  EXPECT_EQ(itch_config_dirs().front(), std::filesystem::path("/c/itch"));
+  ScopedEnv no_home("HOME", std::nullopt);
+  EXPECT_EQ(lutris_data_dirs(), Paths{"/d/lutris"});
+}
+
 }  // namespace
 }  // namespace zf::platforms

@@ -33,5 +33,19 @@ TEST(LauncherFolders, LegendaryUnderHomeElseUserProfile) {
   EXPECT_EQ(legendary_config_dir(), std::nullopt);
 }
 
+TEST(LauncherFolders, WindowsLaunchersUnderTheProfileFolders) {
+  using Paths = std::vector<std::filesystem::path>;
+  ScopedEnv app_data("APPDATA", "C:/Users/张三/AppData/Roaming");
+  ScopedEnv local("LOCALAPPDATA", "C:/Users/张三/AppData/Local");
+  ScopedEnv program_data("ProgramData", "C:/ProgramData");
+  EXPECT_EQ(lutris_data_dirs(), Paths{});
+  EXPECT_EQ(itch_config_dirs(), Paths{path_from_utf8("C:/Users/张三/AppData/Roaming/itch")});
+  EXPECT_EQ(heroic_config_dirs(), Paths{path_from_utf8("C:/Users/张三/AppData/Roaming/heroic")});
+  EXPECT_EQ(program_data_dir(), path_from_utf8("C:/ProgramData"));
+  EXPECT_EQ(local_app_data_dir(), path_from_utf8("C:/Users/张三/AppData/Local"));
+  ScopedEnv blank("LOCALAPPDATA", " ");
+  EXPECT_EQ(local_app_data_dir(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zf::platforms

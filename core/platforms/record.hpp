@@ -2,6 +2,7 @@
 // The record of every game that does not come from the local Steam library,
 // the entry of a library-export file, and what one source reader returns.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,15 +13,24 @@
 namespace zf::platforms {
 
 // The launcher that installed a game on this computer, and what its launch
-// address needs: the catalogue namespace and item id and the launcher's app
-// name, all as the launcher's own files give them.
-enum class Launcher { EpicLauncher, Legendary, Heroic };
+// address needs, all as the launcher's own files give them.
+enum class Launcher { EpicLauncher, Legendary, Heroic, GogGalaxy, Xbox, Battlenet, Amazon, Itch, Lutris, Ea, Ubisoft };
+
+// Which of Heroic's stores holds a Heroic install (its launch address names
+// the runner).
+enum class HeroicRunner { Legendary, Gog, Nile };
 
 struct LauncherInstall {
   Launcher launcher = Launcher::EpicLauncher;
+  // The Epic catalogue namespace and item id; for an Xbox install the
+  // package family name (namespace) and the application id (item).
   std::string catalog_namespace;  // may be empty
   std::string catalog_item;       // may be empty
-  std::string app_name;           // never empty
+  // The launcher's own id of the game: the Epic app name, the GOG product
+  // id, the Battle.net product code, the Amazon product id, the itch cave
+  // id, the Lutris game id, the EA offer ids, the Ubisoft install id.
+  std::string app_name;  // never empty
+  HeroicRunner runner = HeroicRunner::Legendary;
 
   bool operator==(const LauncherInstall&) const = default;
 };
@@ -44,6 +54,12 @@ struct PlatformGame {
   std::string second_title;
   // Set only by the local launcher readers, for a game installed here.
   std::optional<LauncherInstall> install;
+  // When the game last ran, as "YYYY-MM-DDTHH:MM:SSZ" (UTC), where the
+  // launcher keeps it.
+  std::optional<std::string> last_played_at;
+  // The install folder and its size in bytes as the launcher records them.
+  std::optional<std::filesystem::path> install_dir;
+  std::optional<std::uint64_t> size_on_disk;
 
   bool operator==(const PlatformGame&) const = default;
 };
@@ -89,15 +105,20 @@ std::string_view note_kind_key(NoteKind kind);
 // {"text": ..., "kind": "info" | "warning"}.
 Json to_json(const SourceNote& note);
 
-// "epic", "legendary" or "heroic".
+// The installedBy key: "epic", "legendary", "heroic", "gog", "xbox",
+// "battlenet", "amazon", "itch", "lutris", "ea" or "ubisoft".
 std::string_view launcher_key(Launcher launcher);
+
+// "legendary", "gog" or "nile", as Heroic's launch address names them.
+std::string_view heroic_runner_key(HeroicRunner runner);
 
 // "<source>|<sourceId>".
 std::string make_media_key(std::string_view source, std::string_view source_id);
 
 // The JSON object of mediaKey, source, sourceId, title, owned,
 // playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName,
-// steamMatch and installedBy (launcher_key of the install), absent values as null.
+// steamMatch, installedBy (launcher_key of the install), lastPlayedAt, installDir
+// (UTF-8) and sizeOnDisk, absent values as null.
 Json to_json(const PlatformGame& game);
 Json to_json(const std::vector<PlatformGame>& games);
 
@@ -108,6 +129,15 @@ std::string member_text(const Json& object, std::string_view key);
 
 // The member `key` of `object` when `object` is an object holding it.
 const Json* find_member(const Json& object, std::string_view key);
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a Unix time; none for 0, negative times and
+// times past the year 9999.
+std::optional<std::string> utc_text_of_unix(std::int64_t seconds);
+
+// The UTC form of a launcher's time text: "YYYY-MM-DD", a "T" or a blank,
+// "HH:MM:SS", optional fractional seconds and an optional "Z" or "+hh:mm" /
+// "-hh:mm" offset (none means UTC); none for anything else.
+std::optional<std::string> utc_text_of_timestamp(std::string_view text);
 
 // Parses JSON text without throwing; none when the text is not JSON (invalid
 // UTF-8 included).

@@ -6,6 +6,13 @@
 
 namespace zf::steam {
 
+std::optional<std::uint32_t> account_id_of(std::string_view steam_id64) {
+  const auto id = kv_parse_uint(steam_id64, UintWidth::Bits64);
+  if (!id || steam_id64.empty() || steam_id64.front() < '0' || steam_id64.front() > '9') return std::nullopt;
+  if (*id < kIndividualAccountBase || *id - kIndividualAccountBase > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(*id - kIndividualAccountBase);
+}
+
 std::vector<LoginUser> read_login_users(const std::filesystem::path& steam_root) {
   const auto users = read_kv_file(steam_root / "config" / "loginusers.vdf");
   if (!users) return {};

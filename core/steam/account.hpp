@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zf::steam {
@@ -13,6 +14,10 @@ namespace zf::steam {
 // The lowest 64-bit id of an individual account; the account id is the low
 // 32 bits of the 64-bit id.
 inline constexpr std::uint64_t kIndividualAccountBase = 76561197960265728ull;
+
+// The 32-bit account id of an individual account's SteamID64 written in
+// decimal; none for other text.
+std::optional<std::uint32_t> account_id_of(std::string_view steam_id64);
 
 struct LoginUser {
   std::uint64_t steam_id = 0;  // at least kIndividualAccountBase

@@ -77,6 +77,16 @@ TEST(PickLoginAccountFile, MissingOrBrokenFileGivesNone) {
   EXPECT_EQ(pick_login_account(dir.path()), std::nullopt);
 }
 
+TEST(AccountIdOf, IndividualAccountsOnly) {
+  EXPECT_EQ(account_id_of("76561197960265728"), 0u);
+  EXPECT_EQ(account_id_of("76561198201541659"), 76561198201541659ull - kBase);
+  EXPECT_EQ(account_id_of(std::to_string(kBase + 0xFFFFFFFFull)), 0xFFFFFFFFu);
+  for (const char* text : {"", "12345", "76561197960265727", "+76561197960265729", " 76561197960265729",
+                           "76561202255233024", "7656119796026572x"}) {
+    EXPECT_EQ(account_id_of(text), std::nullopt) << text;
+  }
+}
+
 TEST(ReadLoginUsers, NamesAndMarksOfTheRealFile) {
   zf::testing::TempDir dir;
   zf::testing::write_file(dir / "config" / "loginusers.vdf", read_library_testdata("loginusers_four_accounts.vdf"));

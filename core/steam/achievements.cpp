@@ -218,8 +218,8 @@ std::uint32_t apply_achievement_progress(std::vector<AchievementItem>& items, co
   return unlocked;
 }
 
-AchievementSources::AchievementSources(std::filesystem::path steam_root)
-    : root_(std::move(steam_root)), stats_(root_ / "appcache" / "stats") {
+AchievementSources::AchievementSources(std::filesystem::path steam_root, std::optional<std::uint32_t> chosen)
+    : root_(std::move(steam_root)), stats_(root_ / "appcache" / "stats"), chosen_(chosen) {
   std::error_code error;
   std::filesystem::directory_iterator entries(root_ / "userdata", error);
   if (error) return;
@@ -239,6 +239,7 @@ std::filesystem::path AchievementSources::progress_path(std::uint32_t account, s
 }
 
 std::optional<std::uint32_t> AchievementSources::progress_account(std::uint32_t appid) const {
+  if (chosen_) return chosen_;
   std::optional<std::uint32_t> best;
   std::filesystem::file_time_type best_time;
   for (const auto account : accounts_) {
@@ -291,8 +292,8 @@ Expected<AchievementReport, CommandError> read_achievements(const AchievementSou
 }
 
 Expected<AchievementReport, CommandError> read_achievements(const std::filesystem::path& steam_root,
-                                                            std::uint32_t appid) {
-  return read_achievements(AchievementSources(steam_root), appid);
+                                                            std::uint32_t appid, std::optional<std::uint32_t> account) {
+  return read_achievements(AchievementSources(steam_root, account), appid);
 }
 
 Json to_json(const AchievementItem& item) {

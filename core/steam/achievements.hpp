@@ -77,15 +77,17 @@ std::uint32_t apply_achievement_progress(std::vector<AchievementItem>& items, co
 // them again for each; the login account is looked up once, when needed.
 class AchievementSources {
  public:
-  explicit AchievementSources(std::filesystem::path steam_root);
+  // With `chosen`, that account's progress is read for every game.
+  explicit AchievementSources(std::filesystem::path steam_root, std::optional<std::uint32_t> chosen = std::nullopt);
 
   std::filesystem::path schema_path(std::uint32_t appid) const;
   std::filesystem::path progress_path(std::uint32_t account, std::uint32_t appid) const;
   const std::filesystem::path& stats_folder() const { return stats_; }
 
-  // The account whose progress file for `appid` was written last (the first
-  // in listing order on ties); the login account when no numbered userdata
-  // folder has one; none when there is no account at all.
+  // The chosen account when there is one; else the account whose progress
+  // file for `appid` was written last (the first in listing order on ties);
+  // the login account when no numbered userdata folder has one; none when
+  // there is no account at all.
   std::optional<std::uint32_t> progress_account(std::uint32_t appid) const;
 
  private:
@@ -93,6 +95,7 @@ class AchievementSources {
   std::filesystem::path stats_;
   std::vector<std::uint32_t> accounts_;  // in listing order
   mutable std::optional<std::optional<std::uint32_t>> login_account_;
+  std::optional<std::uint32_t> chosen_;
 };
 
 // The report for `appid` from `sources`; the same rules as below.
@@ -103,7 +106,8 @@ Expected<AchievementReport, CommandError> read_achievements(const AchievementSou
 // structure cannot be read ("parse_failed"); everything else missing becomes
 // the report's note.
 Expected<AchievementReport, CommandError> read_achievements(const std::filesystem::path& steam_root,
-                                                            std::uint32_t appid);
+                                                            std::uint32_t appid,
+                                                            std::optional<std::uint32_t> account = std::nullopt);
 
 Json to_json(const AchievementItem& item);
 Json to_json(const AchievementReport& report);

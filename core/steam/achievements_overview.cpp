@@ -254,8 +254,9 @@ std::optional<std::uint32_t> schema_file_appid(std::string_view file_name) {
   return appid;
 }
 
-AchievementOverview read_achievement_overview(const std::filesystem::path& steam_root) {
-  const AchievementSources sources(steam_root);
+AchievementOverview read_achievement_overview(const std::filesystem::path& steam_root,
+                                              std::optional<std::uint32_t> account) {
+  const AchievementSources sources(steam_root, account);
   std::vector<std::uint32_t> appids;
   std::error_code error;
   std::filesystem::directory_iterator entries(sources.stats_folder(), error);

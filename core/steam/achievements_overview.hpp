@@ -37,8 +37,9 @@ std::optional<std::uint32_t> schema_file_appid(std::string_view file_name);
 // Every game with a definition file in the stats folder of `steam_root`. A
 // definition file that is empty, over the size limit or of an unreadable
 // structure counts as unreadable and leaves its game out. A missing stats
-// folder gives no games.
-AchievementOverview read_achievement_overview(const std::filesystem::path& steam_root);
+// folder gives no games. With `account`, that account's progress is read.
+AchievementOverview read_achievement_overview(const std::filesystem::path& steam_root,
+                                              std::optional<std::uint32_t> account = std::nullopt);
 
 // {"apps": [{"appid", "total", "unlocked", "locked", "unknown", "lastUnlockAt"}...], "unreadable": n}
 std::string achievement_overview_json_text(const AchievementOverview& overview);

@@ -14,15 +14,16 @@ namespace zf::steam {
 AppInfoMap parse_app_info(std::string_view bytes) {
   using namespace appinfo_detail;
   AppInfoMap map;
-  const auto table_offset = key_table_offset(bytes, bytes.size());
-  if (!table_offset) return map;
-  const auto keys = read_key_table(bytes.substr(*table_offset));
+  const auto layout = app_info_layout(bytes, bytes.size());
+  if (!layout) return map;
+  const auto keys = layout->has_key_table() ? read_key_table(bytes.substr(layout->records_end))
+                                            : std::optional<KeyIndices>(inline_key_indices(layout->magic));
   if (!keys) return map;
-  reserve_for_records(map, *table_offset);
+  reserve_for_records(map, layout->records_end - layout->records_begin);
   // Every record ends before the key table, so the bytes after the header
   // hold them all; each is read as it is framed.
-  RecordFramer framer(*table_offset);
-  framer.frame(bytes.substr(framer.next_offset()), &*keys, &map);
+  RecordFramer framer(layout->records_begin, layout->records_end, keys->record_fixed);
+  framer.frame(bytes.substr(framer.next_offset(), layout->records_end - framer.next_offset()), &*keys, &map);
   map.shrink_to_fit();
   return map;
 }

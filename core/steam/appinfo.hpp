@@ -1,13 +1,18 @@
 #pragma once
 // The binary app-information cache the Steam client keeps in
-// "appcache/appinfo.vdf" (the layout with a key string table). From every app
-// record this reader takes three texts of the "common" section: the name, the
-// Simplified-Chinese name and the app type.
+// "appcache/appinfo.vdf", in its three layouts of one KeyValues tree per app:
+// 0x27 (since 2017), 0x28 (2022, a SHA-1 of the tree per record) and 0x29
+// (2024, keys as indices into a string table at the end). The older sectioned
+// layouts are not read. From every app's "common" section this reader takes
+// the name, the Simplified-Chinese name and the app type, and the facts the
+// store shows: genres, features, developers and publishers, release date,
+// review percentage, Steam Deck state and Simplified-Chinese support.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,20 +21,72 @@
 namespace zf::steam {
 
 inline constexpr std::uint32_t kAppInfoMagic = 0x07564429;
+inline constexpr std::uint32_t kAppInfoMagic28 = 0x07564428;
+inline constexpr std::uint32_t kAppInfoMagic27 = 0x07564427;
+
+// Simplified-Chinese support, as bits of AppFacts::chinese.
+inline constexpr std::uint8_t kChineseInterface = 1;
+inline constexpr std::uint8_t kChineseAudio = 2;
+inline constexpr std::uint8_t kChineseSubtitles = 4;
+// The app lists its languages at all (without it, support is unknown).
+inline constexpr std::uint8_t kLanguagesListed = 8;
+
+// What the store says of an app, as views into the map that holds them.
+struct AppFactsView {
+  std::span<const std::uint16_t> genres;    // genre ids, in the file's order
+  std::span<const std::uint16_t> features;  // category ids, in the file's order
+  std::span<const std::string_view> developers;  // valid UTF-8
+  std::span<const std::string_view> publishers;  // valid UTF-8
+  std::uint32_t steam_release_date = 0;     // seconds since 1970; 0 when absent
+  std::uint32_t original_release_date = 0;  // the same
+  std::optional<std::uint8_t> review_percent;  // none when absent or the review score is 0
+  std::uint8_t deck = 0;     // 0 unknown, 1 unsupported, 2 playable, 3 verified
+  std::uint8_t chinese = 0;  // kChinese* and kLanguagesListed bits
+};
 
 struct AppInfoEntry {
   std::optional<std::string> name;
   std::optional<std::string> name_zh;
   std::optional<std::string> app_type;
+  std::vector<std::uint16_t> genres = {};
+  std::vector<std::uint16_t> features = {};
+  std::vector<std::string> developers = {};
+  std::vector<std::string> publishers = {};
+  std::uint32_t steam_release_date = 0;
+  std::uint32_t original_release_date = 0;
+  std::optional<std::uint8_t> review_percent = std::nullopt;
+  std::uint8_t deck = 0;
+  std::uint8_t chinese = 0;
   bool operator==(const AppInfoEntry&) const = default;
 };
 
-// One app's texts as views into the map that holds them.
+// One app's texts and facts as views into the map that holds them.
 struct AppInfoView {
   std::optional<std::string_view> name;
   std::optional<std::string_view> name_zh;
   std::optional<std::string_view> app_type;
+  std::span<const std::uint16_t> genres;
+  std::span<const std::uint16_t> features;
+  // The names joined by NUL characters; empty when there are none.
+  std::string_view developers;
+  std::string_view publishers;
+  std::uint32_t steam_release_date = 0;
+  std::uint32_t original_release_date = 0;
+  std::optional<std::uint8_t> review_percent;
+  std::uint8_t deck = 0;
+  std::uint8_t chinese = 0;
 };
+
+// Calls `each` with every name of a NUL-joined list.
+template <class Each>
+void for_each_joined(std::string_view joined, Each&& each) {
+  while (!joined.empty()) {
+    const std::size_t stop = joined.find('\0');
+    each(joined.substr(0, stop));
+    if (stop == std::string_view::npos) break;
+    joined.remove_prefix(stop + 1);
+  }
+}
 
 // The texts of every app, by app id. Caches of big machines hold 150,000 apps
 // and live as long as the process, so the map is compact: one row per app,
@@ -37,9 +94,9 @@ struct AppInfoView {
 class AppInfoMap {
  public:
   void reserve(std::size_t apps, std::size_t text_bytes);
-  // Gives `appid` these texts (valid UTF-8), replacing what it had.
+  // Gives `appid` these texts (valid UTF-8) and facts, replacing what it had.
   void assign(std::uint32_t appid, std::optional<std::string_view> name, std::optional<std::string_view> name_zh,
-              std::optional<std::string_view> app_type);
+              std::optional<std::string_view> app_type, const AppFactsView& facts = {});
   // Gives back the room reserved beyond what was filled, where that is more
   // than an eighth of it.
   void shrink_to_fit();
@@ -88,10 +145,21 @@ class AppInfoMap {
   struct Row {
     std::uint32_t appid = 0;
     Text name, name_zh, app_type;
+    Text developers, publishers;  // NUL-joined
+    std::uint32_t ids = 0;        // the first genre id in ids_; the features follow
+    std::uint32_t steam_release_date = 0;
+    std::uint32_t original_release_date = 0;
+    std::uint8_t genre_count = 0;
+    std::uint8_t feature_count = 0;
+    std::uint8_t review_percent = kNoReview;
+    std::uint8_t deck = 0;
+    std::uint8_t chinese = 0;
   };
+  static constexpr std::uint8_t kNoReview = 0xFF;
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
   Text keep(std::optional<std::string_view> text);
+  Text keep_joined(std::span<const std::string_view> names);
   std::optional<std::string_view> view(Text text) const;
   AppInfoView view(const Row& row) const;
   std::size_t slot_of(std::uint32_t appid) const;
@@ -100,6 +168,7 @@ class AppInfoMap {
   std::vector<Row> rows_;
   std::vector<std::uint32_t> slots_;  // row index + 1; 0 is an empty slot
   std::string texts_;
+  std::vector<std::uint16_t> ids_;  // genre and feature ids of every row
 };
 
 // The process cache hands out one immutable map; holders keep it alive even

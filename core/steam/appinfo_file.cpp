@@ -91,8 +91,11 @@ struct Window {
 // Reads the windows of records in file order.
 class WindowReader {
  public:
-  WindowReader(const AppInfoFile& file, std::uint64_t table_offset, std::size_t window_bytes)
-      : file_(file), table_offset_(table_offset), window_bytes_(window_bytes), framer_(table_offset) {}
+  WindowReader(const AppInfoFile& file, const AppInfoLayout& layout, const KeyIndices& keys, std::size_t window_bytes)
+      : file_(file),
+        table_offset_(layout.records_end),
+        window_bytes_(window_bytes),
+        framer_(layout.records_begin, layout.records_end, keys.record_fixed) {}
 
   // Fills `window` with the next whole records. False once the records have
   // ended, the file ended early, or reading failed (then failed() is true).
@@ -210,23 +213,29 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
   const AppInfoFile file(path);
   const std::uint64_t size = file.size();
   char header[kHeaderSize];
-  if (size < kHeaderSize || file.read_at(0, header, kHeaderSize) != kHeaderSize) return {};
-  const auto table_offset = key_table_offset(std::string_view(header, kHeaderSize), size);
-  if (!table_offset) return {};
+  const auto header_read = size >= 8 ? file.read_at(0, header, kHeaderSize) : std::nullopt;
+  if (!header_read) return {};
+  const auto layout = app_info_layout(std::string_view(header, *header_read), size);
+  if (!layout) return {};
 
-  Window table;
-  const auto table_length = static_cast<std::size_t>(size - *table_offset);
-  char* table_bytes = table.reserve(table_length);
-  const auto table_read = table_bytes ? file.read_at(*table_offset, table_bytes, table_length) : std::nullopt;
-  if (!table_read) return {};
-  const auto keys = read_key_table(std::string_view(table_bytes, *table_read));
+  std::optional<KeyIndices> keys;
+  if (layout->has_key_table()) {
+    Window table;
+    const auto table_length = static_cast<std::size_t>(size - layout->records_end);
+    char* table_bytes = table.reserve(table_length);
+    const auto table_read = table_bytes ? file.read_at(layout->records_end, table_bytes, table_length) : std::nullopt;
+    if (!table_read) return {};
+    keys = read_key_table(std::string_view(table_bytes, *table_read));
+  } else {
+    keys = inline_key_indices(layout->magic);
+  }
   if (!keys) return {};
 
   AppInfoMap map;
-  reserve_for_records(map, *table_offset);
-  WindowReader reader(file, *table_offset, window_bytes);
+  reserve_for_records(map, layout->records_end - layout->records_begin);
+  WindowReader reader(file, *layout, *keys, window_bytes);
   // Records that fit one window are not worth a thread.
-  const bool one_window = *table_offset - kHeaderSize <= window_bytes;
+  const bool one_window = layout->records_end - layout->records_begin <= window_bytes;
   if (one_window || !walk_alongside_reading(reader, *keys, map)) {
     Window window;
     while (reader.next(window)) read_records(window.view(), *keys, map);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/steam/appinfo.hpp"
@@ -41,12 +42,27 @@ AppInfoMap::Text AppInfoMap::keep(std::optional<std::string_view> text) {
   return kept;
 }
 
+AppInfoMap::Text AppInfoMap::keep_joined(std::span<const std::string_view> names) {
+  if (names.empty()) return Text{};
+  std::size_t length = names.size() - 1;
+  for (const auto name : names) length += name.size();
+  if (texts_.size() + length >= kAbsent) return Text{};
+  const Text kept{static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(length)};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) texts_ += '\0';
+    texts_.append(names[i]);
+  }
+  return kept;
+}
+
 void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> name,
-                        std::optional<std::string_view> name_zh, std::optional<std::string_view> app_type) {
+                        std::optional<std::string_view> name_zh, std::optional<std::string_view> app_type,
+                        const AppFactsView& facts) {
   if ((rows_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
   const std::size_t slot = slot_of(appid);
   if (slots_[slot] == 0) {
-    rows_.push_back(Row{appid, {}, {}, {}});
+    rows_.push_back(Row{});
+    rows_.back().appid = appid;
     slots_[slot] = static_cast<std::uint32_t>(rows_.size());
   }
   // A replaced entry's old texts stay unused in the buffer; replacing is rare.
@@ -54,6 +70,20 @@ void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> nam
   row.name = keep(name);
   row.name_zh = keep(name_zh);
   row.app_type = keep(app_type);
+  row.developers = keep_joined(facts.developers);
+  row.publishers = keep_joined(facts.publishers);
+  const std::size_t genres = std::min<std::size_t>(facts.genres.size(), 255);
+  const std::size_t features = std::min<std::size_t>(facts.features.size(), 255);
+  row.ids = static_cast<std::uint32_t>(ids_.size());
+  row.genre_count = static_cast<std::uint8_t>(genres);
+  row.feature_count = static_cast<std::uint8_t>(features);
+  ids_.insert(ids_.end(), facts.genres.begin(), facts.genres.begin() + static_cast<std::ptrdiff_t>(genres));
+  ids_.insert(ids_.end(), facts.features.begin(), facts.features.begin() + static_cast<std::ptrdiff_t>(features));
+  row.steam_release_date = facts.steam_release_date;
+  row.original_release_date = facts.original_release_date;
+  row.review_percent = facts.review_percent ? std::min<std::uint8_t>(*facts.review_percent, 100) : kNoReview;
+  row.deck = facts.deck;
+  row.chinese = facts.chinese;
 }
 
 namespace {
@@ -70,6 +100,7 @@ void shrink_if_worth_it(Array& array) {
 void AppInfoMap::shrink_to_fit() {
   shrink_if_worth_it(rows_);
   shrink_if_worth_it(texts_);
+  shrink_if_worth_it(ids_);
 }
 
 std::optional<std::string_view> AppInfoMap::view(Text text) const {
@@ -78,7 +109,18 @@ std::optional<std::string_view> AppInfoMap::view(Text text) const {
 }
 
 AppInfoView AppInfoMap::view(const Row& row) const {
-  return AppInfoView{view(row.name), view(row.name_zh), view(row.app_type)};
+  AppInfoView out{view(row.name), view(row.name_zh), view(row.app_type)};
+  const std::span<const std::uint16_t> ids(ids_);
+  out.genres = ids.subspan(row.ids, row.genre_count);
+  out.features = ids.subspan(row.ids + row.genre_count, row.feature_count);
+  out.developers = view(row.developers).value_or(std::string_view());
+  out.publishers = view(row.publishers).value_or(std::string_view());
+  out.steam_release_date = row.steam_release_date;
+  out.original_release_date = row.original_release_date;
+  if (row.review_percent != kNoReview) out.review_percent = row.review_percent;
+  out.deck = row.deck;
+  out.chinese = row.chinese;
+  return out;
 }
 
 std::optional<AppInfoView> AppInfoMap::find(std::uint32_t appid) const {
@@ -94,8 +136,24 @@ std::optional<std::string> copy_of(std::optional<std::string_view> text) {
   return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
+std::vector<std::string> names_of(std::string_view joined) {
+  std::vector<std::string> names;
+  for_each_joined(joined, [&](std::string_view name) { names.emplace_back(name); });
+  return names;
+}
+
 AppInfoEntry entry_of(const AppInfoView& view) {
-  return AppInfoEntry{copy_of(view.name), copy_of(view.name_zh), copy_of(view.app_type)};
+  AppInfoEntry entry{copy_of(view.name), copy_of(view.name_zh), copy_of(view.app_type)};
+  entry.genres.assign(view.genres.begin(), view.genres.end());
+  entry.features.assign(view.features.begin(), view.features.end());
+  entry.developers = names_of(view.developers);
+  entry.publishers = names_of(view.publishers);
+  entry.steam_release_date = view.steam_release_date;
+  entry.original_release_date = view.original_release_date;
+  entry.review_percent = view.review_percent;
+  entry.deck = view.deck;
+  entry.chinese = view.chinese;
+  return entry;
 }
 
 }  // namespace
@@ -116,8 +174,7 @@ bool operator==(const AppInfoMap& a, const AppInfoMap& b) {
   for (const auto& row : a.rows_) {
     const auto other = b.find(row.appid);
     if (!other) return false;
-    const AppInfoView mine = a.view(row);
-    if (mine.name != other->name || mine.name_zh != other->name_zh || mine.app_type != other->app_type) return false;
+    if (entry_of(a.view(row)) != entry_of(*other)) return false;
   }
   return true;
 }

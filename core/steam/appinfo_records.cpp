@@ -1,6 +1,8 @@
 #include "core/steam/appinfo_records.hpp"
 
+#include <array>
 #include <bit>
+#include <span>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -80,7 +82,22 @@ std::optional<std::string_view> valid_text(const std::optional<std::string_view>
   return scratch;
 }
 
-// Texts seen in one record, still pointing into the window.
+// Bounds of the lists kept per app; real apps have a few of each.
+constexpr std::size_t kMaxGenres = 16;
+constexpr std::size_t kMaxFeatures = 64;
+constexpr std::size_t kMaxCompanies = 16;
+
+template <class T, std::size_t N>
+struct SmallList {
+  std::array<T, N> items{};
+  std::size_t size = 0;
+  void push(const T& item) {
+    if (size < N) items[size++] = item;
+  }
+  std::span<const T> view() const { return std::span<const T>(items.data(), size); }
+};
+
+// Texts and facts seen in one record, the texts still pointing into the window.
 struct RecordTexts {
   bool has_common = false;
   std::optional<std::string_view> name;
@@ -89,7 +106,38 @@ struct RecordTexts {
   std::optional<std::string_view> sc_schinese;
   std::optional<std::string_view> localized_schinese;
   std::optional<std::string_view> localized_sc_schinese;
+  SmallList<std::uint16_t, kMaxGenres> genres;
+  SmallList<std::uint16_t, kMaxFeatures> features;
+  SmallList<std::string_view, kMaxCompanies> developers;
+  SmallList<std::string_view, kMaxCompanies> publishers;
+  std::optional<std::uint32_t> steam_release_date;
+  std::optional<std::uint32_t> original_release_date;
+  std::optional<std::uint32_t> review_score;
+  std::optional<std::uint32_t> review_percentage;
+  std::uint8_t deck = 0;
+  std::uint8_t chinese = 0;
 };
+
+// A decimal number of at most 32 bits; none for anything else.
+std::optional<std::uint32_t> decimal(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+bool is_true(std::string_view text) { return text == "1" || text == "true"; }
+
+std::string_view trim_ascii_space(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 // Entry types of binary KeyValues.
 enum : Byte {
@@ -108,8 +156,49 @@ enum : Byte {
   kInt64 = 10,
 };
 
+// The keys the reader looks for, in the order of their numbers in the layouts
+// with keys written out; "category_<id>" keys follow as kWantedKeys + id.
+constexpr std::string_view kWantedKeys[] = {
+    "common",    "name",      "type",       "schinese",           "sc_schinese",           "name_localized",
+    "associations", "genres", "category",   "supported_languages", "supported",            "full_audio",
+    "subtitles", "steam_release_date", "original_release_date", "review_score", "review_percentage",
+    "steam_deck_compatibility"};
+constexpr std::uint32_t kWantedCount = std::size(kWantedKeys);
+constexpr std::uint32_t kInlineFeatureLimit = 4096;
+constexpr std::uint32_t kOtherKey = 0xFFFFFFFFu;
+
+// The feature id of a key "category_<id>" (1 to 65535); 0 for other keys.
+std::uint16_t feature_of_key_text(std::string_view text) {
+  constexpr std::string_view kPrefix = "category_";
+  if (!text.starts_with(kPrefix)) return 0;
+  const auto id = decimal(text.substr(kPrefix.size()));
+  return id && *id <= UINT16_MAX ? static_cast<std::uint16_t>(*id) : 0;
+}
+
+std::uint32_t inline_key_number(std::string_view text) {
+  for (std::uint32_t i = 0; i < kWantedCount; ++i) {
+    if (text == kWantedKeys[i]) return i;
+  }
+  const std::uint16_t feature = feature_of_key_text(text);
+  return feature != 0 && feature < kInlineFeatureLimit ? kWantedCount + feature : kOtherKey;
+}
+
+// The slot of KeyIndices for the n-th wanted key.
+std::uint64_t& wanted_slot(KeyIndices& keys, std::uint32_t n) {
+  std::uint64_t* const slots[] = {&keys.common, &keys.name, &keys.type, &keys.schinese, &keys.sc_schinese,
+                                  &keys.name_localized, &keys.associations, &keys.genres, &keys.category,
+                                  &keys.supported_languages, &keys.supported, &keys.full_audio, &keys.subtitles,
+                                  &keys.steam_release_date, &keys.original_release_date, &keys.review_score,
+                                  &keys.review_percentage, &keys.steam_deck_compatibility};
+  static_assert(std::size(slots) == kWantedCount);
+  return *slots[n];
+}
+
 // Walks the binary KeyValues of one record. Every read is checked against
 // `end_`, the end of the record: a walk that would leave the record fails.
+// Keys are table indices, or with kInlineKeys NUL-terminated texts given the
+// numbers of inline_key_indices.
+template <bool kInlineKeys>
 class RecordWalker {
  public:
   RecordWalker(const Byte* begin, const Byte* end, const KeyIndices& keys) : at_(begin), end_(end), keys_(keys) {}
@@ -134,10 +223,153 @@ class RecordWalker {
 
  private:
   bool read_key(std::uint32_t& key) {
-    if (end_ - at_ < 4) return false;
-    key = load_u32(at_);
-    at_ += 4;
+    if constexpr (kInlineKeys) {
+      std::string_view text;
+      if (!read_string(text)) return false;
+      key = inline_key_number(text);
+      return true;
+    } else {
+      if (end_ - at_ < 4) return false;
+      key = load_u32(at_);
+      at_ += 4;
+      return true;
+    }
+  }
+
+  std::uint16_t feature_of(std::uint32_t key) const {
+    return key < keys_.feature_of_key.size() ? keys_.feature_of_key[key] : 0;
+  }
+
+  // The number an entry of type `type` holds: a decimal text or a 32-bit
+  // integer. False when the value cannot be read; `number` is none for other
+  // types (skipped) and texts that are not numbers.
+  bool read_number(Byte type, std::optional<std::uint32_t>& number) {
+    number.reset();
+    if (type == kString) {
+      std::string_view text;
+      if (!read_string(text)) return false;
+      number = decimal(text);
+      return true;
+    }
+    if (type == kInt32) {
+      if (end_ - at_ < 4) return false;
+      number = load_u32(at_);
+      at_ += 4;
+      return true;
+    }
+    return skip_value(type);
+  }
+
+  // A flag: a text "1" or "true", or a nonzero integer.
+  bool read_flag(Byte type, bool& flag) {
+    if (type == kString) {
+      std::string_view text;
+      if (!read_string(text)) return false;
+      flag = is_true(text);
+      return true;
+    }
+    std::optional<std::uint32_t> number;
+    if (!read_number(type, number)) return false;
+    flag = number.value_or(0) != 0;
     return true;
+  }
+
+  // Reads entries of the current section up to its end entry, handing each
+  // one's type and key to `entry`, which must consume its value.
+  template <class Entry>
+  bool each_entry(Entry&& entry) {
+    for (;;) {
+      if (at_ >= end_) return false;
+      const Byte type = *at_++;
+      if (type == kEnd) return true;
+      std::uint32_t key;
+      if (!read_key(key)) return false;
+      if (!entry(type, key)) return false;
+    }
+  }
+
+  // "associations": sections with a "type" (developer, publisher, franchise)
+  // and a "name".
+  bool walk_associations(RecordTexts& texts) {
+    return each_entry([&](Byte type, std::uint32_t) {
+      if (type != kSection) return skip_value(type);
+      std::optional<std::string_view> kind, company;
+      const bool read = each_entry([&](Byte inner, std::uint32_t key) {
+        if (inner != kString || (key != keys_.type && key != keys_.name)) return skip_value(inner);
+        std::string_view text;
+        if (!read_string(text)) return false;
+        (key == keys_.type ? kind : company) = text;
+        return true;
+      });
+      if (!read) return false;
+      if (company) company = trim_ascii_space(*company);
+      if (company && !company->empty()) {
+        if (kind == "developer") texts.developers.push(*company);
+        if (kind == "publisher") texts.publishers.push(*company);
+      }
+      return true;
+    });
+  }
+
+  // "genres": genre ids as the values.
+  bool walk_genres(RecordTexts& texts) {
+    return each_entry([&](Byte type, std::uint32_t) {
+      std::optional<std::uint32_t> id;
+      if (!read_number(type, id)) return false;
+      if (id && *id <= UINT16_MAX) texts.genres.push(static_cast<std::uint16_t>(*id));
+      return true;
+    });
+  }
+
+  // "category": "category_<id>" set for each feature.
+  bool walk_features(RecordTexts& texts) {
+    return each_entry([&](Byte type, std::uint32_t key) {
+      bool set = false;
+      if (!read_flag(type, set)) return false;
+      if (set && feature_of(key) != 0) texts.features.push(feature_of(key));
+      return true;
+    });
+  }
+
+  // "supported_languages": a section per language; of Simplified Chinese its
+  // interface ("supported"), "full_audio" and "subtitles".
+  bool walk_languages(RecordTexts& texts) {
+    return each_entry([&](Byte type, std::uint32_t key) {
+      if (type != kSection) return skip_value(type);
+      texts.chinese |= kLanguagesListed;
+      if (key != keys_.schinese) return skip_section();
+      return each_entry([&](Byte inner, std::uint32_t part) {
+        std::uint8_t bit = 0;
+        if (part == keys_.supported) bit = kChineseInterface;
+        if (part == keys_.full_audio) bit = kChineseAudio;
+        if (part == keys_.subtitles) bit = kChineseSubtitles;
+        if (bit == 0) return skip_value(inner);
+        bool set = false;
+        if (!read_flag(inner, set)) return false;
+        if (set) texts.chinese |= bit;
+        return true;
+      });
+    });
+  }
+
+  // "steam_deck_compatibility": its "category" is the state.
+  bool walk_deck(RecordTexts& texts) {
+    return each_entry([&](Byte type, std::uint32_t key) {
+      if (key != keys_.category) return skip_value(type);
+      std::optional<std::uint32_t> state;
+      if (!read_number(type, state)) return false;
+      if (state && *state <= 3) texts.deck = static_cast<std::uint8_t>(*state);
+      return true;
+    });
+  }
+
+  // The numbers of "common" that are kept.
+  std::optional<std::uint32_t>* number_slot(std::uint32_t key, RecordTexts& texts) {
+    if (key == keys_.steam_release_date) return &texts.steam_release_date;
+    if (key == keys_.original_release_date) return &texts.original_release_date;
+    if (key == keys_.review_score) return &texts.review_score;
+    if (key == keys_.review_percentage) return &texts.review_percentage;
+    return nullptr;
   }
 
   bool read_string(std::string_view& text) {
@@ -155,6 +387,12 @@ class RecordWalker {
       if (type == kEnd) return true;
       std::uint32_t key;
       if (!read_key(key)) return false;
+      if (type != kSection) {
+        if (auto* slot = number_slot(key, texts)) {
+          if (!read_number(type, *slot)) return false;
+          continue;
+        }
+      }
       if (type == kString) {
         std::string_view text;
         if (!read_string(text)) return false;
@@ -167,8 +405,24 @@ class RecordWalker {
         } else if (key == keys_.sc_schinese) {
           if (!texts.sc_schinese) texts.sc_schinese = text;
         }
-      } else if (type == kSection && key == keys_.name_localized) {
-        if (!walk_localized(texts)) return false;
+      } else if (type == kSection) {
+        bool read = true;
+        if (key == keys_.name_localized) {
+          read = walk_localized(texts);
+        } else if (key == keys_.associations) {
+          read = walk_associations(texts);
+        } else if (key == keys_.genres) {
+          read = walk_genres(texts);
+        } else if (key == keys_.category) {
+          read = walk_features(texts);
+        } else if (key == keys_.supported_languages) {
+          read = walk_languages(texts);
+        } else if (key == keys_.steam_deck_compatibility) {
+          read = walk_deck(texts);
+        } else {
+          read = skip_section();
+        }
+        if (!read) return false;
       } else if (!skip_value(type)) {
         return false;
       }
@@ -269,8 +523,14 @@ class RecordWalker {
         if (--depth == 0) break;
         continue;
       }
-      if (end - at < 5) return false;
-      at += 5;  // the type byte and the key
+      if constexpr (kInlineKeys) {
+        at = find_nul(at + 1, end);  // the type byte and the key
+        if (!at) return false;
+        ++at;
+      } else {
+        if (end - at < 5) return false;
+        at += 5;  // the type byte and the key
+      }
       if (type == kString) {
         at = find_nul(at, end);
         if (!at) return false;
@@ -294,13 +554,22 @@ class RecordWalker {
 
 }  // namespace
 
-std::optional<std::uint64_t> key_table_offset(std::string_view header, std::uint64_t file_size) {
-  if (header.size() < kHeaderSize || file_size < kHeaderSize) return std::nullopt;
+std::optional<AppInfoLayout> app_info_layout(std::string_view header, std::uint64_t file_size) {
+  if (header.size() < 8 || file_size < 8) return std::nullopt;
   const auto* data = reinterpret_cast<const Byte*>(header.data());
-  if (load_u32(data) != kAppInfoMagic) return std::nullopt;
+  AppInfoLayout layout;
+  layout.magic = load_u32(data);
+  if (layout.magic == kAppInfoMagic27 || layout.magic == kAppInfoMagic28) {
+    layout.records_begin = 8;
+    layout.records_end = file_size;
+    return layout;
+  }
+  if (layout.magic != kAppInfoMagic || header.size() < kHeaderSize || file_size < kHeaderSize) return std::nullopt;
   const std::uint64_t offset = load_u64(data + 8);
   if (offset == 0 || offset >= file_size) return std::nullopt;
-  return offset;
+  layout.records_begin = kHeaderSize;
+  layout.records_end = offset;
+  return layout;
 }
 
 std::optional<KeyIndices> read_key_table(std::string_view table) {
@@ -310,25 +579,17 @@ std::optional<KeyIndices> read_key_table(std::string_view table) {
   KeyIndices keys;
   std::uint64_t count = 0;
   std::size_t at = size >= 4 ? 4 : size;
-  auto assign_first = [](std::uint64_t& slot, std::uint64_t index) {
-    if (slot == kNoKey) slot = index;
-  };
   while (at < size) {
     const void* nul = std::memchr(data + at, 0, size - at);
     const std::size_t stop = nul ? static_cast<std::size_t>(static_cast<const Byte*>(nul) - data) : size;
     const std::string_view text(reinterpret_cast<const char*>(data + at), stop - at);
-    if (text == "common") {
-      assign_first(keys.common, count);
-    } else if (text == "name") {
-      assign_first(keys.name, count);
-    } else if (text == "type") {
-      assign_first(keys.type, count);
-    } else if (text == "schinese") {
-      assign_first(keys.schinese, count);
-    } else if (text == "sc_schinese") {
-      assign_first(keys.sc_schinese, count);
-    } else if (text == "name_localized") {
-      assign_first(keys.name_localized, count);
+    const std::uint32_t wanted = inline_key_number(text);
+    if (wanted < kWantedCount) {
+      std::uint64_t& slot = wanted_slot(keys, wanted);
+      if (slot == kNoKey) slot = count;  // the first of repeated texts
+    } else if (const std::uint16_t feature = feature_of_key_text(text); feature != 0 && count <= UINT32_MAX) {
+      if (keys.feature_of_key.size() <= count) keys.feature_of_key.resize(count + 1, 0);
+      keys.feature_of_key[count] = feature;
     }
     ++count;
     if (!nul) break;
@@ -339,23 +600,48 @@ std::optional<KeyIndices> read_key_table(std::string_view table) {
   return keys;
 }
 
+KeyIndices inline_key_indices(std::uint32_t magic) {
+  KeyIndices keys;
+  for (std::uint32_t i = 0; i < kWantedCount; ++i) wanted_slot(keys, i) = i;
+  keys.feature_of_key.assign(kWantedCount + kInlineFeatureLimit, 0);
+  for (std::uint32_t id = 1; id < kInlineFeatureLimit; ++id) keys.feature_of_key[kWantedCount + id] = static_cast<std::uint16_t>(id);
+  keys.inline_keys = true;
+  keys.record_fixed = magic == kAppInfoMagic27 ? 40 : 60;
+  return keys;
+}
+
 namespace {
 
-// A record is its app id, its size (of what follows), 60 bytes of state,
-// hashes and change number, then the data.
+// A record is its app id, its size (of what follows), then 40 (0x27) or 60
+// bytes of state, hashes and change number, then the data.
 constexpr std::uint64_t kRecordHead = 8;
-constexpr std::uint64_t kRecordFixed = 60;
 
 // Average record size of real files, to guess the app count from the file;
 // a rough guess saves most rehashing.
 constexpr std::uint64_t kTypicalRecordBytes = 1024;
 
-void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const KeyIndices& keys, AppInfoMap& map) {
-  // The data is one section: its type byte and key index come before its entries.
+// `bytes` as valid UTF-8 in `scratch`, or as it stands when it already is.
+std::string_view valid_name(std::string_view bytes, std::string& scratch) {
+  if (is_ascii(bytes) || is_valid_utf8(bytes)) return bytes;
+  scratch = utf8_lossy(bytes);
+  return scratch;
+}
+
+template <bool kInlineKeys>
+void read_record_as(std::uint32_t appid, const Byte* data, const Byte* end, const KeyIndices& keys, AppInfoMap& map) {
+  // The data is one section: its type byte and key come before its entries.
   if (data == end || *data != kSection) return;
-  if (end - data < 5) return;
+  const Byte* entries = nullptr;
+  if constexpr (kInlineKeys) {
+    const Byte* nul = find_nul(data + 1, end);
+    if (!nul) return;
+    entries = nul + 1;
+  } else {
+    if (end - data < 5) return;
+    entries = data + 5;
+  }
   RecordTexts texts;
-  RecordWalker walker(data + 5, end, keys);
+  RecordWalker<kInlineKeys> walker(entries, end, keys);
   if (!walker.walk_top(texts) || !texts.has_common) return;
   // Real files keep the Chinese name in "common"/"name_localized"; a direct
   // text in "common" still comes first.
@@ -363,16 +649,51 @@ void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const K
                         : texts.sc_schinese        ? texts.sc_schinese
                         : texts.localized_schinese ? texts.localized_schinese
                                                    : texts.localized_sc_schinese;
+  AppFactsView facts;
+  facts.genres = texts.genres.view();
+  facts.features = texts.features.view();
+  // Company names are the one list of texts; only a name that is not UTF-8
+  // needs a copy.
+  std::array<std::string, 2 * kMaxCompanies> company_scratch;
+  std::array<std::string_view, 2 * kMaxCompanies> companies;
+  std::size_t used = 0;
+  for (const auto name : texts.developers.view()) {
+    companies[used] = valid_name(name, company_scratch[used]);
+    ++used;
+  }
+  const std::size_t developer_count = used;
+  for (const auto name : texts.publishers.view()) {
+    companies[used] = valid_name(name, company_scratch[used]);
+    ++used;
+  }
+  facts.developers = std::span<const std::string_view>(companies.data(), developer_count);
+  facts.publishers = std::span<const std::string_view>(companies.data() + developer_count, used - developer_count);
+  facts.steam_release_date = texts.steam_release_date.value_or(0);
+  facts.original_release_date = texts.original_release_date.value_or(0);
+  if (texts.review_percentage && texts.review_score.value_or(0) != 0) {
+    facts.review_percent = static_cast<std::uint8_t>(std::min<std::uint32_t>(*texts.review_percentage, 100));
+  }
+  facts.deck = texts.deck;
+  facts.chinese = texts.chinese;
   // A later record of the same app replaces the whole entry.
   std::string scratch[3];
   map.assign(appid, valid_text(texts.name, scratch[0]), valid_text(chinese, scratch[1]),
-             valid_text(texts.type, scratch[2]));
+             valid_text(texts.type, scratch[2]), facts);
+}
+
+void read_record(std::uint32_t appid, const Byte* data, const Byte* end, const KeyIndices& keys, AppInfoMap& map) {
+  if (keys.inline_keys) {
+    read_record_as<true>(appid, data, end, keys, map);
+  } else {
+    read_record_as<false>(appid, data, end, keys, map);
+  }
 }
 
 }  // namespace
 
-RecordFramer::RecordFramer(std::uint64_t table_offset) : table_offset_(table_offset) {
-  done_ = next_ + kRecordHead + kRecordFixed > table_offset_;
+RecordFramer::RecordFramer(std::uint64_t begin, std::uint64_t end, std::uint32_t record_fixed)
+    : table_offset_(end), record_fixed_(record_fixed), next_(begin) {
+  done_ = next_ + kRecordHead + record_fixed_ > table_offset_;
 }
 
 std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys, AppInfoMap* map) {
@@ -387,7 +708,7 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
     const std::uint32_t appid = load_u32(base + at);
     const std::uint32_t record_size = load_u32(base + at + 4);
     const std::uint64_t record_end = next_ + kRecordHead + record_size;
-    if (appid == 0 || record_size < kRecordFixed || record_end > table_offset_) {
+    if (appid == 0 || record_size < record_fixed_ || record_end > table_offset_) {
       done_ = true;
       break;
     }
@@ -395,31 +716,34 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
       wanted_ = kRecordHead + record_size;
       break;
     }
-    if (keys && map) read_record(appid, base + at + kRecordHead + kRecordFixed, base + at + kRecordHead + record_size, *keys, *map);
+    if (keys && map) {
+      read_record(appid, base + at + kRecordHead + record_fixed_, base + at + kRecordHead + record_size, *keys, *map);
+    }
     at += kRecordHead + record_size;
     next_ = record_end;
-    done_ = next_ + kRecordHead + kRecordFixed > table_offset_;
+    done_ = next_ + kRecordHead + record_fixed_ > table_offset_;
   }
   return static_cast<std::size_t>(at);
 }
 
-void reserve_for_records(AppInfoMap& map, std::uint64_t table_offset) {
+void reserve_for_records(AppInfoMap& map, std::uint64_t record_bytes) {
   // About 40 bytes of kept texts per record; the readers shrink the map when
   // they are done.
-  const auto records = static_cast<std::size_t>(table_offset / kTypicalRecordBytes);
+  const auto records = static_cast<std::size_t>(record_bytes / kTypicalRecordBytes);
   map.reserve(records, records * 40);
 }
 
 void read_records(std::string_view records, const KeyIndices& keys, AppInfoMap& map) {
   const auto* base = reinterpret_cast<const Byte*>(records.data());
   const std::uint64_t size = records.size();
+  const std::uint64_t fixed = keys.record_fixed;
   std::uint64_t at = 0;
   // The framer has checked every header; only the bounds are checked again.
-  while (size - at >= kRecordHead + kRecordFixed) {
+  while (size - at >= kRecordHead + fixed) {
     const std::uint32_t appid = load_u32(base + at);
     const std::uint32_t record_size = load_u32(base + at + 4);
-    if (record_size < kRecordFixed || size - at - kRecordHead < record_size) break;
-    const Byte* data = base + at + kRecordHead + kRecordFixed;
+    if (record_size < fixed || size - at - kRecordHead < record_size) break;
+    const Byte* data = base + at + kRecordHead + fixed;
     read_record(appid, data, base + at + kRecordHead + record_size, keys, map);
     at += kRecordHead + record_size;
   }

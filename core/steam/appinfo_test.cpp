@@ -67,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenFileCase{"fifteen_bytes", [](std::string b) { return b.substr(0, 15); }},
         BrokenFileCase{"empty", [](std::string) { return std::string(); }},
+        // A 0x29 file under the magic of the layout before it: its table
+        // offset reads as a record header that cannot be right.
         BrokenFileCase{"older_magic", [](std::string b) { b[0] = 0x28; return b; }},
+        BrokenFileCase{"sectioned_magic", [](std::string b) { b[0] = 0x26; return b; }},
         BrokenFileCase{"text_magic", [](std::string b) { return "VDF\x02" + b.substr(4); }},
         BrokenFileCase{"table_offset_zero", [](std::string b) { return with_u64(b, 8, 0); }},
         BrokenFileCase{"table_offset_at_end", [](std::string b) { return with_u64(b, 8, b.size()); }},
@@ -342,8 +345,15 @@ TEST(AppInfo, ReadsRealClientFile) {
   // Ten records without the end marker; app 5 has no "common".
   EXPECT_EQ(map.size(), 9u);
   EXPECT_EQ(map.count(5), 0u);
-  EXPECT_EQ(map.at(70), (AppInfoEntry{"Half-Life", std::nullopt, "game"}));
-  EXPECT_EQ(map.at(7), (AppInfoEntry{"Steam Client", std::nullopt, "Config"}));
+  const auto texts = [&](std::uint32_t appid) {
+    const AppInfoEntry entry = map.at(appid);
+    return AppInfoEntry{entry.name, entry.name_zh, entry.app_type};
+  };
+  EXPECT_EQ(texts(70), (AppInfoEntry{"Half-Life", std::nullopt, "game"}));
+  EXPECT_EQ(texts(7), (AppInfoEntry{"Steam Client", std::nullopt, "Config"}));
+  // Its facts (the reader of every layout keeps them).
+  EXPECT_THAT(map.at(70).developers, ::testing::ElementsAre("Valve"));
+  EXPECT_NE(map.at(70).steam_release_date, 0u);
   EXPECT_EQ(map.at(219).name, "Half-Life 2: Demo");
 }
 

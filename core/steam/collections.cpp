@@ -180,7 +180,8 @@ std::vector<SteamCollection> parse_collections(std::string_view text) {
   return collections;
 }
 
-Expected<std::vector<SteamCollection>, CommandError> read_collections(const std::filesystem::path& steam_root) {
+Expected<std::vector<SteamCollection>, CommandError> read_collections(const std::filesystem::path& steam_root,
+                                                                      std::optional<std::uint32_t> account) {
   std::error_code error;
   std::filesystem::directory_iterator entries(steam_root / "userdata", error);
   if (error) return make_unexpected(CommandError{"read_failed", "读 userdata 失败：" + error.message()});
@@ -189,6 +190,7 @@ Expected<std::vector<SteamCollection>, CommandError> read_collections(const std:
   std::size_t listed = 0;
   for (auto it = entries; it != std::filesystem::directory_iterator(); it.increment(error)) {
     if (error || ++listed > kFolderEntryCap) break;
+    if (account && it->path().filename() != std::to_string(*account)) continue;
     const auto file = it->path() / "config" / "cloudstorage" / "cloud-storage-namespace-1.json";
     if (!is_readable_regular_file(file)) continue;
     // The file's own time: the client rewrites it when the collections

@@ -46,9 +46,11 @@ std::optional<double> loose_number(const Json& value);
 std::vector<SteamCollection> parse_collections(std::string_view text);
 
 // The collections of the account under "userdata" whose collections file was
-// written last among those with any (the file's own time). Fails with code "read_failed" when "userdata"
-// cannot be listed.
-Expected<std::vector<SteamCollection>, CommandError> read_collections(const std::filesystem::path& steam_root);
+// written last among those with any (the file's own time), or with `account`
+// that account's only. Fails with code "read_failed" when "userdata" cannot
+// be listed.
+Expected<std::vector<SteamCollection>, CommandError> read_collections(const std::filesystem::path& steam_root,
+                                                                      std::optional<std::uint32_t> account = std::nullopt);
 
 Json to_json(const SteamCollection& collection);
 

@@ -11,6 +11,7 @@
 #include "core/steam/vdf.hpp"
 #include "core/testing/steam_machine.hpp"
 #include "core/testing/temp_dir.hpp"
+#include "core/util/utf8.hpp"
 
 namespace zf::steam {
 namespace {
@@ -51,6 +52,33 @@ TEST(GeneratedMachine, ScanFindsInstalledAndPlayedApps) {
   }
   EXPECT_EQ(found, expected);
   EXPECT_EQ(installed, shape.installed);
+}
+
+TEST(GeneratedMachine, LicencesListOwnedGamesWithTheirFacts) {
+  zf::testing::TempDir dir;
+  auto shape = small_shape();
+  shape.licences = 50;
+  shape.licensed_apps = 200;
+  const auto paths = zf::testing::generate_steam_machine(dir.path(), shape);
+  const LibraryScan scan = scan_library(paths.root);
+  EXPECT_EQ(scan.owned.licences, LicenceState::Read);
+  EXPECT_EQ(scan.owned.account, kIndividualAccountBase + shape.account);
+  std::size_t owned_only = 0, chinese = 0, with_genres = 0;
+  for (const auto& game : scan.games) {
+    if (game.installed == false && !game.playtime_minutes) {
+      ++owned_only;
+      EXPECT_EQ(game.steam_owned, true);
+      EXPECT_TRUE(ascii_iequals(game.app_type.value_or(""), "game")) << game.appid;
+    }
+    if (game.chinese_support) ++chinese;
+    if (!game.genres.empty()) ++with_genres;
+    EXPECT_TRUE(game.release_date.has_value()) << game.appid;
+  }
+  // About half the 200 licensed apps are games; some of them installed or played.
+  EXPECT_GT(owned_only, 30u);
+  EXPECT_GT(scan.owned.owned_games, owned_only);
+  EXPECT_EQ(with_genres, scan.games.size());
+  EXPECT_EQ(chinese, scan.games.size());  // every generated app lists its languages
 }
 
 TEST(GeneratedMachine, AppInfoHasEveryAppAndSomeChineseNames) {

@@ -4,24 +4,61 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/steam/app_facts_names.hpp"
 #include "core/steam/appinfo.hpp"
 #include "core/steam/library_folders.hpp"
+#include "core/steam/owned_apps.hpp"
 #include "core/util/path_text.hpp"
+#include "core/util/utf8.hpp"
 
 namespace zf::steam {
 
-LibraryScan scan_library(const SteamRoot& root) { return scan_library(path_from_utf8(root.path)); }
+namespace {
 
-LibraryScan scan_library(const std::filesystem::path& steam_root) {
+bool is_game_type(std::optional<std::string_view> type) { return type && ascii_iequals(*type, "game"); }
+
+// The facts of the app-information cache, as SteamGame shows them.
+void add_facts(SteamGame& game, const AppInfoView& info) {
+  game.genres.reserve(info.genres.size());
+  for (const auto id : info.genres) game.genres.push_back(genre_name(id));
+  game.features.reserve(info.features.size());
+  for (const auto id : info.features) game.features.push_back(feature_name(id));
+  for_each_joined(info.developers, [&](std::string_view name) { game.developers.emplace_back(name); });
+  for_each_joined(info.publishers, [&](std::string_view name) { game.publishers.emplace_back(name); });
+  const std::uint32_t released = info.steam_release_date != 0 ? info.steam_release_date : info.original_release_date;
+  game.release_date = format_utc_date(released);
+  if (info.review_percent) game.review_percent = *info.review_percent;
+  game.deck_status = deck_status_name(info.deck);
+  if ((info.chinese & kLanguagesListed) != 0) {
+    game.chinese_support = ChineseSupport{(info.chinese & kChineseInterface) != 0, (info.chinese & kChineseAudio) != 0,
+                                          (info.chinese & kChineseSubtitles) != 0};
+  }
+}
+
+}  // namespace
+
+LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
+  return scan_library(path_from_utf8(root.path), account);
+}
+
+LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
   LibraryScan scan;
   LibraryFolders folders = read_library_folders(steam_root);
   scan.sources = std::move(folders.sources);
   // The manifests are read on a few threads while this one reads the play
-  // times.
+  // times and the licences.
   std::vector<LocalPlaytime> playtimes;
+  OwnedApps owned;
   std::vector<InstalledApp> installed = read_installed_apps(folders.folders, [&] {
-    if (const auto account = pick_login_account(steam_root)) playtimes = read_playtimes(steam_root, *account);
+    if (!account) account = pick_login_account(steam_root);
+    if (!account) return;
+    playtimes = read_playtimes(steam_root, *account);
+    owned = read_owned_apps(steam_root, *account);
   });
+  if (account) scan.owned.account = kIndividualAccountBase + *account;
+  scan.owned.licences = owned.licences;
+  scan.owned.packages_missing = owned.packages_missing;
+  const bool licences_read = owned.licences == LicenceState::Read;
   std::unordered_set<std::uint32_t> installed_ids;
   installed_ids.reserve(installed.size());
   for (const auto& app : installed) installed_ids.insert(app.appid);
@@ -34,21 +71,32 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
   playtime_of.reserve(playtimes.size());
   for (const auto& record : playtimes) playtime_of[record.appid] = &record;
 
-  // Every appid occurs once: installed apps, then played ones not installed.
-  // Their order is settled on small keys before any game is built.
+  // Every appid occurs once: installed apps, played ones not installed, then
+  // owned games neither installed nor played. Their order is settled on
+  // small keys before any game is built.
   struct Entry {
     std::uint32_t appid;
     InstalledApp* app;
     const LocalPlaytime* playtime;
   };
   std::vector<Entry> order;
-  order.reserve(installed.size() + playtimes.size());
+  order.reserve(installed.size() + playtimes.size() + owned.apps.size());
   for (auto& app : installed) {
     const auto playtime = playtime_of.find(app.appid);
     order.push_back(Entry{app.appid, &app, playtime == playtime_of.end() ? nullptr : playtime->second});
   }
   for (const auto& record : playtimes) {
     if (!installed_ids.contains(record.appid)) order.push_back(Entry{record.appid, nullptr, &record});
+  }
+  for (const auto& [appid, own] : owned.apps) {
+    const std::optional<AppInfoView> info = app_info->find(appid);
+    if (!info) {
+      ++scan.owned.apps_unknown;
+      continue;
+    }
+    if (!is_game_type(info->app_type)) continue;
+    ++scan.owned.owned_games;
+    if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) order.push_back(Entry{appid, nullptr, nullptr});
   }
   std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.appid < b.appid; });
 
@@ -61,6 +109,12 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
     if (info) {
       game.name_zh = text_of(info->name_zh);
       game.app_type = text_of(info->app_type);
+      add_facts(game, *info);
+    }
+    if (licences_read) {
+      const auto licence = owned.apps.find(entry.appid);
+      game.steam_owned = licence != owned.apps.end();
+      if (licence != owned.apps.end()) game.family_shared = !licence->second;
     }
     if (entry.app) {
       InstalledApp& app = *entry.app;
@@ -71,15 +125,19 @@ LibraryScan scan_library(const std::filesystem::path& steam_root) {
       }
       if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
       game.installed = app.state == InstallState::Installed || app.state == InstallState::UpdateRequired;
-      game.steam_owned = true;
+      if (!licences_read) game.steam_owned = true;
       game.install_dir = std::move(app.install_dir);
       game.size_on_disk = app.size_on_disk;
       game.install_state = app.state;
       game.steamapps_folder = std::move(app.steamapps);
-    } else {
+    } else if (entry.playtime) {
       if (info) game.name = text_of(info->name);
       game.playtime_minutes = entry.playtime->playtime_minutes;
       game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
+    } else {
+      // Owned, neither installed nor played here.
+      game.name = text_of(info->name);
+      game.installed = false;
     }
   }
   return scan;

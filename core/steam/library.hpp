@@ -12,11 +12,20 @@
 
 #include "core/steam/account.hpp"
 #include "core/steam/app_manifest.hpp"
+#include "core/steam/licence_cache.hpp"
 #include "core/steam/root.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utc_time.hpp"
 
 namespace zf::steam {
+
+// Simplified-Chinese support of an app that lists its languages.
+struct ChineseSupport {
+  bool interface = false;
+  bool audio = false;
+  bool subtitles = false;
+  bool operator==(const ChineseSupport&) const = default;
+};
 
 // One app of the library. Absent values are written as JSON null.
 struct SteamGame {
@@ -33,25 +42,57 @@ struct SteamGame {
   std::optional<std::uint64_t> size_on_disk;
   // Null for apps without a manifest (known only from their play time).
   std::optional<InstallState> install_state;
+  // True when only licences of other accounts (family members) cover the
+  // app, false when one of the account's own does; none without the
+  // account's licence cache, or when no licence covers the app.
+  std::optional<bool> family_shared;
+  // From the app-information cache; empty when the app has none.
+  std::vector<std::string> genres;    // names (app_facts_names.hpp)
+  std::vector<std::string> features;  // names
+  std::vector<std::string> developers;
+  std::vector<std::string> publishers;
+  std::optional<std::string> release_date;    // "YYYY-MM-DD" (UTC)
+  std::optional<std::uint32_t> review_percent;  // 0 to 100
+  std::optional<std::string_view> deck_status;  // "verified", "playable", "unsupported"
+  std::optional<ChineseSupport> chinese_support;  // none when the app lists no languages
   // The "steamapps" folder whose manifest lists the installed game; not part
   // of the JSON.
   std::optional<std::filesystem::path> steamapps_folder;
   bool operator==(const SteamGame&) const = default;
 };
 
+// What the library was made of, beyond the folder lists.
+struct LibrarySources {
+  std::optional<std::uint64_t> account;  // SteamID64 of the account shown
+  LicenceState licences = LicenceState::Missing;
+  std::size_t owned_games = 0;       // games listed through the licences
+  std::size_t packages_missing = 0;  // counted licences the package cache lacks
+  std::size_t apps_unknown = 0;      // apps of counted licences appinfo does not know
+  bool operator==(const LibrarySources&) const = default;
+};
+
 struct LibraryScan {
   std::vector<SteamGame> games;  // sorted by appid
   std::string sources;           // the library-folder lists read, joined with " + "
+  LibrarySources owned;
 };
 
-// Scans the library under a Steam root. Never fails: a missing or unreadable
-// file only removes what it would have contributed.
-LibraryScan scan_library(const std::filesystem::path& steam_root);
-LibraryScan scan_library(const SteamRoot& root);
+// Scans the library under a Steam root for `account` (a 32-bit account id;
+// none: the login account pick_login_account chooses). Never fails: a missing
+// or unreadable file only removes what it would have contributed.
+//
+// With the account's licence cache read, every game (by appinfo's type,
+// compared without case) of a counted licence is listed, installed or not,
+// and `steam_owned` says whether a counted licence covers the app; without
+// it, `steam_owned` is true for installed apps and none for others.
+LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account = std::nullopt);
+LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account = std::nullopt);
 
-// The twelve members appid, name, nameZh, playtimeMinutes, lastPlayedAt,
-// installed, coverUrl, steamOwned, appType, installDir, sizeOnDisk,
-// installState, in this order.
+// The members appid, name, nameZh, playtimeMinutes, lastPlayedAt, installed,
+// coverUrl, steamOwned, appType, installDir, sizeOnDisk, installState,
+// familyShared, genres, features, developers, publishers, releaseDate,
+// reviewPercent, deckStatus, chineseSupport ({"interface", "audio",
+// "subtitles"}), in this order.
 Json to_json(const SteamGame& game);
 
 // The JSON array of `games`, written directly as text (the same text as

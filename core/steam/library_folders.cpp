@@ -1,8 +1,5 @@
 #include "core/steam/library_folders.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <set>
 #include <string_view>
@@ -53,14 +50,6 @@ std::vector<ListedFolder> folders_of(const KvObject& list) {
   std::stable_sort(folders.begin(), folders.end(),
                    [](const ListedFolder& a, const ListedFolder& b) { return a.index < b.index; });
   return folders;
-}
-
-std::string unicode_lower(std::string_view text) {
-  std::string lowered;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lowered);
-  return lowered;
 }
 
 struct MergedFolder {

@@ -48,6 +48,15 @@ void append_text(std::string& out, const std::optional<std::string>& text) {
   }
 }
 
+void append_texts(std::string& out, const std::vector<std::string>& texts) {
+  out += '[';
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += ',';
+    append_text(out, texts[i]);
+  }
+  out += ']';
+}
+
 void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
   if (number) {
     fmt::format_to(std::back_inserter(out), "{}", *number);
@@ -81,6 +90,23 @@ Json to_json(const SteamGame& game) {
   out["installDir"] = json_or_null(game.install_dir);
   out["sizeOnDisk"] = json_or_null(game.size_on_disk);
   out["installState"] = game.install_state ? Json(install_state_name(*game.install_state)) : Json(nullptr);
+  out["familyShared"] = json_or_null(game.family_shared);
+  out["genres"] = game.genres;
+  out["features"] = game.features;
+  out["developers"] = game.developers;
+  out["publishers"] = game.publishers;
+  out["releaseDate"] = json_or_null(game.release_date);
+  out["reviewPercent"] = json_or_null(game.review_percent);
+  out["deckStatus"] = game.deck_status ? Json(std::string(*game.deck_status)) : Json(nullptr);
+  if (game.chinese_support) {
+    Json chinese = Json::object();
+    chinese["interface"] = game.chinese_support->interface;
+    chinese["audio"] = game.chinese_support->audio;
+    chinese["subtitles"] = game.chinese_support->subtitles;
+    out["chineseSupport"] = std::move(chinese);
+  } else {
+    out["chineseSupport"] = nullptr;
+  }
   return out;
 }
 
@@ -115,6 +141,38 @@ std::string games_json_text(std::span<const SteamGame> games) {
     out += ",\"installState\":";
     if (game.install_state) {
       append_json_string(out, install_state_name(*game.install_state));
+    } else {
+      out += "null";
+    }
+    out += ",\"familyShared\":";
+    append_flag(out, game.family_shared);
+    out += ",\"genres\":";
+    append_texts(out, game.genres);
+    out += ",\"features\":";
+    append_texts(out, game.features);
+    out += ",\"developers\":";
+    append_texts(out, game.developers);
+    out += ",\"publishers\":";
+    append_texts(out, game.publishers);
+    out += ",\"releaseDate\":";
+    append_text(out, game.release_date);
+    out += ",\"reviewPercent\":";
+    append_number(out, game.review_percent);
+    out += ",\"deckStatus\":";
+    if (game.deck_status) {
+      append_json_string(out, *game.deck_status);
+    } else {
+      out += "null";
+    }
+    out += ",\"chineseSupport\":";
+    if (game.chinese_support) {
+      out += "{\"interface\":";
+      append_flag(out, game.chinese_support->interface);
+      out += ",\"audio\":";
+      append_flag(out, game.chinese_support->audio);
+      out += ",\"subtitles\":";
+      append_flag(out, game.chinese_support->subtitles);
+      out += '}';
     } else {
       out += "null";
     }

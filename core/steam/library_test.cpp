@@ -132,7 +132,9 @@ TEST(SteamGameJson, MembersInOrderWithNulls) {
   EXPECT_EQ(to_json_text(to_json(game)),
             "{\"appid\":7,\"name\":\"A \\\"quoted\\\"\\n\\u0001 名\",\"nameZh\":null,\"playtimeMinutes\":null,"
             "\"lastPlayedAt\":null,\"installed\":null,\"coverUrl\":null,\"steamOwned\":null,\"appType\":null,"
-            "\"installDir\":null,\"sizeOnDisk\":0,\"installState\":null}");
+            "\"installDir\":null,\"sizeOnDisk\":0,\"installState\":null,\"familyShared\":null,\"genres\":[],"
+            "\"features\":[],\"developers\":[],\"publishers\":[],\"releaseDate\":null,\"reviewPercent\":null,"
+            "\"deckStatus\":null,\"chineseSupport\":null}");
 }
 
 TEST(SteamGameJson, DirectWriterMatchesTree) {
@@ -140,8 +142,18 @@ TEST(SteamGameJson, DirectWriterMatchesTree) {
   games[0].appid = 1;
   games[1] = SteamGame{4294967295u, "x\\y\t", "中文", UINT64_MAX, "2023-11-14T22:13:20Z", true, std::nullopt, true,
                        "game", "dir", 12345, InstallState::Paused};
+  games[1].family_shared = false;
+  games[1].genres = {"动作", "#5"};
+  games[1].features = {"单人"};
+  games[1].developers = {"A \"B\"", "C"};
+  games[1].release_date = "2023-11-14";
+  games[1].review_percent = 97;
+  games[1].deck_status = "verified";
+  games[1].chinese_support = ChineseSupport{true, false, true};
   games[2].appid = 3;
   games[2].name = std::string("bad \xff utf8");
+  games[2].family_shared = true;
+  games[2].chinese_support = ChineseSupport{};
   Json tree = Json::array();
   for (const auto& game : games) tree.push_back(to_json(game));
   EXPECT_EQ(games_json_text(games), to_json_text(tree));

@@ -32,7 +32,37 @@ AppInfoRecord simple_app(std::uint32_t appid, std::string name, std::string type
                             kv_section("common", std::move(common))});
 }
 
+namespace {
+
+// The layouts before the key table (0x27, 0x28): keys written out, no table;
+// 0x27 has no SHA-1 of the binary data.
+std::string write_inline_app_info(const AppInfoFile& file) {
+  std::string out;
+  append_u32(out, file.magic);
+  append_u32(out, 1);  // universe
+  const bool with_binary_sha = file.magic != kAppInfoV27Magic;
+  for (const auto& record : file.records) {
+    InlineKeys keys;
+    std::string data;
+    append_binary_kv(data, record.data, keys);
+    append_u32(out, record.appid);
+    append_u32(out, record.size_override.value_or(static_cast<std::uint32_t>((with_binary_sha ? 60 : 40) + data.size())));
+    append_u32(out, 2);           // info state
+    append_u32(out, 1700000000);  // last updated
+    append_u64(out, 0);           // access token
+    out.append(20, '\x11');       // text checksum
+    append_u32(out, 12345);       // change number
+    if (with_binary_sha) out.append(20, '\x22');
+    out += data;
+  }
+  if (file.end_marker) append_u32(out, 0);
+  return out;
+}
+
+}  // namespace
+
 std::string write_app_info(const AppInfoFile& file) {
+  if (file.magic == kAppInfoV27Magic || file.magic == kAppInfoV28Magic) return write_inline_app_info(file);
   std::string out;
   append_u32(out, file.magic);
   append_u32(out, 1);  // universe

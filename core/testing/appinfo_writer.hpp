@@ -1,6 +1,6 @@
 #pragma once
-// Writes app-information cache files (the layout with a key string table)
-// from a description:
+// Writes app-information cache files (the layout with a key string table, or
+// by `magic` the two before it) from a description:
 //
 //   AppInfoFile file;
 //   file.records.push_back(app_record(10, {kv_section("common", {kv_string("name", "Ten")})}));
@@ -18,6 +18,10 @@
 namespace zf::testing {
 
 inline constexpr std::uint32_t kAppInfoV29Magic = 0x07564429;
+// The layouts before the key table: keys are written out (0x28 adds a SHA-1
+// of each record's data, which 0x27 lacks).
+inline constexpr std::uint32_t kAppInfoV28Magic = 0x07564428;
+inline constexpr std::uint32_t kAppInfoV27Magic = 0x07564427;
 
 struct AppInfoRecord {
   std::uint32_t appid = 0;

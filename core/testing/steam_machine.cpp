@@ -6,6 +6,8 @@
 
 #include "core/testing/appinfo_writer.hpp"
 #include "core/testing/binary_kv_writer.hpp"
+#include "core/testing/licence_cache_writer.hpp"
+#include "core/testing/package_info_writer.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/testing/vdf_text.hpp"
 #include "core/util/json.hpp"
@@ -95,6 +97,40 @@ AppInfoRecord app_record_for(std::uint32_t appid, Random& random) {
     categories.push_back(kv_string(fmt::format("category_{}", random.below(60)), "1"));
   }
   common.push_back(kv_section("category", std::move(categories)));
+  // The store's facts: genres, languages, review, Deck state.
+  static constexpr std::int32_t kGenreIds[] = {1, 2, 3, 4, 9, 18, 23, 25, 28, 29, 37, 70};
+  std::vector<BinKvEntry> genres;
+  const std::uint32_t genre_count = 1 + random.below(4);
+  for (std::uint32_t i = 0; i < genre_count; ++i) {
+    genres.push_back(kv_string(std::to_string(i), std::to_string(kGenreIds[random.below(std::size(kGenreIds))])));
+  }
+  common.push_back(kv_string("primary_genre", genres.front().text));
+  common.push_back(kv_section("genres", std::move(genres)));
+  static constexpr const char* kLanguages[] = {"english", "french", "german", "japanese", "koreana", "russian", "spanish"};
+  std::vector<BinKvEntry> languages{kv_section("english", {kv_string("supported", "true"), kv_string("full_audio", "true"),
+                                                           kv_string("subtitles", "true")})};
+  const std::uint32_t language_count = random.below(6);
+  for (std::uint32_t i = 0; i < language_count; ++i) {
+    languages.push_back(kv_section(kLanguages[1 + random.below(std::size(kLanguages) - 1)],
+                                   {kv_string("supported", "true"), kv_string("subtitles", "true")}));
+  }
+  if (random.chance(40)) {
+    std::vector<BinKvEntry> chinese{kv_string("supported", "true")};
+    if (random.chance(30)) chinese.push_back(kv_string("full_audio", "true"));
+    if (random.chance(70)) chinese.push_back(kv_string("subtitles", "true"));
+    languages.push_back(kv_section("schinese", std::move(chinese)));
+  }
+  common.push_back(kv_section("supported_languages", std::move(languages)));
+  common.push_back(kv_string("review_percentage", std::to_string(random.below(101))));
+  if (random.chance(20)) {
+    common.push_back(kv_string("original_release_date", std::to_string(1000000000 + random.below(300000000))));
+  }
+  if (random.chance(60)) {
+    common.push_back(kv_section("steam_deck_compatibility",
+                                {kv_string("category", std::to_string(1 + random.below(3))),
+                                 kv_section("tests", {kv_section("0", {kv_string("display", "4"),
+                                                                       kv_string("token", "#SteamDeckVerified_TestResult_DefaultControllerConfigFullySupported")})})}));
+  }
   common.push_back(kv_section("header_image", {kv_string("english", "header.jpg"), kv_string("schinese", "header_schinese.jpg")}));
   common.push_back(kv_section("small_capsule", {kv_string("english", "capsule_231x87.jpg")}));
 
@@ -162,6 +198,31 @@ std::vector<BinKvEntry> localized(const std::string& english, const std::string&
 }  // namespace
 
 std::uint32_t machine_appid(std::uint32_t n) { return 10 + n * 10; }
+
+void write_licence_files(const std::filesystem::path& steam_root, const MachineShape& shape) {
+  Random random(shape.seed ^ 0x11CE);
+  // Licence n grants the n-th share of the licensed apps (the first
+  // `licensed_apps` generated apps); package ids start at 1000, package 0
+  // is the free base package every account holds.
+  std::vector<PackageRecord> packages{{0, {machine_appid(0), machine_appid(1)}, false}};
+  std::vector<LicenceRecord> licences{{.package_id = 0}};
+  const std::uint32_t per_licence = std::max<std::uint32_t>(1, shape.licensed_apps / shape.licences);
+  for (std::uint32_t n = 0; n < shape.licences; ++n) {
+    PackageRecord package{1000 + n, {}, random.chance(1)};
+    for (std::uint32_t i = 0; i < per_licence; ++i) package.appids.push_back(machine_appid(n * per_licence + i));
+    LicenceRecord licence{.package_id = package.package_id};
+    const std::uint32_t roll = random.below(100);
+    if (roll < 2) licence.flags |= 0x8;  // expired
+    if (roll >= 2 && roll < 4) licence.owner_id = shape.account + 1;  // a family member's
+    if (roll >= 4) licence.owner_id = shape.account;
+    licences.push_back(licence);
+    // A few licences name packages the package cache has not seen.
+    if (!random.chance(1)) packages.push_back(std::move(package));
+  }
+  write_file(steam_root / "appcache" / "packageinfo.vdf", write_package_info(packages));
+  write_file(steam_root / "userdata" / std::to_string(shape.account) / "config" / "licensecache",
+             write_licence_cache(licences, shape.account));
+}
 
 AchievementCacheFiles generate_achievement_caches(std::uint32_t n, std::uint64_t seed) {
   Random random((seed ^ 0xAC41) + n * 0x9E3779B97F4A7C15ull);
@@ -327,6 +388,9 @@ MachinePaths generate_steam_machine(const std::filesystem::path& folder, const M
   write_file(account_folder / "config" / "localconfig.vdf", generate_local_config(shape.played, 0, shape.seed));
   write_file(account_folder / "config" / "cloudstorage" / "cloud-storage-namespace-1.json",
              generate_cloud_storage(shape.collections, shape.seed));
+  if (shape.licences > 0) {
+    write_licence_files(paths.root, shape);
+  }
   const auto stats = paths.root / "appcache" / "stats";
   for (std::uint32_t n = 0; n < shape.achievement_games; ++n) {
     const auto files = generate_achievement_caches(n, shape.seed);

@@ -2,7 +2,8 @@
 // A deterministic generator of large Steam installations for benchmarks and
 // demo data: an app-information cache of realistic record sizes, library
 // folders with manifests, a login-users file, a local configuration with play
-// time among unrelated sections, and a cloud-storage file with collections.
+// time among unrelated sections, a cloud-storage file with collections, and
+// the account's licences with the package cache.
 // The same shape and seed always give the same bytes.
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,8 @@ struct MachineShape {
   std::uint32_t played = 200;           // play-time records (some installed, most not)
   std::uint32_t collections = 10;       // user collections in the cloud-storage file
   std::uint32_t achievement_games = 0;  // games with achievement caches (played ones first)
+  std::uint32_t licences = 0;           // the account's licences (licensecache, packageinfo.vdf)
+  std::uint32_t licensed_apps = 0;      // apps the licences grant, the first generated ones
   std::uint32_t account = 87654321;     // the 32-bit account id
   std::uint64_t seed = 1;
 };
@@ -32,6 +35,11 @@ std::uint32_t machine_appid(std::uint32_t n);
 
 // Writes a whole Steam installation below `folder` ("Steam" and "Library1"…).
 MachinePaths generate_steam_machine(const std::filesystem::path& folder, const MachineShape& shape);
+
+// The account's licence cache and the package cache: `shape.licences`
+// licences over `shape.licensed_apps` apps, a few expired, a few another
+// account's, a few naming packages the cache lacks.
+void write_licence_files(const std::filesystem::path& steam_root, const MachineShape& shape);
 
 // The appinfo.vdf bytes of `shape.apps` apps; about one app in eight has a
 // Simplified-Chinese name in "common"/"name_localized".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zf {
 namespace {
@@ -38,6 +39,43 @@ TEST(Utf8, SequencesAfterAsciiBlocks) {
     EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
     EXPECT_EQ(utf8_lossy(c.text), c.lossy) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace zf
+
+namespace zf {
+namespace {
+
+TEST(Utf8, CodePointsDecodeAndEncodeBack) {
+  const std::string text = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xAE";  // a é 中 🎮
+  std::vector<char32_t> points;
+  std::string again;
+  for (std::size_t pos = 0; pos < text.size();) {
+    points.push_back(next_code_point(text, pos));
+    append_utf8(again, points.back());
+  }
+  EXPECT_EQ(points, (std::vector<char32_t>{U'a', 0xE9, 0x4E2D, 0x1F3AE}));
+  EXPECT_EQ(again, text);
+}
+
+TEST(Utf8, InvalidSequencesDecodeAsOneReplacementPerMaximalSubpart) {
+  // A truncated three-byte sequence, a lone continuation byte, a surrogate.
+  const std::string text = "\xE4\xB8" "x\x80\xED\xA0\x80";
+  std::vector<char32_t> points;
+  for (std::size_t pos = 0; pos < text.size();) points.push_back(next_code_point(text, pos));
+  EXPECT_EQ(points, (std::vector<char32_t>{0xFFFD, U'x', 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}));
+}
+
+TEST(Utf8, LowerCasesWithTheFullMapping) {
+  struct Row {
+    const char* text;
+    const char* lowered;
+  };
+  const Row rows[] = {{"DOOM Eternal", "doom eternal"}, {"ÉLAN", "élan"},       {"ＤＯＯＭ", "ｄｏｏｍ"},
+                      {"İSTANBUL", "i\xCC\x87stanbul"}, {"ΟΔΥΣΣΕΑΣ", "οδυσσεας"}, {"艾尔登法环", "艾尔登法环"},
+                      {"\xFF", "\xEF\xBF\xBD"}};
+  for (const Row& row : rows) EXPECT_EQ(unicode_lower(row.text), row.lowered) << row.text;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ case "${machine_shape:-large}" in
   large) machine="$build/bench-machine" shape_flags=() ;;
   empty)
     machine="$build/bench-machine-empty"
-    shape_flags=(--apps 0 --installed 0 --played 0 --collections 0 --achievements 0 --epic 0 --legendary 0 --exports 0)
+    shape_flags=(--apps 0 --installed 0 --played 0 --collections 0 --achievements 0 --licences 0 --epic 0 --legendary 0 --exports 0)
     ;;
   *) echo "unknown machine shape ${machine_shape} (large or empty)"; exit 1 ;;
 esac

@@ -4,6 +4,7 @@ import { coreClient, prefetchStartData, queryClient, startPresenceOutsideShell }
 import { App } from "@/app/App";
 import { applyTheme, followSystemTheme } from "@/app/theme/applyTheme";
 import { useUiStore } from "@/app/store";
+import { loadMarks } from "@/features/gameActions";
 import "./index.css";
 
 // Importing the store has already restored "zf-ui"; the theme goes on the
@@ -14,6 +15,8 @@ followSystemTheme(() => useUiStore.getState().theme);
 // The transport is chosen once, here, and kept while the page lives. The
 // first screen's data is asked for now, while React is still starting.
 prefetchStartData(queryClient, coreClient());
+// The favourites and hidden games are the settings file's, shared by every window and tab.
+void loadMarks(coreClient());
 // In a browser the page tells the local server that it is open (the browser
 // mode ends once no page is).
 startPresenceOutsideShell();

@@ -4,8 +4,8 @@
 // points the program at it.
 //
 //   zf-make-machine OUT [--apps N] [--installed N] [--played N]
-//                       [--collections N] [--achievements N] [--epic N] [--legendary N]
-//                       [--exports N]
+//                       [--collections N] [--achievements N] [--licences N]
+//                       [--licensed-apps N] [--epic N] [--legendary N] [--exports N]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +82,7 @@ void write_exports(const fs::path& folder, std::uint32_t count) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fputs("usage: zf-make-machine OUT [--apps N] [--installed N] [--played N] [--collections N] "
-               "[--achievements N] [--epic N] [--legendary N] [--exports N]\n",
+               "[--achievements N] [--licences N] [--licensed-apps N] [--epic N] [--legendary N] [--exports N]\n",
                stderr);
     return 64;
   }
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
   shape.played = 20000;
   shape.collections = 1000;
   shape.achievement_games = 2000;
+  shape.licences = 5000;
+  shape.licensed_apps = 20000;
   std::uint32_t epic = 2000, legendary = 2000, exports = 20000;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     else if (flag == "--played") shape.played = value;
     else if (flag == "--collections") shape.collections = value;
     else if (flag == "--achievements") shape.achievement_games = value;
+    else if (flag == "--licences") shape.licences = value;
+    else if (flag == "--licensed-apps") shape.licensed_apps = value;
     else if (flag == "--epic") epic = value;
     else if (flag == "--legendary") legendary = value;
     else if (flag == "--exports") exports = value;

@@ -35,19 +35,84 @@ std::string steam_store_address(std::uint32_t appid) {
 }
 
 std::string_view launcher_scheme(platforms::Launcher launcher) {
-  return launcher == platforms::Launcher::EpicLauncher ? "com.epicgames.launcher" : "heroic";
+  using platforms::Launcher;
+  switch (launcher) {
+    case Launcher::EpicLauncher:
+      return "com.epicgames.launcher";
+    case Launcher::Legendary:
+    case Launcher::Heroic:
+      return "heroic";
+    case Launcher::GogGalaxy:
+      return "goggalaxy";
+    case Launcher::Battlenet:
+      return "battlenet";
+    case Launcher::Amazon:
+      return "amazon-games";
+    case Launcher::Itch:
+      return "itch";
+    case Launcher::Lutris:
+      return "lutris";
+    case Launcher::Ea:
+      return "origin2";
+    case Launcher::Ubisoft:
+      return "uplay";
+    case Launcher::Xbox:
+      break;
+  }
+  // The Xbox app's games open through the shell's application folder, which
+  // every Windows has.
+  return "";
 }
 
+namespace {
+
+// The ids of a comma-separated list, each percent-encoded, the commas kept.
+std::string encoded_list(std::string_view ids) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = ids.find(',', start);
+    out += percent_encode(ids.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) return out;
+    out += ',';
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
 std::string launcher_play_address(const platforms::LauncherInstall& install) {
-  if (install.launcher != platforms::Launcher::EpicLauncher) {
-    return fmt::format("heroic://launch?appName={}&runner=legendary", percent_encode(install.app_name));
+  using platforms::Launcher;
+  const std::string id = percent_encode(install.app_name);
+  switch (install.launcher) {
+    case Launcher::EpicLauncher:
+      break;
+    case Launcher::Legendary:
+      return fmt::format("heroic://launch?appName={}&runner=legendary", id);
+    case Launcher::Heroic:
+      return fmt::format("heroic://launch?appName={}&runner={}", id, heroic_runner_key(install.runner));
+    case Launcher::GogGalaxy:
+      return fmt::format("goggalaxy://openGameView/{}", id);
+    case Launcher::Battlenet:
+      return fmt::format("battlenet://{}", id);
+    case Launcher::Amazon:
+      return fmt::format("amazon-games://play/{}", id);
+    case Launcher::Itch:
+      return fmt::format("itch://caves/{}/launch", id);
+    case Launcher::Lutris:
+      return fmt::format("lutris:rungameid/{}", id);
+    case Launcher::Ea:
+      return fmt::format("origin2://game/launch?offerIds={}", encoded_list(install.app_name));
+    case Launcher::Ubisoft:
+      return fmt::format("uplay://launch/{}/0", id);
+    case Launcher::Xbox:
+      return fmt::format("shell:AppsFolder\\{}!{}", percent_encode(install.catalog_namespace),
+                         percent_encode(install.catalog_item));
   }
   std::string ids;
   if (!install.catalog_namespace.empty() && !install.catalog_item.empty()) {
     ids = fmt::format("{}:{}:", percent_encode(install.catalog_namespace), percent_encode(install.catalog_item));
   }
-  return fmt::format("com.epicgames.launcher://apps/{}{}?action=launch&silent=true", ids,
-                     percent_encode(install.app_name));
+  return fmt::format("com.epicgames.launcher://apps/{}{}?action=launch&silent=true", ids, id);
 }
 
 std::string epic_store_address(std::string_view title) {

@@ -23,10 +23,17 @@ std::string steam_store_address(std::uint32_t appid);
 // "com.epicgames.launcher://apps/<namespace>:<item>:<app>?action=launch&silent=true"
 // (the namespace and item left out, with their colons, when the manifest has
 // none) for the Epic launcher; "heroic://launch?appName=<app>&runner=legendary"
-// for Heroic and for Legendary's own folder, which Heroic also reads.
+// for Legendary's own folder, which Heroic also reads, and Heroic's own
+// runner ("gog", "nile") for Heroic's installs; for the others
+// "goggalaxy://openGameView/<id>", "battlenet://<code>",
+// "amazon-games://play/<id>", "itch://caves/<cave>/launch",
+// "lutris:rungameid/<id>", "origin2://game/launch?offerIds=<ids>" (the
+// commas of the list kept), "uplay://launch/<id>/0" and, for the Xbox app,
+// "shell:AppsFolder\<package family name>!<application id>".
 std::string launcher_play_address(const platforms::LauncherInstall& install);
 
-// The URL scheme of launcher_play_address's address for that launcher.
+// The URL scheme of launcher_play_address's address for that launcher;
+// empty for the Xbox app's shell address, which needs no registered program.
 std::string_view launcher_scheme(platforms::Launcher launcher);
 
 // The store pages of the other stores: the Epic store's search for the title

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/steam/account.hpp"
 #include "desktop/src/lib/private_file.hpp"
 
 namespace zf {
@@ -42,6 +43,10 @@ std::optional<Json> normalised(SettingKind kind, const Json& value) {
       if (value.is_null()) return value;
       if (value.is_string() && std::ranges::find(kThemes, value.get<std::string>()) != std::end(kThemes)) return value;
       return std::nullopt;
+    case SettingKind::SteamId:
+      if (value.is_null()) return value;
+      if (value.is_string() && steam::account_id_of(value.get_ref<const std::string&>())) return value;
+      return std::nullopt;
     case SettingKind::TextList: {
       if (!value.is_array()) return std::nullopt;
       Json list = Json::array();
@@ -67,6 +72,8 @@ std::string_view kind_text(SettingKind kind) {
       return "expected a sequence of strings";
     case SettingKind::Theme:
       return R"(expected "dark", "light", "system" or null)";
+    case SettingKind::SteamId:
+      return "expected an account's SteamID64 as a string, or null";
   }
   return "unexpected value";
 }

@@ -21,6 +21,7 @@ enum class SettingKind {
   NullableText,  // a string or null
   TextList,      // an array of strings (kept in order, repeats dropped)
   Theme,         // "dark", "light", "system" or null
+  SteamId,       // an individual account's SteamID64 as decimal text, or null
 };
 
 struct SettingKey {
@@ -35,11 +36,13 @@ struct SettingKey {
 //   favourites  the page's favourite games: "steam:<appid>" or a platform mediaKey
 //   hidden      the games the page hides, keyed the same way
 //   theme       the page's theme, mirrored so the windows open in it
+//   steamAccount  the Steam account whose files are shown (steam_account_setting.hpp)
 inline constexpr SettingKey kSettingKeys[] = {
     {"steamRoot", SettingKind::NullableText},
     {"favourites", SettingKind::TextList},
     {"hidden", SettingKind::TextList},
     {"theme", SettingKind::Theme},
+    {"steamAccount", SettingKind::SteamId},
 };
 
 // The object of every key with its default.

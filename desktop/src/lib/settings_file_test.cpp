@@ -34,7 +34,7 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, MissingFileGivesEveryKeyWithItsDefault) {
   const auto loaded = file().read();
-  EXPECT_EQ(to_json_text(loaded.values), R"({"steamRoot":null,"favourites":[],"hidden":[],"theme":null})");
+  EXPECT_EQ(to_json_text(loaded.values), R"({"steamRoot":null,"favourites":[],"hidden":[],"theme":null,"steamAccount":null})");
   EXPECT_FALSE(loaded.note);
   EXPECT_FALSE(fs::exists(folder()));
 }
@@ -43,7 +43,7 @@ TEST_F(SettingsFileTest, AChangeKeepsTheOtherKeysAndWhatThisProgramDoesNotKnow) 
   store(R"({"hidden":["steam:10"],"fromANewerVersion":{"x":1}})");
   const auto values = update(R"({"favourites":["steam:20","epic:Fn","steam:20"],"theme":"light"})");
   EXPECT_EQ(to_json_text(values),
-            R"({"steamRoot":null,"favourites":["steam:20","epic:Fn"],"hidden":["steam:10"],"theme":"light"})");
+            R"({"steamRoot":null,"favourites":["steam:20","epic:Fn"],"hidden":["steam:10"],"theme":"light","steamAccount":null})");
   EXPECT_EQ(to_json_text(file().read().values), to_json_text(values));
   EXPECT_NE(stored().find("fromANewerVersion"), std::string::npos);
 }
@@ -96,6 +96,10 @@ TEST(SettingsChanges, AcceptsOnlyKnownKeysOfTheirKind) {
       {R"({"favourites":null})", "favourites", "expected a sequence of strings"},
       {R"({"hidden":["steam:1",2]})", "hidden", "expected a sequence of strings"},
       {R"({"theme":"pink"})", "theme", R"(expected "dark", "light", "system" or null)"},
+      {R"({"steamAccount":"76561198201541659"})", nullptr, nullptr},
+      {R"({"steamAccount":null})", nullptr, nullptr},
+      {R"({"steamAccount":76561198201541659})", "steamAccount", "expected an account's SteamID64 as a string, or null"},
+      {R"({"steamAccount":"12345"})", "steamAccount", "expected an account's SteamID64 as a string, or null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.changes);

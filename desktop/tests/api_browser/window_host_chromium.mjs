@@ -149,14 +149,29 @@ async function startFront(home, { args = [], release = null } = {}) {
  * A page of a new context whose requests for the window's origin the front
  * answers, as the web view hands them to the window; every other request is
  * refused, so nothing leaves the machine. `seen` lists "METHOD /path?query"
- * per request and `answers` the front's answers in order.
+ * per request and `answers` the front's answers in order. With `script`
+ * false the page misses the window's document-start script, as a first
+ * document might if the script were registered too late; the page then
+ * counts the shared workers it makes (window.__zfSharedWorkers).
  */
-async function windowPage(given, options) {
+async function windowPage(given, { script = true, ...options } = {}) {
   const front = await startFront(given.home, options);
   given.fronts.push(front);
   const context = await given.browser.newContext({ viewport: { width: 1280, height: 820 } });
   given.contexts.push(context);
-  await context.addInitScript({ content: front.hello.script });
+  if (script) {
+    await context.addInitScript({ content: front.hello.script });
+  } else {
+    await context.addInitScript(() => {
+      window.__zfSharedWorkers = 0;
+      const Original = window.SharedWorker;
+      if (!Original) return;
+      window.SharedWorker = function (...args) {
+        window.__zfSharedWorkers += 1;
+        return new Original(...args);
+      };
+    });
+  }
   const seen = [];
   const answers = [];
   await context.route((url) => url.origin !== ORIGIN, (route) => route.abort());
@@ -205,6 +220,18 @@ const tests = {
     check(!seen.some((line) => /\/v1\/(session|presence|core\b)/.test(line)), seen.join(", "));
     check((await page.getByRole("button", { name: "退出" }).count()) === 0, "退出 offered in a window");
     if (shots) await page.screenshot({ path: join(shots, "window-host-chromium.png") });
+  },
+
+  async "without the window's script the page knows its window from its origin and starts no worker"(given) {
+    const { page, seen } = await windowPage(given, { script: false });
+    await page.goto(`${ORIGIN}/`);
+    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    const facts = await page.evaluate(() => ["__ZF_HOST__" in window, window.__zfSharedWorkers]);
+    check(JSON.stringify(facts) === "[false,0]", `no mark, shared workers made: ${JSON.stringify(facts)}`);
+    check(seen.includes("POST /v1/commands/core_info"), seen.join(", "));
+    // The window's transport: no session, no presence, no worker script.
+    check(!seen.some((line) => /\/v1\/(session|presence|beat|core\b)|presenceWorker/.test(line)), seen.join(", "));
+    check((await page.getByRole("button", { name: "退出" }).count()) === 0, "退出 offered in a window");
   },
 
   async "the library comes from the fixture machine through dispatch"(given) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { windowHost, inDesktopWindow } from "./windowHost";
+import { windowHost, inDesktopWindow, isWindowOrigin } from "./windowHost";
 import { DEFAULT_CORE_TOKEN, coreBaseUrlFor } from "./config";
 import { selectCoreClient } from "./client";
 
@@ -24,6 +24,20 @@ describe("coreBaseUrlFor", () => {
   it("has the server's development token as default", () => {
     expect(DEFAULT_CORE_TOKEN).toBe("zf-dev-token");
     expect(DEFAULT_CORE_TOKEN).toMatch(/^[a-z-]{12}$/);
+  });
+});
+
+describe("isWindowOrigin", () => {
+  // Only the windows serve these origins, so no injected mark is needed.
+  it.each([
+    [{ protocol: "https:", origin: "https://app.zenfold.example" }, true],
+    [{ protocol: "zf:", origin: "null" }, true],
+    [{ protocol: "zf:", origin: "zf://app" }, true],
+    [{ protocol: "https:", origin: "https://app.zenfold.example.com" }, false],
+    [{ protocol: "http:", origin: "http://app.zenfold.example" }, false],
+    [{ protocol: "http:", origin: "http://127.0.0.1:8787" }, false],
+  ])("for %o", (location, window) => {
+    expect(isWindowOrigin(location)).toBe(window);
   });
 });
 

@@ -184,6 +184,12 @@ export interface PlatformGame {
   steamOwned: boolean | null;
   steamAppId: number | null;
   steamMatchName: string | null;
+  /**
+   * "exact": the title names the Steam game for certain; "likely": only a
+   * part of it does (a sequel number or subtitle is left over), so it may be
+   * another game of the series; null without a match. Older servers leave it out.
+   */
+  steamMatch?: "exact" | "likely" | null;
   /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
   installedBy?: string | null;
 }
@@ -254,6 +260,6 @@ export interface Settings {
   favourites: string[];
   hidden: string[];
   theme: "dark" | "light" | "system" | null;
-  /** The SteamID64 of the account the Steam readers follow; null keeps the one last signed in. */
-  steamAccount?: string | null;
+  /** The Steam account whose files are shown (a SteamID64); null: the account that logged in. */
+  steamAccount: string | null;
 }

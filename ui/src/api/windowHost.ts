@@ -1,9 +1,12 @@
 // The windows' side of the page: what only the two desktop windows offer
 // (dialogs, the opener, the version) besides the commands every host runs.
-// Both windows mark the page before any page script runs by defining
-// window.__ZF_HOST__ = "window" (desktop/src/page_routes/HOSTS.md); the page then
-// reaches these operations with requests to its own origin. Tests may install
-// a host object of their own as window.__ZF_TEST_HOST__ instead.
+// The page knows it runs in a window from its own origin, which only the
+// windows serve: the WebView2 window's virtual host and the WebKitGTK
+// window's "zf" scheme. Both windows also mark the page before its scripts
+// run (window.__ZF_HOST__ = "window", desktop/src/page_routes/HOSTS.md), but
+// the origin decides: it cannot miss a document. The page then reaches these
+// operations with requests to its own origin. Tests may install a host
+// object of their own as window.__ZF_TEST_HOST__ instead.
 import { getProgressPoller, invokeCommand, shellCall } from "./transport";
 
 export type Unlisten = () => void;
@@ -52,6 +55,16 @@ declare global {
   }
 }
 
+/** The WebView2 window's virtual host. */
+export const WEBVIEW2_ORIGIN = "https://app.zenfold.example";
+/** The WebKitGTK window's own scheme. */
+export const WINDOW_SCHEME = "zf:";
+
+/** True for a page the windows serve, from its origin alone. */
+export function isWindowOrigin(location: Pick<Location, "protocol" | "origin">): boolean {
+  return location.protocol === WINDOW_SCHEME || location.origin === WEBVIEW2_ORIGIN;
+}
+
 /** The update progress as the windows' former event, for code that listens to it. */
 export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
@@ -96,7 +109,7 @@ export function windowHost(): WindowHost | null {
   if (typeof window === "undefined") return null;
   const installed = installedHost();
   if (installed) return installed;
-  if (window[HOST_GLOBAL] !== "window") return null;
+  if (!isWindowOrigin(window.location) && window[HOST_GLOBAL] !== "window") return null;
   desktopWindowHost ??= originHost({ windowOperations: true });
   return desktopWindowHost;
 }

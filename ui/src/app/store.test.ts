@@ -17,6 +17,19 @@ afterEach(() => {
 });
 
 describe("useUiStore", () => {
+  it.each([
+    // The old default is dropped once; the rest of the record stays.
+    [{ state: { theme: "light", chineseNames: false }, version: 0 }, true, "light"],
+    // A choice made under the new default is kept.
+    [{ state: { theme: "light", chineseNames: false }, version: 1 }, false, "light"],
+    [{ state: { chineseNames: true }, version: 0 }, true, "dark"],
+  ])("restores %j with 中文名 %s", async (record, chineseNames, theme) => {
+    localStorage.setItem("zf-ui", JSON.stringify(record));
+    const store = await loadStore();
+    expect(store.getState()).toMatchObject({ chineseNames, theme });
+    localStorage.clear();
+  });
+
   it("starts dark, expanded and comfortable without stored settings", async () => {
     const store = await loadStore();
     expect(store.getState()).toMatchObject({ theme: "dark", sidebarCollapsed: false, density: "comfortable" });
@@ -26,11 +39,11 @@ describe("useUiStore", () => {
     const store = await loadStore();
     store.getState().toggleSidebar();
     expect(storedRecord()).toEqual({
-      state: { theme: "dark", sidebarCollapsed: true, density: "comfortable", chineseNames: false },
-      version: 0,
+      state: { theme: "dark", sidebarCollapsed: true, density: "comfortable", chineseNames: true },
+      version: 1,
     });
     expect(localStorage.getItem("zf-ui")).toBe(
-      '{"state":{"theme":"dark","sidebarCollapsed":true,"density":"comfortable","chineseNames":false},"version":0}',
+      '{"state":{"theme":"dark","sidebarCollapsed":true,"density":"comfortable","chineseNames":true},"version":1}',
     );
   });
 
@@ -46,20 +59,20 @@ describe("useUiStore", () => {
       theme: "light",
       sidebarCollapsed: false,
       density: "compact",
-      chineseNames: false,
+      chineseNames: true,
     });
   });
 
-  it("remembers the Chinese-name setting, off by default", async () => {
+  it("remembers the Chinese-name setting, on by default", async () => {
     let store = await loadStore();
+    expect(store.getState().chineseNames).toBe(true);
+    store.getState().setChineseNames(false);
+    expect(storedRecord().state.chineseNames).toBe(false);
+    store = await loadStore();
     expect(store.getState().chineseNames).toBe(false);
-    store.getState().setChineseNames(true);
-    expect(storedRecord().state.chineseNames).toBe(true);
+    localStorage.setItem("zf-ui", JSON.stringify({ state: { chineseNames: "yes" }, version: 1 }));
     store = await loadStore();
     expect(store.getState().chineseNames).toBe(true);
-    localStorage.setItem("zf-ui", JSON.stringify({ state: { chineseNames: "yes" }, version: 0 }));
-    store = await loadStore();
-    expect(store.getState().chineseNames).toBe(false);
   });
 
   it("lays stored fields over the defaults and applies the restored theme", async () => {
@@ -70,7 +83,7 @@ describe("useUiStore", () => {
   });
 
   it.each([
-    ["another version", JSON.stringify({ state: { theme: "light", sidebarCollapsed: true }, version: 1 })],
+    ["a later version", JSON.stringify({ state: { theme: "light", sidebarCollapsed: true }, version: 2 })],
     ["unparseable text", "{not json"],
     ["values of the wrong kind", JSON.stringify({ state: { theme: "blue", sidebarCollapsed: "yes", density: 3 }, version: 0 })],
     ["a record without state", JSON.stringify({ version: 0 })],

@@ -26,8 +26,28 @@ export const UI_DEFAULTS: UiSettings = {
   theme: "dark",
   sidebarCollapsed: false,
   density: "comfortable",
-  chineseNames: false,
+  // The names are on disk in Chinese for most games; English stays one switch away.
+  chineseNames: true,
 };
+
+/**
+ * The version of the "zf-ui" record. Version 1 turned "中文名" on by default:
+ * a record of version 0 held the old default, so its value is dropped once
+ * and the new default applies; a choice made since then is kept.
+ */
+export const UI_SETTINGS_VERSION = 1;
+
+/** A stored record of an earlier version, brought to the current one. */
+export function migrateStoredSettings(stored: unknown, version: number): unknown {
+  if (stored === null || typeof stored !== "object") return stored;
+  // A later version's record may mean other things: the defaults apply.
+  if (version > UI_SETTINGS_VERSION) return {};
+  if (version < 1) {
+    const { chineseNames: _dropped, ...rest } = stored as Record<string, unknown>;
+    return rest;
+  }
+  return stored;
+}
 
 const THEMES: readonly string[] = ["dark", "light", "system"];
 const DENSITIES: readonly string[] = ["comfortable", "compact"];
@@ -92,7 +112,8 @@ export const useUiStore = create<UiStore>()(
     }),
     {
       name: UI_STORAGE_KEY,
-      version: 0,
+      version: UI_SETTINGS_VERSION,
+      migrate: (stored, version) => migrateStoredSettings(stored, version) as UiStore,
       storage: createJSONStorage(() => safeLocalStorage),
       partialize: (state) => ({
         theme: state.theme,

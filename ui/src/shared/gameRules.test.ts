@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import { appTypeLabel, canPlay, gamesOf, installLabel, installStateText, isGameType } from "./gameRules";
+import { appTypeLabel, canPlay, countedGames, gamesOf, installLabel, installStateText, isGameType } from "./gameRules";
 import type { InstallState } from "@/api/types";
 
 describe("game rules", () => {
@@ -64,5 +64,20 @@ describe("canPlay", () => {
     [{ installed: false, installState: null }, false],
   ] as const)("%o gives %s", (fields, expected) => {
     expect(canPlay(fields)).toBe(expected);
+  });
+});
+
+describe("countedGames", () => {
+  it("counts games only, leaves hidden ones out and says how many", () => {
+    const library = [
+      { appid: 1, appType: "Game" },
+      { appid: 2, appType: "Tool" },
+      { appid: 3, appType: null },
+      { appid: 4, appType: "game" },
+      { appid: 5, appType: "Application" },
+    ];
+    const counted = countedGames(library, new Set([4, 2]));
+    expect(counted.games.map((game) => game.appid)).toEqual([1, 3]);
+    expect(counted.hidden).toBe(1);
   });
 });

@@ -26,6 +26,31 @@ export function gamesOf<G extends Pick<SteamGame, "appType">>(library: readonly 
   return library.filter((game) => isGameType(game.appType));
 }
 
+export interface CountedGames<G> {
+  /** The games a count counts: games (gamesOf) the user has not hidden. */
+  games: G[];
+  /** Games left out because they are hidden, for the note beside a number. */
+  hidden: number;
+}
+
+/**
+ * The one rule of every count of library games (the Overview's cards and
+ * blocks, the wall's default view): tools, soundtracks and other apps out,
+ * hidden games (the page's marks and Steam's) out and counted apart.
+ */
+export function countedGames<G extends Pick<SteamGame, "appid" | "appType">>(
+  library: readonly G[],
+  hidden: ReadonlySet<number>,
+): CountedGames<G> {
+  const games: G[] = [];
+  let hiddenCount = 0;
+  for (const game of gamesOf(library)) {
+    if (hidden.has(game.appid)) hiddenCount++;
+    else games.push(game);
+  }
+  return { games, hidden: hiddenCount };
+}
+
 const APP_TYPES: Record<string, string> = {
   game: "游戏",
   application: "软件",

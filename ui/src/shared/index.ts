@@ -7,7 +7,7 @@ export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, format
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
-export { appTypeLabel, canPlay, gamesOf, installLabel, installStateOf, installStateText, isGameType, isShortcut, SHORTCUT_TYPE } from "./gameRules";
+export { appTypeLabel, canPlay, countedGames, gamesOf, installLabel, installStateOf, installStateText, isGameType, isShortcut, SHORTCUT_TYPE } from "./gameRules";
 export {
   chineseSupportText,
   DECK_LABELS,
@@ -25,3 +25,6 @@ export {
 } from "./gameFacts";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";
 export { IMPORT_PATHS_KEY, readImportPaths, storeImportPaths } from "./importPaths";
+export { editionFreeTitle, isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+export type { PlatformCard, SteamMatchKind } from "./platformCards";
+export type { CountedGames } from "./gameRules";

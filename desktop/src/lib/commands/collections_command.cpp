@@ -3,6 +3,7 @@
 #include "core/steam/collections.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_account_setting.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -14,7 +15,7 @@ CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&) {
     return make_unexpected(
         CommandError{root.error().code, std::string(steam::kCollectionsRootNotFoundDetail)});
   }
-  auto collections = steam::read_collections(root->path);
+  auto collections = steam::read_collections(root->path, chosen_steam_account());
   if (!collections) return make_unexpected(collections.error());
   Json answer = Json::array();
   for (const auto& collection : *collections) answer.push_back(steam::to_json(collection));

@@ -2,12 +2,9 @@
 
 #include "core/platforms/collect.hpp"
 #include "core/platforms/export_import.hpp"
-#include "core/steam/library.hpp"
-#include "core/steam/root.hpp"
 #include "desktop/src/lib/args.hpp"
-#include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
-#include "desktop/src/lib/steam_root_setting.hpp"
+#include "desktop/src/lib/commands/platform_collection.hpp"
 
 namespace zf {
 
@@ -20,18 +17,9 @@ Expected<ImportPlatformsArgs, std::string> decode_import_platforms_args(const Js
 }
 
 CommandOutcome run_import_platforms(const ImportPlatformsArgs& args, const DispatchEnvironment&) {
-  const std::vector<std::string>& paths = args.paths;
-  const std::optional<std::string>& gog_username = args.gog_username;
   const PlatformsAnswer answer = args.answer;
-  // The export files are read first; a missing Steam root fails the command
-  // only afterwards.
-  const platforms::ImportOutcome imported = platforms::import_export_files(paths);
-  auto root = configured_steam_root();
-  if (!root) return make_unexpected(root.error());
-  const auto assets = find_assets_dir();
-  const steam::LibraryScan scan = steam::scan_library(*root);
-  const platforms::PlatformCollection collection =
-      platforms::collect_platform_games(root->path, assets, gog_username, scan.games, imported.games);
+  const platforms::ImportOutcome imported = platforms::import_export_files(args.paths);
+  const platforms::PlatformCollection collection = collect_for_command(args.gog_username, imported.games);
 
   std::vector<std::string> lines;
   lines.push_back(fmt::format("[Zenfold] platforms(import): {} 条（{}）｜导入 {} 跳过 {}", collection.games.size(),

@@ -100,16 +100,59 @@ Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view 
 // the network sources and imported files are not asked.
 std::optional<platforms::PlatformGame> local_platform_record(std::string_view media_key) {
   std::vector<platforms::PlatformGame> games = platforms::collect_epic_games().games;
+  for (platforms::SourceBatch& batch : platforms::read_local_launchers()) {
+    games.insert(games.end(), std::make_move_iterator(batch.games.begin()), std::make_move_iterator(batch.games.end()));
+  }
   if (media_key.starts_with("xbox|")) {
     if (const auto assets = find_assets_dir()) {
       auto xbox = platforms::read_xbox_catalog(*assets).games;
       games.insert(games.end(), std::make_move_iterator(xbox.begin()), std::make_move_iterator(xbox.end()));
     }
   }
+  // Two launchers may list one store's game (Lutris and Heroic both know GOG
+  // games): the first that installed it here wins, else the first listing.
+  platforms::PlatformGame* first = nullptr;
   for (auto& game : games) {
-    if (game.media_key == media_key) return std::move(game);
+    if (game.media_key != media_key) continue;
+    if (game.install) return std::move(game);
+    if (first == nullptr) first = &game;
   }
+  if (first != nullptr) return std::move(*first);
   return std::nullopt;
+}
+
+// Who takes over a launcher's address, as the answer names it, and the
+// launcher's name for the note when it is missing.
+std::string_view handler_of(platforms::Launcher launcher) {
+  return launcher == platforms::Launcher::Legendary ? "heroic" : platforms::launcher_key(launcher);
+}
+
+std::string_view missing_launcher_text(platforms::Launcher launcher) {
+  using platforms::Launcher;
+  switch (launcher) {
+    case Launcher::EpicLauncher:
+      return "未安装 Epic 启动器";
+    case Launcher::Legendary:
+    case Launcher::Heroic:
+      return "未安装 Heroic 启动器";
+    case Launcher::GogGalaxy:
+      return "未安装 GOG GALAXY";
+    case Launcher::Xbox:
+      return "未安装 Xbox 应用";
+    case Launcher::Battlenet:
+      return "未安装 Battle.net";
+    case Launcher::Amazon:
+      return "未安装 Amazon Games";
+    case Launcher::Itch:
+      return "未安装 itch";
+    case Launcher::Lutris:
+      return "未安装 Lutris";
+    case Launcher::Ea:
+      return "未安装 EA app";
+    case Launcher::Ubisoft:
+      return "未安装 Ubisoft Connect";
+  }
+  return "未安装对应的启动器";
 }
 
 Expected<Json, CommandError> launch_record(const std::string& media_key, std::string_view action,
@@ -118,17 +161,23 @@ Expected<Json, CommandError> launch_record(const std::string& media_key, std::st
   if (!record) return make_unexpected(invalid_launch(fmt::format("本机没有这个条目：{}", media_key)));
   if (action == "play") {
     if (!record->install) return make_unexpected(invalid_launch("这款游戏没有由本机的启动器安装"));
-    const bool epic = record->install->launcher == platforms::Launcher::EpicLauncher;
-    return hand_over({launcher_play_address(*record->install), epic ? "epic" : "heroic",
-                      launcher_scheme(record->install->launcher), epic ? "未安装 Epic 启动器" : "未安装 Heroic 启动器"},
+    const platforms::Launcher launcher = record->install->launcher;
+    return hand_over({launcher_play_address(*record->install), handler_of(launcher), launcher_scheme(launcher),
+                      missing_launcher_text(launcher)},
                      system);
   }
   if (action == "store") {
     if (record->source == "xbox") return hand_over({xbox_store_address(record->source_id), "browser", "", ""}, system);
+    if (record->source != "epic") return make_unexpected(invalid_launch("这个条目没有可以打开的商店页"));
     if (record->title.empty()) return make_unexpected(invalid_launch("这个条目没有标题，找不到商店页"));
     return hand_over({epic_store_address(record->title), "browser", "", ""}, system);
   }
   if (action == "install") return make_unexpected(invalid_launch("这个条目不能从这里安装"));
+  // The folder a launcher recorded is only shown in the file manager, and
+  // only when it is an absolute path to a folder that exists.
+  if (record->install_dir && record->install_dir->is_absolute() && is_directory_at(*record->install_dir)) {
+    return hand_over({file_uri(*record->install_dir), "files", "", ""}, system);
+  }
   return make_unexpected(invalid_launch("这个条目不能打开安装目录"));
 }
 

@@ -253,6 +253,77 @@ TEST(LaunchAddress, LauncherTextsCannotAddParametersOrSteps) {
   EXPECT_EQ(xbox_store_address("9N/../x"), "https://www.xbox.com/games/store/_/9N%2F..%2Fx");
 }
 
+TEST_F(LaunchGame, OtherLaunchersGamesPlayThroughTheirLauncherAndShowTheirFolder) {
+  ScopedEnv data("XDG_DATA_HOME", (dir_.path() / "data").string());
+  fs::create_directories(dir_.path() / "games/Witcher 3");
+  write("config/heroic/gog_store/installed.json",
+        R"({"installed":[{"appName":"1207664663","install_path":")" + (dir_.path() / "games/Witcher 3").generic_string() +
+            R"(","install_size":"1 GiB","is_dlc":false},{"appName":"2","install_path":"relative/x"}]})");
+  write("config/heroic/nile_config/nile/installed.json", R"([{"id":"amzn1.adg.product.a","path":"/nowhere"}])");
+  struct Case {
+    const char* args;
+    const char* address;
+    const char* handler;
+    const char* scheme;
+  };
+  const Case cases[] = {
+      {R"({"mediaKey":"gog|1207664663","action":"play"})", "heroic://launch?appName=1207664663&runner=gog", "heroic",
+       "heroic"},
+      {R"({"mediaKey":"amazon|amzn1.adg.product.a","action":"play"})",
+       "heroic://launch?appName=amzn1.adg.product.a&runner=nile", "heroic", "heroic"},
+  };
+  for (const auto& c : cases) {
+    const Result result = launch(c.args);
+    ASSERT_TRUE(result.reply) << c.args;
+    EXPECT_EQ(result.reply->text, to_json_text(Json{{"handler", c.handler}})) << c.args;
+    EXPECT_EQ(result.opened, std::vector<std::string>{c.address}) << c.args;
+    EXPECT_EQ(result.schemes_asked, std::vector<std::string>{c.scheme}) << c.args;
+  }
+  const Result folder = launch(R"({"mediaKey":"gog|1207664663","action":"folder"})");
+  EXPECT_EQ(folder.opened, std::vector<std::string>{file_uri(dir_.path() / "games/Witcher 3")});
+  // A relative folder, a folder that is not there and a store page of a
+  // store without one open nothing.
+  for (const char* args : {R"({"mediaKey":"gog|2","action":"folder"})",
+                           R"({"mediaKey":"amazon|amzn1.adg.product.a","action":"folder"})",
+                           R"({"mediaKey":"gog|2","action":"store"})"}) {
+    const Result refused = launch(args);
+    EXPECT_EQ(Json::parse(refused.reply->text)["code"], "invalid_launch") << args;
+    EXPECT_TRUE(refused.opened.empty()) << args;
+  }
+  const Result missing = launch(R"({"mediaKey":"gog|1207664663","action":"play"})", {"heroic"});
+  EXPECT_EQ(missing.reply->text, envelope("launcher_missing", "未安装 Heroic 启动器"));
+}
+
+TEST(LaunchAddress, EachLaunchersAddressWithItsIdEncoded) {
+  using platforms::HeroicRunner;
+  using platforms::Launcher;
+  using platforms::LauncherInstall;
+  struct Case {
+    LauncherInstall install;
+    const char* address;
+    const char* scheme;
+  };
+  const Case cases[] = {
+      {{Launcher::GogGalaxy, "", "", "1207664663"}, "goggalaxy://openGameView/1207664663", "goggalaxy"},
+      {{Launcher::Battlenet, "", "", "wow/../x"}, "battlenet://wow%2F..%2Fx", "battlenet"},
+      {{Launcher::Amazon, "", "", "amzn1.adg.product.a b"}, "amazon-games://play/amzn1.adg.product.a%20b", "amazon-games"},
+      {{Launcher::Itch, "", "", "cave?x"}, "itch://caves/cave%3Fx/launch", "itch"},
+      {{Launcher::Lutris, "", "", "12"}, "lutris:rungameid/12", "lutris"},
+      {{Launcher::Heroic, "", "", "1207664663", HeroicRunner::Gog}, "heroic://launch?appName=1207664663&runner=gog",
+       "heroic"},
+      {{Launcher::Heroic, "", "", "amzn&x", HeroicRunner::Nile}, "heroic://launch?appName=amzn%26x&runner=nile", "heroic"},
+      {{Launcher::Ea, "", "", "Origin.OFR.50.0001,Origin.OFR.50.0002&x=1"},
+       "origin2://game/launch?offerIds=Origin.OFR.50.0001,Origin.OFR.50.0002%26x%3D1", "origin2"},
+      {{Launcher::Ubisoft, "", "", "635"}, "uplay://launch/635/0", "uplay"},
+      {{Launcher::Xbox, "Microsoft.Game_8wekyb3d8bbwe", "Game!x", "Game"},
+       "shell:AppsFolder\\Microsoft.Game_8wekyb3d8bbwe!Game%21x", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(launcher_play_address(c.install), c.address);
+    EXPECT_EQ(launcher_scheme(c.install.launcher), c.scheme) << c.address;
+  }
+}
+
 TEST(LaunchAddress, FileUriOfPosixAndDrivePaths) {
   EXPECT_EQ(file_uri(fs::path("/home/u/Steam/steamapps/common/Dota 2")), "file:///home/u/Steam/steamapps/common/Dota%202");
   EXPECT_EQ(file_uri(fs::path(u8"C:/Games/游戏#1")), "file:///C:/Games/%E6%B8%B8%E6%88%8F%231");

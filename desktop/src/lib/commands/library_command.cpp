@@ -6,6 +6,7 @@
 #include "core/steam/library.hpp"
 #include "core/steam/root.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/steam_account_setting.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -37,7 +38,7 @@ CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&) {
   auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto started = std::chrono::steady_clock::now();
-  const steam::LibraryScan scan = steam::scan_library(*root);
+  const steam::LibraryScan scan = steam::scan_library(*root, chosen_steam_account());
   // A fresh library read also looks at the cover folders anew.
   steam::refresh_cover_index(root->path);
   const auto elapsed = std::chrono::steady_clock::now() - started;

@@ -6,6 +6,7 @@
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
+#include "desktop/src/lib/commands/platform_collection.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -18,15 +19,30 @@ Expected<PlatformsArgs, std::string> decode_platforms_args(const Json& args, std
   return PlatformsArgs{std::move(*gog), *with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly};
 }
 
-CommandOutcome run_platforms(const PlatformsArgs& args, const DispatchEnvironment&) {
-  const std::optional<std::string>& gog_username = args.gog_username;
-  const PlatformsAnswer answer = args.answer;
-  auto root = configured_steam_root();
-  if (!root) return make_unexpected(root.error());
+platforms::PlatformCollection collect_for_command(const std::optional<std::string>& gog_username,
+                                                  const std::vector<platforms::ImportedGame>& imported) {
   const auto assets = find_assets_dir();
-  const steam::LibraryScan scan = steam::scan_library(*root);
-  const platforms::PlatformCollection collection =
-      platforms::collect_platform_games(root->path, assets, gog_username, scan.games, {});
+  auto root = configured_steam_root();
+  if (root) {
+    const steam::LibraryScan scan = steam::scan_library(*root);
+    return platforms::collect_platform_games(root->path, assets, gog_username, scan.games, imported);
+  }
+  platforms::PlatformCollection collection = platforms::collect_platform_games({}, assets, gog_username, {}, imported);
+  // An appid a source gave stays (it names the Steam store page); whether the
+  // game is owned on Steam is not known here.
+  for (platforms::PlatformGame& game : collection.games) {
+    game.steam_owned.reset();
+    game.steam_match_name.reset();
+    game.steam_match.reset();
+  }
+  collection.notes.insert(collection.notes.begin(),
+                          platforms::SourceNote{platforms::NoteKind::Info, std::string(kNoSteamNote)});
+  return collection;
+}
+
+CommandOutcome run_platforms(const PlatformsArgs& args, const DispatchEnvironment&) {
+  const PlatformsAnswer answer = args.answer;
+  const platforms::PlatformCollection collection = collect_for_command(args.gog_username, {});
   std::string line = fmt::format("[Zenfold] platforms: {} 条（{}）", collection.games.size(),
                                  platforms::join_notes(collection.notes));
   if (answer == PlatformsAnswer::GamesOnly) return success_of(platforms::to_json(collection.games), {std::move(line)});

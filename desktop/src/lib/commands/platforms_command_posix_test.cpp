@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 using nettest::ScopedEnv;
 
 const fs::path kPlatformTestdata = fs::path(ZF_SOURCE_DIR) / "core/platforms/testdata";
+constexpr const char* kNoSteamNoteText = "未找到 Steam：只列出其他平台的游戏，没有和 Steam 游戏库比对。";
 
 std::string read_all(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -299,12 +301,25 @@ TEST_F(PlatformCommands, LibraryLeavesOutAManifestThatIsANamedPipe) {
   EXPECT_NE(result.err.find("[Zenfold] 跳过 " + manifest.string() + "（不是普通文件）\n"), std::string::npos) << result.err;
 }
 
-TEST_F(PlatformCommands, WithoutSteamRootBothCommandsFail) {
+// A player with Epic games only: both commands answer with the launchers'
+// games, every Steam field but a source's own appid null, and say so first.
+TEST_F(PlatformCommands, WithoutSteamBothCommandsAnswerWithTheOtherStores) {
   fs::remove_all(dir_ / "Steam");
   for (const char* name : {"platforms", "import_platforms"}) {
-    const auto result = invoke(name, R"({"paths":[]})", all_served());
-    EXPECT_EQ(result.status, 1) << name;
-    EXPECT_EQ(Json::parse(result.out)["code"], "steam_root_not_found") << name;
+    const auto result = invoke(name, R"({"paths":[],"withNotes":true})", all_served());
+    ASSERT_EQ(result.status, 0) << name << result.out << result.err;
+    const Json answer = Json::parse(result.out);
+    EXPECT_EQ(answer["notes"][0], (Json{{"text", kNoSteamNoteText}, {"kind", "info"}})) << name;
+    std::vector<std::string> keys;
+    for (const Json& game : answer["games"]) {
+      keys.push_back(game["mediaKey"]);
+      EXPECT_TRUE(game["steamOwned"].is_null()) << game;
+      EXPECT_TRUE(game["steamMatch"].is_null()) << game;
+      EXPECT_TRUE(game["steamMatchName"].is_null()) << game;
+      if (game["source"] != "psplus") EXPECT_TRUE(game["steamAppId"].is_null()) << game;
+    }
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "epic|ut:b8538c739273426aa35a98220e258d55"), keys.end()) << name;
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "xbox|9NBLGGH4R315"), keys.end()) << name;
   }
 }
 

@@ -108,8 +108,43 @@ TEST_F(SettingsInvoke, AFolderThatIsNotSteamsIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(dir_ / "config/zenfold/settings.json"));
 
   auto settings = invoke("settings", "{}");
-  EXPECT_EQ(settings.out, R"({"steamRoot":null,"favourites":[],"hidden":[],"theme":null})"
+  EXPECT_EQ(settings.out, R"({"steamRoot":null,"favourites":[],"hidden":[],"theme":null,"steamAccount":null})"
                           "\n");
+}
+
+TEST_F(SettingsInvoke, TheChosenAccountIsWhatTheSteamCommandsRead) {
+  // Account 1 logged in last and played 10; account 2 played 20 and has a
+  // collection and an achievement cache of its own.
+  const fs::path root = dir_ / "MySteam";
+  zf::testing::write_file(root / "config/loginusers.vdf",
+                          "\"users\" { \"76561197960265729\" { \"MostRecent\" \"1\" \"Timestamp\" \"9\" }"
+                          " \"76561197960265730\" { \"Timestamp\" \"5\" } }\n");
+  const auto play = [&](int account, int appid) {
+    zf::testing::write_file(root / "userdata" / std::to_string(account) / "config/localconfig.vdf",
+                            fmt::format("\"UserLocalConfigStore\" {{ \"Software\" {{ \"Valve\" {{ \"Steam\" {{ \"apps\" {{"
+                                        " \"{}\" {{ \"Playtime\" \"7\" }} }} }} }} }} }}\n",
+                                        appid));
+  };
+  play(1, 10);
+  play(2, 20);
+  zf::testing::write_file(root / "userdata/2/config/cloudstorage/cloud-storage-namespace-1.json",
+                          R"([["user-collections.uc-a",{"key":"user-collections.uc-a","timestamp":5,)"
+                          R"("value":"{\"id\":\"uc-a\",\"name\":\"Two\",\"added\":[20],\"removed\":[]}"}]])");
+  const auto appids = [&] {
+    std::vector<int> ids;
+    for (const auto& game : Json::parse(invoke("library", "{}", "out", steam()).out)) ids.push_back(game["appid"]);
+    return ids;
+  };
+  EXPECT_EQ(appids(), (std::vector<int>{10, 570}));
+  auto chosen = invoke("update_settings", R"({"steamAccount":"76561197960265730"})");
+  ASSERT_EQ(chosen.status, 0) << chosen.out;
+  EXPECT_EQ(appids(), (std::vector<int>{20, 570}));
+  const auto collections = Json::parse(invoke("collections", "{}", "out", steam()).out);
+  ASSERT_EQ(collections.size(), 1u);
+  EXPECT_EQ(collections[0]["name"], "Two");
+  // null keeps the login account.
+  ASSERT_EQ(invoke("update_settings", R"({"steamAccount":null})").status, 0);
+  EXPECT_EQ(appids(), (std::vector<int>{10, 570}));
 }
 
 TEST_F(SettingsInvoke, TwoProcessesChangingDifferentKeysAtOnceKeepBoth) {

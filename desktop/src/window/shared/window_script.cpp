@@ -31,6 +31,21 @@ constexpr std::string_view kTemplate = R"JS(
 })();
 )JS";
 
+// Placeholder: __TEXT__ (a JSON string).
+constexpr std::string_view kNoticeTemplate = R"JS(
+(function () {
+  "use strict";
+  var notice = document.createElement("div");
+  notice.setAttribute("role", "status");
+  notice.textContent = __TEXT__;
+  notice.style.cssText = "position:fixed;left:50%;bottom:24px;transform:translateX(-50%);z-index:2147483647;" +
+    "padding:8px 16px;border-radius:6px;background:var(--zf-panel,#2a2a2a);color:var(--zf-ink,#f2f2f2);" +
+    "border:1px solid var(--zf-line,#444);font-size:14px;box-shadow:0 4px 16px rgba(0,0,0,.25)";
+  (document.body || document.documentElement).appendChild(notice);
+  setTimeout(function () { notice.remove(); }, 6000);
+})();
+)JS";
+
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -38,6 +53,12 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 
 }  // namespace
+
+std::string window_notice_script(std::string_view text) {
+  std::string script(kNoticeTemplate);
+  replace_all(script, "__TEXT__", to_json_text(Json(std::string(text))));
+  return script;
+}
 
 std::string window_script(std::string_view page_origin, bool replace_dialogs) {
   std::string script(kTemplate);

@@ -11,4 +11,9 @@ namespace zf {
 
 std::string window_script(std::string_view page_origin, bool replace_dialogs);
 
+// A script that shows `text` for a few seconds at the bottom of the page (a
+// status line, in the page's own colours), for the window to run once it has
+// reloaded the page after a failure.
+std::string window_notice_script(std::string_view text);
+
 }  // namespace zf

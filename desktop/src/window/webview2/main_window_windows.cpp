@@ -1,9 +1,11 @@
 #include <windows.h>
 #include <dwmapi.h>
+#include <shellscalingapi.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/util/wide_text.hpp"
 #include "desktop/src/lib/single_instance.hpp"
@@ -14,9 +16,10 @@
 namespace zf {
 namespace {
 
-// DWMWA_USE_IMMERSIVE_DARK_MODE (Windows 10 20H1 and later); not in
-// mingw-w64's headers.
+// DWMWA_USE_IMMERSIVE_DARK_MODE: 20 from Windows 10 build 18985 on, 19
+// before it (back to 1809); not in mingw-w64's headers.
 constexpr DWORD kDarkModeAttribute = 20;
+constexpr DWORD kDarkModeAttributeBefore18985 = 19;
 
 // The system's "app mode" setting: dark when AppsUseLightTheme is 0.
 bool system_uses_dark_mode() {
@@ -28,16 +31,54 @@ bool system_uses_dark_mode() {
   return status == ERROR_SUCCESS && light == 0;
 }
 
-void apply_title_bar_theme(HWND window) {
-  const BOOL dark = system_uses_dark_mode() ? TRUE : FALSE;
-  // Older systems do not know the attribute; the title bar then stays light.
-  ::DwmSetWindowAttribute(window, kDarkModeAttribute, &dark, sizeof dark);
+void apply_theme(WindowState& state) {
+  state.dark_theme = system_uses_dark_mode();
+  const BOOL dark = state.dark_theme ? TRUE : FALSE;
+  // Systems before 1809 know neither attribute; the title bar then stays light.
+  if (FAILED(::DwmSetWindowAttribute(state.window, kDarkModeAttribute, &dark, sizeof dark))) {
+    ::DwmSetWindowAttribute(state.window, kDarkModeAttributeBefore18985, &dark, sizeof dark);
+  }
+}
+
+BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoW(handle, &info)) return TRUE;
+  UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
+  UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
+  if (FAILED(::GetDpiForMonitor(handle, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) dpi_x = USER_DEFAULT_SCREEN_DPI;
+  reinterpret_cast<std::vector<Monitor>*>(data)->push_back(
+      Monitor{{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom},
+              {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom},
+              static_cast<int>(dpi_x), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  return TRUE;
+}
+
+std::vector<Monitor> monitors_now() {
+  std::vector<Monitor> monitors;
+  ::EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
+}
+
+// The monitor the window is on, with the window's own DPI (the monitor's,
+// for a per-monitor aware window).
+Monitor monitor_of(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  const UINT dpi = ::GetDpiForWindow(window);
+  return Monitor{{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom},
+                 {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom},
+                 dpi ? static_cast<int>(dpi) : USER_DEFAULT_SCREEN_DPI, (info.dwFlags & MONITORINFOF_PRIMARY) != 0};
 }
 
 UINT dpi_of(HWND window) {
   const UINT dpi = ::GetDpiForWindow(window);
   return dpi ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
+
+// The workers that make the page's answers (window_state.hpp).
+constexpr unsigned kAnswerThreads = 2;
 
 int scaled(int logical, UINT dpi) { return ::MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
@@ -61,12 +102,12 @@ std::filesystem::path placement_file(const WindowState& state) {
   return state.config.data_dir / std::string(kWindowPlacementFileName);
 }
 
-std::optional<WindowPlacement> read_placement(const WindowState& state) {
+std::optional<WindowPlacement> read_placement(const WindowState& state, const std::vector<Monitor>& monitors) {
   std::ifstream file(placement_file(state), std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
   text << file.rdbuf();
-  return parse_window_placement(text.str());
+  return parse_window_placement(text.str(), monitors);
 }
 
 void remember_normal_frame(WindowState& state) {
@@ -75,32 +116,30 @@ void remember_normal_frame(WindowState& state) {
   if (::GetWindowRect(state.window, &rect)) state.normal_frame = ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-// Written when the window closes; a failure only loses the placement.
+// Written when the window closes, in logical pixels of the monitor the
+// window is on; a failure only loses the placement.
 void save_placement(const WindowState& state) {
   if (!state.normal_frame) return;
-  const WindowPlacement placement{*state.normal_frame, ::IsZoomed(state.window) != FALSE};
+  const WindowPlacement placement = placement_on(*state.normal_frame, monitor_of(state.window), ::IsZoomed(state.window) != FALSE);
   std::error_code error;
   std::filesystem::create_directories(state.config.data_dir, error);
   std::ofstream file(placement_file(state), std::ios::binary | std::ios::trunc);
   file << window_placement_text(placement);
 }
 
-// Sizes and places the window before it is shown: the remembered frame when
-// it still fits a monitor, else the configured size (scaled for the
-// monitor's DPI, at most 90 % of its work area) centred on it. Answers
-// whether the window opens maximised.
-bool place_window(WindowState& state) {
-  const auto remembered = read_placement(state);
-  if (remembered) {
-    const RECT saved{remembered->frame.left, remembered->frame.top, remembered->frame.right, remembered->frame.bottom};
-    const UINT dpi = dpi_of(state.window);
-    if (auto frame = fit_to_work_area(remembered->frame, work_area_near(saved), ::GetSystemMetricsForDpi(SM_CYCAPTION, dpi))) {
-      ::SetWindowPos(state.window, nullptr, frame->left, frame->top, frame->width(), frame->height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      state.normal_frame = *frame;
-      return remembered->maximized;
-    }
-  }
+// Where a remembered window opens on today's monitors (window_placement.hpp),
+// or none (the window then opens at the configured size).
+std::optional<PlacedWindow> remembered_place(const WindowState& state) {
+  const auto monitors = monitors_now();
+  const auto remembered = read_placement(state, monitors);
+  if (!remembered) return std::nullopt;
+  return restore_placement(*remembered, monitors, ::GetSystemMetricsForDpi(SM_CYCAPTION, USER_DEFAULT_SCREEN_DPI));
+}
+
+// Sizes and places a window created without a remembered place: the
+// configured size (scaled for the monitor's DPI, at most 90 % of its work
+// area) centred on the monitor it was made on.
+void place_at_default(WindowState& state) {
   RECT current{};
   ::GetWindowRect(state.window, &current);
   const ScreenRect work = work_area_near(current);
@@ -118,7 +157,6 @@ bool place_window(WindowState& state) {
   const int top = work.top + std::max(0, (work.height() - static_cast<int>(frame.cy)) / 2);
   ::SetWindowPos(state.window, nullptr, left, top, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   remember_normal_frame(state);
-  return false;
 }
 
 void set_window_icons(HWND window) {
@@ -138,6 +176,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    reinterpret_cast<WindowState*>(create->lpCreateParams)->window = window;
   }
   auto* state = reinterpret_cast<WindowState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!state) return ::DefWindowProcW(window, message, wparam, lparam);
@@ -161,14 +200,22 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       info->ptMinTrackSize = {minimum.cx, minimum.cy};
       return 0;
     }
+    case WM_TIMER:
+      if (wparam == kCreationRetryTimer) retry_webview(*state);
+      return 0;
     case WM_DPICHANGED: {
+      // The first placement sets the size for the monitor's DPI itself; the
+      // suggested rectangle would scale it a second time.
+      if (state->placing) return 0;
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_SIZE:
-      fit_webview(*state);
+      // Hidden while minimised: the web view then saves its work.
+      show_webview(*state, wparam != SIZE_MINIMIZED);
+      if (wparam != SIZE_MINIMIZED) fit_webview(*state);
       remember_normal_frame(*state);
       return 0;
     case WM_MOVE:
@@ -180,7 +227,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_SETTINGCHANGE:
       if (lparam && std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet") {
-        apply_title_bar_theme(window);
+        apply_theme(*state);
       }
       break;
     case WM_CLOSE:
@@ -264,8 +311,18 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
     return make_unexpected(WindowFailure{WindowFailureKind::NotCreated, "无法注册窗口类：" + windows_error_text(::GetLastError())});
   }
   const std::wstring title = widen(config.title);
-  state->window = ::CreateWindowExW(0, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
+  // A remembered window is made where it opens, at its size for that
+  // monitor's DPI, so that no move to another monitor rescales it.
+  const auto place = remembered_place(*state);
+  state->placing = true;
+  if (place) {
+    const ScreenRect& frame = place->frame;
+    state->window = ::CreateWindowExW(0, kMainWindowClass, title.c_str(), kStyle, frame.left, frame.top, frame.width(),
+                                      frame.height(), nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
+  } else {
+    state->window = ::CreateWindowExW(0, kMainWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), state);
+  }
   if (!state->window) {
     const DWORD error = ::GetLastError();
     forget_quit_message();
@@ -278,18 +335,19 @@ Expected<void, WindowFailure> run_webview_window(const WebViewWindowConfig& conf
     config.instance->on_request([window] { return ::PostMessageW(window, kActivateMessage, 0, 0) != FALSE; });
   }
   set_window_icons(state->window);
-  apply_title_bar_theme(state->window);
-  const bool maximized = place_window(*state);
-  if (auto started = start_webview(*state); !started) {
-    ::DestroyWindow(state->window);
-    state->window = nullptr;
-    // The window's end posted the quit message, which would close the
-    // message box that follows at once.
-    forget_quit_message();
-    if (SUCCEEDED(com)) ::CoUninitialize();
-    return make_unexpected(started.error());
+  apply_theme(*state);
+  if (place) {
+    remember_normal_frame(*state);
+  } else {
+    place_at_default(*state);
   }
-  ::ShowWindow(state->window, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  state->placing = false;
+  state->answer_workers = std::make_unique<WorkerPool>(kAnswerThreads);
+  state->open_url = config.start_url;
+  state->creation_began = std::chrono::steady_clock::now();
+  // A failure, now or from the loop, is retried and at last ends the loop.
+  start_webview(*state);
+  ::ShowWindow(state->window, place && place->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   ::UpdateWindow(state->window);
 
   MSG message;

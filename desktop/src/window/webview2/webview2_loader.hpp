@@ -29,8 +29,9 @@ struct WebView2Loader {
 // The loader beside the running executable.
 std::filesystem::path loader_beside_executable();
 
-// Loads the DLL at `path` (only that file: no search of other folders) and
-// takes its two entries. Fails with a readable text when the file is missing
+// Restricts the process's DLL search to the program's folder and System32
+// (SetDefaultDllDirectories), then loads the DLL at `path` (only that file:
+// no search of other folders) and takes its two entries. Fails with a readable text when the file is missing
 // or lacks them. The module stays loaded for the life of the process.
 Expected<WebView2Loader, std::string> load_webview2_loader(const std::filesystem::path& path);
 

@@ -33,10 +33,14 @@ std::filesystem::path loader_beside_executable() {
 }
 
 Expected<WebView2Loader, std::string> load_webview2_loader(const std::filesystem::path& path) {
-  // An absolute path with LOAD_WITH_ALTERED_SEARCH_PATH: the DLL's own
-  // dependencies resolve from its folder and the system's, never from the
-  // current folder.
-  HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // Every later load of the process, the loader's own and those of the
+  // libraries it loads, searches only the program's folder and System32:
+  // never the current folder or PATH, where a planted DLL could wait.
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // The loader itself by its absolute path; its own dependencies from its
+  // folder and System32.
+  HMODULE module = ::LoadLibraryExW(std::filesystem::absolute(path).c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) {
     return make_unexpected(
         fmt::format("无法加载 {}：{}", narrow(path.filename().wstring()), windows_error_text(::GetLastError())));

@@ -40,8 +40,14 @@ struct DesktopHooks {
   std::filesystem::path data_dir;
 };
 
-// The question shown when the window cannot open: what happened, the offer
-// to open the runtime's download page, and that the browser mode follows.
+// The offer that ends the question when the window cannot open (Yes starts
+// the browser mode).
+inline constexpr std::string_view kBrowserModeOffer = "要改用浏览器模式，在默认浏览器中打开禅叠馆吗？";
+
+// The question shown when the window cannot open: what happened (with the
+// error's code) and, without a runtime, the offer to open its download page,
+// after which the browser mode follows; when the window could not be made or
+// its web view failed again and again, the offer of the browser mode.
 std::string window_failure_question(const WindowFailure& failure);
 
 // The window's configuration from the compiled-in constants, on a start-up
@@ -51,9 +57,10 @@ Expected<WebViewWindowConfig, std::string> build_window_config(const DesktopHook
 // Hands the start to the running instance of the session, a window (brought
 // to the front) or a browser mode (which opens a new page), and answers 0
 // (1 when it could not show itself); or runs the window until it closes (0).
-// 101 with a message box when the configuration cannot be built; the
-// browser mode's status after the message box when the window cannot open
-// (the claim is given up before the browser mode claims it anew).
+// 101 with a message box when the configuration cannot be built. When the
+// window cannot open: without a runtime, the browser mode's status after the
+// message box; else the browser mode's status when the user takes the offer,
+// 1 when not (the claim is given up before the browser mode claims it anew).
 int run_windows_desktop(DesktopHooks hooks);
 
 }  // namespace zf

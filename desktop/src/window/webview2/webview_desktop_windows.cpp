@@ -38,6 +38,7 @@ Expected<WebViewWindowConfig, std::string> make_config(const DesktopHooks& hooks
   config.start_url = std::string(kVirtualHostOrigin) + "/";
   config.open_url = hooks.open_url;
   config.routes = hooks.routes;
+  if (!config.routes.open_url) config.routes.open_url = hooks.open_url;
   config.routes.content_security_policy = config.content_security_policy;
   if (config.routes.app_version.empty()) config.routes.app_version = std::string(config::app_version());
 #ifdef NDEBUG
@@ -66,13 +67,20 @@ void show_box(const std::string& text, UINT flags, int* answer) {
 }  // namespace
 
 std::string window_failure_question(const WindowFailure& failure) {
-  const std::string what = failure.kind == WindowFailureKind::NoRuntime
-                               ? "Zenfold 的窗口需要 Microsoft Edge WebView2 运行时，但这台电脑上没有找到它。"
-                               : "Zenfold 的窗口无法打开。";
-  return fmt::format(
-      "{}\n\n详细信息：{}\n\n要打开 WebView2 运行时的下载页面吗？安装后重新启动 Zenfold 即可使用窗口。\n\n"
-      "在此之前，Zenfold 会在默认浏览器中打开。",
-      what, failure.detail);
+  switch (failure.kind) {
+    case WindowFailureKind::NoRuntime:
+      return fmt::format(
+          "Zenfold 的窗口需要 Microsoft Edge WebView2 运行时，但这台电脑上没有找到它。\n\n详细信息：{}\n\n"
+          "要打开 WebView2 运行时的下载页面吗？安装后重新启动 Zenfold 即可使用窗口。\n\n"
+          "在此之前，Zenfold 会在默认浏览器中打开。",
+          failure.detail);
+    case WindowFailureKind::NotCreated:
+      return fmt::format("Zenfold 的窗口无法打开。\n\n详细信息：{}\n\n{}", failure.detail, kBrowserModeOffer);
+    case WindowFailureKind::Unstable:
+      break;
+  }
+  return fmt::format("网页视图接连出错，可以改用浏览器模式打开禅叠馆。\n\n详细信息：{}\n\n{}", failure.detail,
+                     kBrowserModeOffer);
 }
 
 Expected<WebViewWindowConfig, std::string> build_window_config(const DesktopHooks& hooks) {
@@ -122,8 +130,12 @@ int run_windows_desktop(DesktopHooks hooks) {
   auto ran = run_webview_window(*config);
   if (ran) return 0;
   write_line_quietly(stderr, "Zenfold 桌面端启动失败: " + ran.error().detail);
-  if (hooks.ask(window_failure_question(ran.error())) && hooks.open_url) {
-    (void)hooks.open_url(std::string(kRuntimeDownloadPage));
+  const bool yes = hooks.ask(window_failure_question(ran.error()));
+  if (ran.error().kind == WindowFailureKind::NoRuntime) {
+    // Whatever the answer, the browser mode follows.
+    if (yes && hooks.open_url) (void)hooks.open_url(std::string(kRuntimeDownloadPage));
+  } else if (!yes) {
+    return 1;
   }
   instance.reset();
   if (!hooks.run_browser_mode) return 1;

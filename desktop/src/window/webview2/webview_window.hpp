@@ -47,8 +47,10 @@ struct WebViewWindowConfig {
 enum class WindowFailureKind {
   // No WebView2 runtime (or no loader): the browser mode can stand in.
   NoRuntime,
-  // The window or the web view could not be created.
+  // The window or the web view could not be created (after the retries).
   NotCreated,
+  // The web view's processes failed again and again.
+  Unstable,
 };
 
 struct WindowFailure {

@@ -24,176 +24,14 @@
 #include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/page/page_files.hpp"
 #include "desktop/src/server/browser_mode.hpp"
-#include "desktop/src/window/webview2/testing/webview2_double.hpp"
+#include "desktop/src/window/webview2/testing/window_test_fixture.hpp"
 #include "desktop/src/window/webview2/webview2_loader.hpp"
 #include "desktop/src/window/webview2/webview_desktop.hpp"
 
 namespace zf {
 namespace {
 
-constexpr int kWait = 20000;
-
-std::filesystem::path beside_test(const wchar_t* name) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  return std::filesystem::path(std::wstring(buffer, length)).parent_path() / name;
-}
-
-// The double's driving functions, from the same module the window loads.
-struct Double {
-  HMODULE module = ::LoadLibraryW(beside_test(L"webview2-double.dll").c_str());
-  template <typename F>
-  F entry(const char* name) const {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-  }
-  decltype(&zfd_set_runtime_installed) set_runtime_installed = entry<decltype(&zfd_set_runtime_installed)>("zfd_set_runtime_installed");
-  decltype(&zfd_set_environment_result) set_environment_result = entry<decltype(&zfd_set_environment_result)>("zfd_set_environment_result");
-  decltype(&zfd_wait_for_navigation) wait_for_navigation = entry<decltype(&zfd_wait_for_navigation)>("zfd_wait_for_navigation");
-  decltype(&zfd_request) raw_request = entry<decltype(&zfd_request)>("zfd_request");
-  decltype(&zfd_navigation_starting) navigation_starting = entry<decltype(&zfd_navigation_starting)>("zfd_navigation_starting");
-  decltype(&zfd_new_window_requested) new_window_requested = entry<decltype(&zfd_new_window_requested)>("zfd_new_window_requested");
-  decltype(&zfd_context_menu) raw_context_menu = entry<decltype(&zfd_context_menu)>("zfd_context_menu");
-  decltype(&zfd_calls) raw_calls = entry<decltype(&zfd_calls)>("zfd_calls");
-  decltype(&zfd_parent_window) parent_window = entry<decltype(&zfd_parent_window)>("zfd_parent_window");
-
-  struct Answer {
-    int status = -1;
-    std::string headers, body;
-  };
-  Answer request(const char* method, const std::string& path, const std::string& body = "", int wait = kWait) const {
-    std::vector<char> out(1 << 22);
-    const int length = raw_request(method, (std::string(kVirtualHostOrigin) + path).c_str(), body.c_str(),
-                                   "Content-Type: application/json", out.data(), static_cast<int>(out.size()), wait);
-    Answer answer;
-    if (length < 0) return answer;
-    const std::string text(out.data(), static_cast<std::size_t>(length));
-    const auto first = text.find('\n');
-    const auto blank = text.find("\n\n", first);
-    answer.status = std::stoi(text.substr(0, first));
-    answer.headers = text.substr(first + 1, blank - first - 1);
-    answer.body = text.substr(blank + 2);
-    return answer;
-  }
-  std::pair<int, std::string> context_menu(bool editable, bool selection) const {
-    char out[512] = {};
-    const int handled = raw_context_menu(editable, selection, out, sizeof out, kWait);
-    return {handled, out};
-  }
-  std::string calls() const {
-    std::vector<char> out(1 << 20);
-    return std::string(out.data(), static_cast<std::size_t>(raw_calls(out.data(), static_cast<int>(out.size()))));
-  }
-};
-
-// Finds this process's message box within about 20 s, reads its text,
-// presses `button` and answers the text (empty when none came).
-std::string answer_message_box(int button) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    ::Sleep(100);
-    HWND box = nullptr;
-    ::EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-          DWORD process = 0;
-          ::GetWindowThreadProcessId(window, &process);
-          wchar_t name[32] = {};
-          ::GetClassNameW(window, name, 32);
-          if (process != ::GetCurrentProcessId() || std::wstring_view(name) != L"#32770") return TRUE;
-          *reinterpret_cast<HWND*>(data) = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&box));
-    if (!box) continue;
-    // The text is in one of the box's static controls (their ids differ
-    // between Windows and Wine).
-    std::wstring texts;
-    ::EnumChildWindows(
-        box,
-        [](HWND child, LPARAM data) -> BOOL {
-          wchar_t name[32] = {};
-          ::GetClassNameW(child, name, 32);
-          if (_wcsicmp(name, L"Static") == 0) {
-            wchar_t text[2048] = {};
-            ::GetWindowTextW(child, text, 2048);
-            *reinterpret_cast<std::wstring*>(data) += text;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
-    ::PostMessageW(box, WM_COMMAND, button, 0);
-    return narrow(texts);
-  }
-  return {};
-}
-
-// Runs zenfold.exe (beside the tests) with `arguments` and answers its exit
-// status, or -1 when it did not end within a minute.
-int run_program(const std::wstring& arguments) {
-  std::wstring command = L"\"" + beside_test(L"zenfold.exe").wstring() + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return -2;
-  }
-  ::CloseHandle(process.hThread);
-  DWORD status = static_cast<DWORD>(-1);
-  if (::WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-    ::TerminateProcess(process.hProcess, 1);
-  } else {
-    ::GetExitCodeProcess(process.hProcess, &status);
-  }
-  ::CloseHandle(process.hProcess);
-  return static_cast<int>(status);
-}
-
-std::size_t count_of(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-  return count;
-}
-
-// Waits up to 10 s for `done`.
-template <typename F>
-bool eventually(F done) {
-  for (int attempt = 0; attempt < 100 && !done(); ++attempt) ::Sleep(100);
-  return done();
-}
-
-class WebViewWindowTest : public ::testing::Test {
- protected:
-  DesktopHooks hooks() {
-    DesktopHooks hooks;
-    hooks.loader_path = beside_test(L"webview2-double.dll");
-    hooks.data_dir = dir_.path() / "com.zenfold.desktop";
-    hooks.routes.app_version = "9.9.9-test";
-    hooks.open_url = [this](const std::string& url) -> Expected<void, std::string> {
-      std::lock_guard<std::mutex> hold(lock_);
-      opened_.push_back(url);
-      return {};
-    };
-    hooks.ask = [this](const std::string& text) {
-      std::lock_guard<std::mutex> hold(lock_);
-      asked_.push_back(text);
-      return true;
-    };
-    hooks.run_browser_mode = [this] {
-      browser_mode_ran_ = true;
-      return 7;
-    };
-    return hooks;
-  }
-  std::vector<std::string> opened() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return opened_;
-  }
-
-  zf::testing::TempDir dir_;
-  Double double_;
-  std::mutex lock_;
-  std::vector<std::string> opened_;
-  std::vector<std::string> asked_;
-  bool browser_mode_ran_ = false;
-};
+using namespace zf::testing;
 
 TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhenClosed) {
   ASSERT_NE(double_.module, nullptr);
@@ -249,14 +87,16 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
   page.join();
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(browser_mode_ran_);
+  EXPECT_TRUE(eventually([this] { return !opened().empty(); }));
   EXPECT_EQ(opened(), std::vector<std::string>{"https://store.steampowered.com/app/570/"});
 
   const std::string calls = double_.calls();
   for (const std::string& call :
-       {"CreateCoreWebView2EnvironmentWithOptions browserFolder= userDataFolder=" + narrow((dir_.path() / "com.zenfold.desktop").wstring()),
+       {"CreateCoreWebView2EnvironmentWithOptions browserFolder= userDataFolder=" + narrow((dir_.path() / "com.zenfold.desktop").wstring()) +
+            " language=zh-CN",
         std::string("Settings.put_AreDevToolsEnabled 0"), std::string("Settings.put_IsStatusBarEnabled 0"),
         std::string("Settings.put_AreBrowserAcceleratorKeysEnabled 0"), std::string("Settings.put_IsWebMessageEnabled 0"),
-        std::string("WebView.AddWebResourceRequestedFilter https://app.zenfold.example/* 0"),
+        std::string("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds https://app.zenfold.example/* 0 4294967295"),
         std::string("WebView.add_DownloadStarting"), std::string("WebView.add_ContextMenuRequested"),
         "Controller.put_Bounds " + std::to_string(config::kWindowWidth) + "x" + std::to_string(config::kWindowHeight),
         std::string("Controller.put_IsVisible 1"), std::string("WebView.Navigate https://app.zenfold.example/"),
@@ -265,11 +105,15 @@ TEST_F(WebViewWindowTest, ShowsThePageAnswersThroughTheHandlerAndEndsWithZeroWhe
     EXPECT_NE(calls.find(call + "\n"), std::string::npos) << call << "\nin:\n" << calls;
   }
   EXPECT_NE(calls.find("WebView.AddScriptToExecuteOnDocumentCreated "), std::string::npos) << calls;
+  // The page's background before it paints (the light theme: Wine's
+  // registry has no AppsUseLightTheme).
+  EXPECT_NE(calls.find("Controller.put_DefaultBackgroundColor #fff4f6f9\n"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("violation"), std::string::npos) << calls;
   // The placement is remembered for the next start.
   std::ifstream placement(dir_.path() / "com.zenfold.desktop" / "window-placement.txt");
   std::stringstream text;
   text << placement.rdbuf();
-  EXPECT_TRUE(text.str().starts_with("zenfold-window 1 ")) << text.str();
+  EXPECT_TRUE(text.str().starts_with("zenfold-window 2 ")) << text.str();
 }
 
 TEST_F(WebViewWindowTest, WithoutTheRuntimeOffersTheDownloadPageAndStartsTheBrowserMode) {
@@ -340,23 +184,46 @@ TEST_F(WebViewWindowTest, AWindowStartedLaterHasTheRunningBrowserModeOpenAPage) 
   EXPECT_NE(pages[0], pages[1]);
 }
 
-// A web view that fails before the message loop runs: the window's end must
-// not close the question that follows (a real box, answered Yes).
-TEST_F(WebViewWindowTest, AWebViewThatFailsAtOnceStillAsksTheQuestion) {
+// An environment that fails at once, every time: after the retries the
+// question (a real box, answered Yes) names the error and offers the browser
+// mode, never the runtime's download; the window's end must not close it.
+TEST_F(WebViewWindowTest, ACreationThatKeepsFailingOffersTheBrowserModeNotTheRuntime) {
   ASSERT_NE(double_.module, nullptr);
-  double_.set_runtime_installed(1);
   double_.set_environment_result(E_ACCESSDENIED);
   DesktopHooks with_box = hooks();
   with_box.ask = nullptr;
   std::string shown;
   std::thread answerer([&shown] { shown = answer_message_box(IDYES); });
+  const auto began = std::chrono::steady_clock::now();
   const int status = run_windows_desktop(with_box);
+  const auto took = std::chrono::steady_clock::now() - began;
   answerer.join();
-  double_.set_environment_result(S_OK);
   EXPECT_EQ(status, 7);
+  EXPECT_TRUE(browser_mode_ran_);
   EXPECT_TRUE(shown.starts_with("Zenfold 的窗口无法打开。")) << shown;
-  EXPECT_NE(shown.find("无法创建 WebView2 环境："), std::string::npos) << shown;
-  EXPECT_EQ(opened(), std::vector<std::string>{std::string(kRuntimeDownloadPage)});
+  EXPECT_NE(shown.find("无法创建 WebView2 环境：0x80070005"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(std::string(kBrowserModeOffer)), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("下载"), std::string::npos) << shown;
+  EXPECT_TRUE(opened().empty());
+  EXPECT_GE(took, std::chrono::seconds(4));
+  EXPECT_GE(count_of(double_.calls(), "CreateCoreWebView2EnvironmentWithOptions browserFolder="), 4u);
+}
+
+// Answered No, the window's failure ends the program without the browser mode.
+TEST_F(WebViewWindowTest, AControllerThatNeverComesEndsWithoutTheBrowserModeWhenDeclined) {
+  ASSERT_NE(double_.module, nullptr);
+  double_.fail_creation(1, static_cast<HRESULT>(0x8007139F), 1000);
+  DesktopHooks declining = hooks();
+  declining.ask = [this](const std::string& text) {
+    std::lock_guard<std::mutex> hold(lock_);
+    asked_.push_back(text);
+    return false;
+  };
+  EXPECT_EQ(run_windows_desktop(declining), 1);
+  EXPECT_FALSE(browser_mode_ran_);
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_NE(asked_[0].find("无法创建 WebView2 控件：0x8007139F"), std::string::npos) << asked_[0];
+  EXPECT_EQ(asked_[0].find("运行时"), std::string::npos) << asked_[0];
 }
 
 // A request whose answer is still on a worker when the window closes is

@@ -3,6 +3,7 @@ import { Download, EyeOff, FolderOpen, Play, Star } from "lucide-react";
 import { useLaunchGame, type SteamGame } from "@/api";
 import { Button } from "@/app";
 import { useMarksStore } from "./marks";
+import { useSteamMarks } from "./steamMarks";
 import { canPlay } from "@/shared";
 
 export type GameActionId = "play" | "install" | "folder" | "favourite" | "hide";
@@ -85,6 +86,28 @@ export function GameActions({ game, onAction }: GameActionsProps) {
         <EyeOff size={16} aria-hidden="true" />
         {hidden ? "取消隐藏" : "隐藏"}
       </Button>
+      <SteamMarkBadges appid={game.appid} />
     </div>
+  );
+}
+
+const STEAM_MARK_TITLE = "这是 Steam 自己的分类，只能在 Steam 里修改";
+
+/** Steam's own marks of the game, which the page shows but cannot change. */
+function SteamMarkBadges({ appid }: { appid: number }) {
+  const steam = useSteamMarks();
+  return (
+    <>
+      {steam.favourites.has(appid) ? (
+        <span className="text-xs text-ink-faint" title={STEAM_MARK_TITLE}>
+          Steam 里已收藏
+        </span>
+      ) : null}
+      {steam.hidden.has(appid) ? (
+        <span className="text-xs text-ink-faint" title={STEAM_MARK_TITLE}>
+          Steam 里已隐藏
+        </span>
+      ) : null}
+    </>
   );
 }

@@ -81,7 +81,7 @@ function show(tab: DialogTab, answers: Record<string, Answer> = {}, shown: Steam
 describe("GameDialog", { timeout: 20_000 }, () => {
   it("is a modal named after the game with the detail rows", () => {
     const { commands } = show("detail");
-    const dialog = screen.getByRole("dialog", { name: "Portal 2 的信息" });
+    const dialog = screen.getByRole("dialog", { name: "传送门 2 的信息" });
     expect(dialog).toHaveAttribute("aria-modal", "true");
     expect(within(dialog).getByText("1.5 小时")).toBeInTheDocument();
     expect(within(dialog).getByText("1.00 GB")).toBeInTheDocument();

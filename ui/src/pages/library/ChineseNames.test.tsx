@@ -44,20 +44,20 @@ function search(text: string) {
 }
 
 afterEach(() => {
-  useUiStore.setState({ chineseNames: false });
+  useUiStore.setState({ chineseNames: true });
 });
 
 describe("the 中文名 setting", { timeout: 20_000 }, () => {
-  it("is off at first", async () => {
+  it("is on at first", async () => {
     await showLibrary();
-    expect(screen.getByRole("checkbox", { name: "中文名" })).not.toBeChecked();
+    expect(screen.getByRole("checkbox", { name: "中文名" })).toBeChecked();
   });
 
   it("is remembered with the page's settings", async () => {
     await showLibrary();
     fireEvent.click(screen.getByRole("checkbox", { name: "中文名" }));
-    expect(useUiStore.getState().chineseNames).toBe(true);
-    expect(JSON.parse(localStorage.getItem("zf-ui") ?? "{}").state.chineseNames).toBe(true);
+    expect(useUiStore.getState().chineseNames).toBe(false);
+    expect(JSON.parse(localStorage.getItem("zf-ui") ?? "{}").state.chineseNames).toBe(false);
   });
 
   it.each([
@@ -71,6 +71,7 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
     ["570", 1],
     ["zzz", 0],
   ])("searches %s in the Chinese names and their pinyin, with the setting off", async (text, count) => {
+    useUiStore.setState({ chineseNames: false });
     await showLibrary();
     search(text);
     expect(await screen.findByText(`${count} 款`)).toBeInTheDocument();
@@ -90,6 +91,7 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
   });
 
   it("leaves the card's name alone when off", () => {
+    useUiStore.setState({ chineseNames: false });
     render(<PosterCard game={ELDEN} onMenu={noop} />);
     expect(screen.getByTitle("ELDEN RING")).toBeInTheDocument();
     expect(screen.queryByTitle("艾尔登法环")).not.toBeInTheDocument();

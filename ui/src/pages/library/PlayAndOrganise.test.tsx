@@ -1,9 +1,9 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { SteamCollection } from "@/api";
+import { createCommandClient, type SteamCollection } from "@/api";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
-import { MARKS_STORAGE_KEY, useMarksStore } from "@/features/gameActions";
+import { loadMarks, resetMarksForTesting, useMarksStore } from "@/features/gameActions";
 import { useWindowLayout } from "@/test/wallLayout";
 import { steamGame } from "@/test/steamGame";
 
@@ -15,7 +15,7 @@ function collection(id: string, name: string, appids: number[], dynamic = false)
 
 useWindowLayout();
 afterEach(() => {
-  useMarksStore.setState({ favourites: [], hidden: [] });
+  resetMarksForTesting();
   localStorage.clear();
   vi.restoreAllMocks();
 });
@@ -55,12 +55,19 @@ describe("Playing and organising the wall", { timeout: 20_000 }, () => {
   });
 
   it("hides a game from the wall, the count and the random pick unless 显示隐藏, and keeps the marks", async () => {
-    renderPage(<LibraryPage />, fakeCommands({ library: [game(1), game(2)] }), "/library");
+    const commands = fakeCommands({
+      library: [game(1), game(2)],
+      settings: { steamRoot: null, favourites: [], hidden: [], theme: null },
+      update_settings: (changes: Record<string, unknown>) => changes,
+    });
+    await loadMarks(createCommandClient({ invoke: commands.invoke }));
+    renderPage(<LibraryPage />, commands, "/library");
     await screen.findByText("2 款");
     fireEvent.click(within(openMenuOf("Game 2")).getByRole("menuitem", { name: "隐藏" }));
     expect(await screen.findByText("1 款", undefined, { timeout: 5000 })).toBeInTheDocument();
     expect(screen.queryByTitle("Game 2")).toBeNull();
-    expect(JSON.parse(localStorage.getItem(MARKS_STORAGE_KEY) ?? "{}").state.hidden).toEqual([2]);
+    // Kept in the settings file, which every window and tab shares.
+    expect(commands.callsOf("update_settings")).toEqual([{ hidden: ["steam:2"] }]);
 
     // The random pick sees only what is shown.
     vi.spyOn(Math, "random").mockReturnValue(0.99);

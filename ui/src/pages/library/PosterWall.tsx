@@ -8,7 +8,7 @@ import { factChoices, filterByFacts, NO_FACT_FILTER } from "./factFilter";
 import { FactFilters } from "./FactFilters";
 import { GameMenu } from "./GameMenu";
 import { prepareSearch, searchOver, sortGames, wallLayout } from "./libraryView";
-import { GameActions, useGameActionRunner, useMarksStore, useNotice } from "@/features/gameActions";
+import { GameActions, useAllMarks, useGameActionRunner, useNotice } from "@/features/gameActions";
 import { copyableName, type MenuItemId } from "./menuItems";
 import { applyMarks, findCollection, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
@@ -52,20 +52,21 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 
   // Hidden games, favourites and the collection decide what the wall may
   // show at all; the search, check boxes, counts and random pick see only that.
-  const favourites = useMarksStore((state) => state.favourites);
-  const hiddenIds = useMarksStore((state) => state.hidden);
+  // Steam's own favourite and hidden collections count as marked too.
+  const marks = useAllMarks();
+  const hiddenIds = useMemo(() => [...marks.anyHidden], [marks.anyHidden]);
   const collections = useCollections();
   const collection = view.collection === "" ? null : findCollection(collections.data, view.collection);
   const visible = useMemo(
     () =>
       applyMarks(games, {
-        favourites: new Set(favourites),
-        hidden: new Set(hiddenIds),
+        favourites: marks.anyFavourite,
+        hidden: marks.anyHidden,
         favouritesOnly: view.fav,
         showHidden: view.hidden,
         collection: view.collection === "" ? null : new Set(collection?.appids ?? []),
       }),
-    [games, favourites, hiddenIds, view.fav, view.hidden, view.collection, collection],
+    [games, marks, view.fav, view.hidden, view.collection, collection],
   );
 
   const search = useDeferredValue(view.q);

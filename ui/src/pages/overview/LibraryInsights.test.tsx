@@ -162,7 +162,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     renderInsights();
     const disk = block("存储空间");
     expect(await within(disk).findByText("10.29 GB")).toBeInTheDocument();
-    expect(within(disk).getByText("其中 1 款没有大小记录，未计入")).toBeInTheDocument();
+    expect(within(disk).getByText("只计游戏，不含工具和隐藏的游戏；其中 1 款没有大小记录，未计入占用")).toBeInTheDocument();
     expect(within(disk).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["1.Alpha10.00 GB", "2.Delta300 MB"]);
   });
 

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from "react";
 import { errorCodeOf, errorTextOf, useAchievementOverview, useLaunchGame, useLibrary, useStorage, type SteamGame } from "@/api";
-import { gamesOf } from "@/shared";
+import { countedGames } from "@/shared";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
-import { GameActions, useGameActionRunner, useNotice } from "@/features/gameActions";
+import { GameActions, useAllMarks, useGameActionRunner, useNotice } from "@/features/gameActions";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
 import { useStoredPlatforms } from "./storedPlatforms";
 import { queryState, type BlockState } from "./InsightPanel";
@@ -45,9 +45,14 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
   const dialogGame = dialog ? (library.data?.find((game) => game.appid === dialog.game.appid) ?? dialog.game) : null;
 
   const games = library.data ?? null;
-  // The time blocks count games as the Overview's "本机游戏" and the wall do;
-  // the storage block and the achievements keep every app.
-  const onlyGames = useMemo(() => (library.data ? gamesOf(library.data) : null), [library.data]);
+  // The time and storage blocks count games as the Overview's "本机游戏" and
+  // the wall's default view do (countedGames: no tools, no hidden games); the
+  // achievements keep every app.
+  const marks = useAllMarks();
+  const onlyGames = useMemo(
+    () => (library.data ? countedGames(library.data, marks.anyHidden).games : null),
+    [library.data, marks.anyHidden],
+  );
   const libraryBase: BlockState | null = library.isPending
     ? { kind: "loading" }
     : library.isError
@@ -72,7 +77,7 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
       <PlayTimeBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />
       <RecentBlock games={onlyGames} base={libraryBase} now={today} onOpen={openDetail} />
       <AchievementBlock state={achievementBlock} />
-      <StorageBlock games={games} base={libraryBase} storage={storageAnswer} onOpen={openDetail} onOpenFolder={openFolder} />
+      <StorageBlock games={onlyGames} base={libraryBase} storage={storageAnswer} onOpen={openDetail} onOpenFolder={openFolder} />
       <OverlapBlock state={overlapBlock} />
       {dialog && dialogGame ? (
         <GameDialog

@@ -53,7 +53,9 @@ function OverlapContent({
         </tbody>
       </table>
       <div>
-        <h3 className="mb-2 text-sm font-medium text-ink">订阅目录里已在 Steam 拥有的游戏</h3>
+        <h3 className="mb-2 text-sm font-medium text-ink">
+          订阅目录里已在 Steam 拥有的游戏（{figures.ownedFromCatalogues.length} 款）
+        </h3>
         {figures.ownedFromCatalogues.length === 0 ? (
           <p className="text-sm text-ink-faint">Xbox 与 PlayStation Plus 目录里没有你已在 Steam 拥有的游戏。</p>
         ) : (

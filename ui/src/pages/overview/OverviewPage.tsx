@@ -11,7 +11,8 @@ import {
   usePageHost,
   useSteamRoot,
 } from "@/api";
-import { gamesOf } from "@/shared";
+import { countedGames } from "@/shared";
+import { useAllMarks } from "@/features/gameActions";
 import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/app";
 import { LibraryInsights } from "./LibraryInsights";
 import { useStoredPlatforms } from "./storedPlatforms";
@@ -86,6 +87,8 @@ export default function OverviewPage() {
   const collections = useCollections();
   const platforms = useStoredPlatforms();
   const host = usePageHost();
+  const marks = useAllMarks();
+  const hiddenCount = library.data ? countedGames(library.data, marks.anyHidden).hidden : 0;
 
   if (core.isError) {
     const code = errorCodeOf(core.error);
@@ -109,8 +112,12 @@ export default function OverviewPage() {
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         <StatCard
           title={owned ? "账号的游戏" : "本机游戏"}
-          value={countValue(library, readFailed, gamesOf)}
-          hint="只计游戏，不含工具、原声、软件等（与游戏库默认视图一致）"
+          value={countValue(library, readFailed, (items) => countedGames(items, marks.anyHidden).games)}
+          hint={
+            hiddenCount > 0
+              ? `只计游戏，不含工具、原声、软件等；另有 ${hiddenCount} 款已隐藏，未计入`
+              : "只计游戏，不含工具、原声、软件等"
+          }
         />
         <StatCard title="分类夹" value={countValue(collections, readFailed)} />
         <StatCard

@@ -86,7 +86,11 @@ function StorageContent({ games, answer, onOpen, onOpenFolder }: { games: readon
         <Figure
           label="已安装"
           value={`${figures.installed} 款`}
-          note={figures.withoutSize > 0 ? `其中 ${figures.withoutSize} 款没有大小记录，未计入` : undefined}
+          note={
+            figures.withoutSize > 0
+              ? `只计游戏，不含工具和隐藏的游戏；其中 ${figures.withoutSize} 款没有大小记录，未计入占用`
+              : "只计游戏，不含工具和隐藏的游戏"
+          }
         />
       </div>
       {figures.largest.length > 0 ? (

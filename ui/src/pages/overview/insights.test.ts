@@ -149,7 +149,13 @@ describe("folderShares", () => {
 });
 
 describe("platformOverlap", () => {
-  const entry = (source: string, steamAppId: number | null, steamOwned: boolean | null, title = "T"): PlatformGame => ({
+  const entry = (
+    source: string,
+    steamAppId: number | null,
+    steamOwned: boolean | null,
+    title = `${source} ${steamAppId}`,
+    steamMatch: "exact" | "likely" | null = steamOwned === null ? null : "exact",
+  ): PlatformGame => ({
     mediaKey: `${source}|${title}|${steamAppId}`,
     source,
     sourceId: title,
@@ -160,14 +166,19 @@ describe("platformOverlap", () => {
     steamOwned,
     steamAppId,
     steamMatchName: null,
+    steamMatch,
   });
 
-  it("counts per store and lists catalogue games owned on Steam once", () => {
+  it("counts cards per store and lists catalogue games owned on Steam once", () => {
     const figures = platformOverlap(
       [
         entry("epic", 10, true),
         entry("epic", null, null),
         entry("xbox", 40, true, "Delta X"),
+        // An edition of the same game: the same card.
+        entry("xbox", 40, true, "Delta X Deluxe Edition"),
+        // A sequel matched only in part: not on Steam.
+        entry("xbox", 40, null, "Delta X 2", "likely"),
         entry("psplus", 40, true, "Delta P"),
         entry("psplus", 50, false),
         entry("ea", 10, true),
@@ -176,7 +187,7 @@ describe("platformOverlap", () => {
     );
     expect(figures.stores).toEqual([
       { source: "epic", entries: 2, onSteam: 1 },
-      { source: "xbox", entries: 1, onSteam: 1 },
+      { source: "xbox", entries: 2, onSteam: 1 },
       { source: "psplus", entries: 2, onSteam: 1 },
       { source: "ea", entries: 1, onSteam: 1 },
     ]);

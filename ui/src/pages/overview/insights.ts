@@ -1,6 +1,7 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
 import type { AchievementOverview, PlatformGame, SteamGame, StorageFolder } from "@/api";
+import { isOnSteam, platformCards } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
 export function gameFor(appid: number, byAppid: ReadonlyMap<number, SteamGame>): SteamGame {
@@ -210,8 +211,9 @@ export function folderShares(folder: Pick<StorageFolder, "totalBytes" | "freeByt
 
 export interface StoreOverlap {
   source: string;
+  /** Cards (platformCards), as the Platforms page shows them. */
   entries: number;
-  /** Entries the Steam library also holds. */
+  /** Steam games of the library these cards are for certain (isOnSteam), each once. */
   onSteam: number;
 }
 
@@ -224,20 +226,24 @@ export interface PlatformOverlap {
 const CATALOGUES = new Set(["xbox", "psplus"]);
 
 export function platformOverlap(entries: readonly PlatformGame[], byAppid: ReadonlyMap<number, SteamGame>): PlatformOverlap {
-  const stores = new Map<string, StoreOverlap>();
+  const stores = new Map<string, StoreOverlap & { onSteamIds: Set<number> }>();
   const owned = new Map<number, { source: string; title: string; game: SteamGame }>();
-  for (const entry of entries) {
-    const store = stores.get(entry.source) ?? { source: entry.source, entries: 0, onSteam: 0 };
+  // Cards, as the Platforms page counts them; a Steam game counts once per
+  // store however many of its editions the store lists.
+  for (const { entry } of platformCards(entries)) {
+    const store = stores.get(entry.source) ?? { source: entry.source, entries: 0, onSteam: 0, onSteamIds: new Set() };
     store.entries++;
-    if (entry.steamOwned === true) store.onSteam++;
     stores.set(entry.source, store);
-    if (CATALOGUES.has(entry.source) && entry.steamOwned === true && entry.steamAppId !== null && !owned.has(entry.steamAppId)) {
+    if (!isOnSteam(entry) || entry.steamAppId === null) continue;
+    store.onSteamIds.add(entry.steamAppId);
+    store.onSteam = store.onSteamIds.size;
+    if (CATALOGUES.has(entry.source) && !owned.has(entry.steamAppId)) {
       const game = gameFor(entry.steamAppId, byAppid);
       owned.set(entry.steamAppId, { source: entry.source, title: entry.steamMatchName ?? entry.title, game });
     }
   }
   return {
-    stores: Array.from(stores.values()),
+    stores: Array.from(stores.values(), ({ source, entries: count, onSteam }) => ({ source, entries: count, onSteam })),
     ownedFromCatalogues: Array.from(owned.values()).sort((a, b) => a.game.appid - b.game.appid),
   };
 }

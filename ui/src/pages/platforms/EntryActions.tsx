@@ -1,7 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { Download, ExternalLink, Play } from "lucide-react";
 import { useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/api";
-import { canPlay } from "@/shared";
+import { canPlay, isOnSteam } from "@/shared";
 
 // The stores whose page launch_game builds from a record of this computer's
 // own sources (an Epic launcher or Legendary file, the shipped Xbox
@@ -52,9 +52,10 @@ export function EntryActions({ entry }: { entry: PlatformGame }) {
   const run = (request: LaunchRequest) => void launch(request).then(setNotice);
   const ownLauncher = entry.installedBy != null;
   const steamAppid = entry.steamAppId != null && entry.steamAppId > 0 ? entry.steamAppId : null;
-  const steamGame = !ownLauncher && entry.steamOwned === true && steamAppid !== null;
+  // Only a certain match offers the Steam game: a likely one may be a sequel.
+  const steamGame = !ownLauncher && isOnSteam(entry) && steamAppid !== null;
   const ownStore = STORES_WITH_PAGES.has(entry.source);
-  const steamStore = !ownStore && steamAppid !== null;
+  const steamStore = !ownStore && steamAppid !== null && entry.steamMatch !== "likely";
   if (!ownLauncher && !steamGame && !ownStore && !steamStore) return null;
   return (
     <div className="flex flex-col gap-1">

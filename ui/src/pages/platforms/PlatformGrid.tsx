@@ -1,6 +1,6 @@
 import { memo, useCallback, useState } from "react";
 import { type PlatformGame } from "@/api";
-import { placeholderGradient } from "@/shared";
+import { isOnSteam, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
 import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
 import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
@@ -16,7 +16,28 @@ function NoCover({ mediaKey }: { mediaKey: string }) {
   );
 }
 
-export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry: PlatformGame; title: string }) {
+/** What the card says of Steam: the same game there, maybe a game of its series, none, or not matched. */
+function SteamLine({ entry }: { entry: PlatformGame }) {
+  if (isOnSteam(entry)) {
+    return (
+      <span className="min-w-0 truncate text-acc" title={entry.steamMatchName ?? ""}>
+        Steam 也有
+      </span>
+    );
+  }
+  if (steamMatchOf(entry) === "likely" && entry.steamMatchName) {
+    return (
+      <span className="min-w-0 truncate text-ink-faint" title={`名字只有一部分对上，不一定是同一款：${entry.steamMatchName}`}>
+        可能是 Steam 的《{entry.steamMatchName}》
+      </span>
+    );
+  }
+  if (entry.steamOwned === false) return <span className="text-ink-faint">Steam 没有</span>;
+  return <span className="text-ink-faint">Steam 未匹配</span>;
+}
+
+export const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
+  const { entry, editions } = card;
   const [coverFailed, setCoverFailed] = useState(false);
   return (
     // The card is the grid cell's one stop for the keyboard; arrow keys move between cards.
@@ -46,16 +67,13 @@ export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry
           <span className="shrink-0 text-ink-dim">
             {entry.owned == null ? <MissingValue label="归属未知" /> : entry.owned ? "已拥有" : "未拥有"}
           </span>
-          {entry.steamOwned === true ? (
-            <span className="min-w-0 truncate text-acc" title={entry.steamMatchName ?? ""}>
-              Steam 也有
-            </span>
-          ) : entry.steamOwned === false ? (
-            <span className="text-ink-faint">Steam 没有</span>
-          ) : (
-            <span className="text-ink-faint">Steam 未匹配</span>
-          )}
+          <SteamLine entry={entry} />
         </div>
+        {editions.length > 1 ? (
+          <div className="text-2xs text-ink-faint" title={editions.map((edition) => edition.title).join("\n")}>
+            {editions.length} 个版本
+          </div>
+        ) : null}
         <EntryActions entry={entry} />
       </div>
     </div>
@@ -63,27 +81,27 @@ export const PlatformCard = memo(function PlatformCard({ entry, title }: { entry
 });
 
 export interface PlatformGridProps {
-  entries: readonly PlatformGame[];
+  cards: readonly Card[];
   steamNames: ReadonlyMap<number, string>;
-  /** The entries drawn (in view and near it) changed: [first, end) of `entries`. */
+  /** The cards drawn (in view and near it) changed: [first, end) of `cards`. */
   onDrawnRange: (first: number, end: number) => void;
 }
 
-const mediaKeyOf = (entry: PlatformGame) => entry.mediaKey;
+const mediaKeyOf = (card: Card) => card.entry.mediaKey;
 
 /**
  * The platform entries in the virtual grid the wall uses, scrolling with the
  * page: only the rows in view and a few above and below exist, so tens of
  * thousands of entries scroll smoothly.
  */
-export function PlatformGrid({ entries, steamNames, onDrawnRange }: PlatformGridProps) {
+export function PlatformGrid({ cards, steamNames, onDrawnRange }: PlatformGridProps) {
   const renderEntry = useCallback(
-    (entry: PlatformGame) => <PlatformCard entry={entry} title={entryTitle(entry, steamNames)} />,
+    (card: Card) => <PlatformCard card={card} title={entryTitle(card.entry, steamNames)} />,
     [steamNames],
   );
   return (
     <VirtualGrid
-      items={entries}
+      items={cards}
       layout={PLATFORM_LAYOUT}
       itemKey={mediaKeyOf}
       renderItem={renderEntry}

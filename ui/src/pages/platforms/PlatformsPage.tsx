@@ -1,13 +1,13 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
 import { chooseFiles, errorTextOf, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
 
 const SCOPE_NOTE =
-  "★ Xbox / PS Plus 那份是「目录里有什么」，不是「我拥有」—— 归属显示「未知」。 ★ 「Steam 也有 / Steam 没有 / Steam 未匹配」是标题归一后与本机 Steam 库比对的结果 （确定性分段，不做模糊匹配）：未匹配 ≠ 没有。";
+  "★ Xbox / PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。 ★ 「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
 
 const EXPORT_FILES_DIALOG = {
   title: "选择平台库导出文件",
@@ -34,9 +34,11 @@ export default function PlatformsPage() {
 
   const platforms = usePlatforms(gogUsername, importPaths);
   const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
-  const all = platforms.data ?? [];
+  // Every count and the grid count cards: the editions of one game of one
+  // store are one card.
+  const all = useMemo(() => platformCards(platforms.data ?? []), [platforms.data]);
   const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
-  const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]), [filtered, drawn]);
+  const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
   const steamNames = useSteamNames(nearView);
   const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
@@ -103,7 +105,7 @@ export default function PlatformsPage() {
       />
     );
   } else {
-    result = <PlatformGrid entries={filtered} steamNames={steamNames} onDrawnRange={onDrawnRange} />;
+    result = <PlatformGrid cards={filtered} steamNames={steamNames} onDrawnRange={onDrawnRange} />;
   }
 
   return (

@@ -23,21 +23,31 @@ describe("mediaKeyHash", () => {
 });
 
 describe("filterPlatforms", () => {
-  const entries = [entry("Halo", "xbox"), entry("Fortnite", "epic"), entry("Forza", "xbox"), entry("Witcher", "gog")];
+  const card = (shown: ReturnType<typeof entry>, ...others: ReturnType<typeof entry>[]) => ({
+    entry: shown,
+    editions: [shown, ...others],
+  });
+  const entries = [
+    card(entry("Halo", "xbox")),
+    card(entry("Fortnite", "epic")),
+    card(entry("Forza", "xbox"), entry("Forza Horizon Deluxe", "xbox")),
+    card(entry("Witcher", "gog")),
+  ];
 
   it("finds entries by platform key even when no title matches", () => {
-    expect(filterPlatforms(entries, " XBOX ").map((e) => e.title)).toEqual(["Halo", "Forza"]);
+    expect(filterPlatforms(entries, " XBOX ").map((e) => e.entry.title)).toEqual(["Halo", "Forza"]);
   });
 
-  it("finds entries by title ignoring case", () => {
-    expect(filterPlatforms(entries, "for").map((e) => e.title)).toEqual(["Fortnite", "Forza"]);
+  it("finds entries by title ignoring case, any edition's title", () => {
+    expect(filterPlatforms(entries, "for").map((e) => e.entry.title)).toEqual(["Fortnite", "Forza"]);
+    expect(filterPlatforms(entries, "horizon").map((e) => e.entry.title)).toEqual(["Forza"]);
   });
 
   it("keeps everything in order for an empty search", () => {
     expect(filterPlatforms(entries, "  ")).toEqual(entries);
   });
 
-  it("counts every platform in the order of first occurrence", () => {
+  it("counts every platform's cards in the order of first occurrence", () => {
     expect(countBySource(entries)).toEqual([
       { source: "xbox", count: 2 },
       { source: "epic", count: 1 },

@@ -20,17 +20,18 @@ export interface PlatformEntry {
   source: string;
   mediaKey: string;
   steamAppId: number | null;
+  steamMatch?: "exact" | "likely" | null;
 }
 
 // The Overview names the platforms too.
 export { platformLabel } from "@/shared";
 
-/** Entries whose title or platform key contains the trimmed, lower-cased search text. */
-export function filterPlatforms<E extends PlatformEntry>(entries: readonly E[], search: string): E[] {
+/** Cards of which a record's title or platform key contains the trimmed, lower-cased search text. */
+export function filterPlatforms<C extends { editions: readonly PlatformEntry[] }>(cards: readonly C[], search: string): C[] {
   const query = search.trim().toLowerCase();
-  if (query === "") return entries.slice();
-  return entries.filter(
-    (entry) => entry.title.toLowerCase().includes(query) || entry.source.toLowerCase().includes(query),
+  if (query === "") return cards.slice();
+  return cards.filter((card) =>
+    card.editions.some((entry) => entry.title.toLowerCase().includes(query) || entry.source.toLowerCase().includes(query)),
   );
 }
 
@@ -39,10 +40,10 @@ export interface SourceCount {
   count: number;
 }
 
-/** Entries per platform, in the order in which each platform first occurs. */
-export function countBySource(entries: readonly PlatformEntry[]): SourceCount[] {
+/** Cards per platform, in the order in which each platform first occurs. */
+export function countBySource(cards: readonly { entry: PlatformEntry }[]): SourceCount[] {
   const counts = new Map<string, number>();
-  for (const entry of entries) counts.set(entry.source, (counts.get(entry.source) ?? 0) + 1);
+  for (const { entry } of cards) counts.set(entry.source, (counts.get(entry.source) ?? 0) + 1);
   return Array.from(counts, ([source, count]) => ({ source, count }));
 }
 
@@ -55,8 +56,13 @@ export function mediaKeyHash(text: string): number {
   return hash % 100_000;
 }
 
-/** The Steam name when one is known, else the title, else "#" and the Steam appid, else "未知". */
+/**
+ * The Steam name when one is known, else the title, else "#" and the Steam
+ * appid, else "未知". A likely match keeps its own title: the Steam game may
+ * be another of its series.
+ */
 export function entryTitle(entry: PlatformEntry, steamNames: ReadonlyMap<number, string>): string {
+  if (entry.steamMatch === "likely" && entry.title !== "") return entry.title;
   if (entry.steamAppId) {
     const known = steamNames.get(entry.steamAppId);
     if (known) return known;

@@ -233,8 +233,8 @@ describe("SettingsPage in a browser", { timeout: 20_000 }, () => {
     expect(useUiStore.getState().sidebarCollapsed).toBe(true);
     expect(screen.getByRole("button", { name: "展开" })).toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem("zf-ui") ?? "{}")).toEqual({
-      state: { theme: "light", sidebarCollapsed: true, density: "compact", chineseNames: false },
-      version: 0,
+      state: { theme: "light", sidebarCollapsed: true, density: "compact", chineseNames: true },
+      version: 1,
     });
   });
 });

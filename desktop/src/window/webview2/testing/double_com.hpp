@@ -33,7 +33,17 @@ inline bool g_runtime_installed = true;
 inline bool g_navigated = false;
 inline HWND g_parent = nullptr;
 inline HWND g_runner = nullptr;
+inline DWORD g_window_thread = 0;
 inline std::deque<std::function<void()>> g_jobs;
+// How the runtime behaves (webview2_double.hpp's setters).
+inline int g_script_delay_ms = 0;
+inline int g_webview_version = 22;
+inline int g_fail_stage = -1;  // 0 the environment, 1 the controller
+inline HRESULT g_fail_result = S_OK;
+inline int g_fail_times = 0;
+// Whether the last document was created with the window's script in place
+// (-1: no document yet).
+inline int g_document_marked = -1;
 
 inline std::string utf8(const wchar_t* text) {
   if (!text) return {};
@@ -63,6 +73,11 @@ inline void record(std::string line) {
   g_changed.notify_all();
 }
 
+// A call the runtime would refuse: recorded, so that a test finds it.
+inline void violation(const std::string& what) { record("violation: " + what); }
+
+inline bool on_window_thread() { return ::GetCurrentThreadId() == g_window_thread; }
+
 // --- running on the window's thread ------------------------------------------
 
 constexpr UINT kRunJobs = WM_APP + 77;
@@ -85,6 +100,7 @@ inline LRESULT CALLBACK runner_procedure(HWND window, UINT message, WPARAM wpara
 // Made on the thread that creates the environment (the window's thread), so
 // its messages are dispatched by the window's message loop.
 inline void make_runner() {
+  g_window_thread = ::GetCurrentThreadId();
   if (g_runner) return;
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = runner_procedure;

@@ -3,6 +3,10 @@
 #define COBJMACROS
 #include "desktop/src/window/webview2/testing/double_objects.hpp"
 
+#include <cstdio>
+#include <thread>
+#include <utility>
+
 namespace zfd {
 
 // --- a web resource request and its answer ------------------------------------
@@ -71,13 +75,42 @@ HRESULT STDMETHODCALLTYPE request_headers(ICoreWebView2WebResourceRequest* self,
 
 
 
+void finish_answer(const std::shared_ptr<Answer>& answer) {
+  if (answer->finished) return;
+  answer->finished = true;
+  Response* response = std::exchange(answer->response, nullptr);
+  auto exchange = answer->exchange;
+  std::thread([response, exchange] {
+    std::string text = "0\n\n\n";
+    if (response) {
+      std::string body;
+      if (IStream* content = response->content) {
+        char buffer[4096];
+        ULONG read = 0;
+        while (SUCCEEDED(content->lpVtbl->Read(content, buffer, sizeof buffer, &read)) && read > 0) body.append(buffer, read);
+      }
+      text = std::to_string(response->status) + "\n" + response->headers + "\n\n" + body;
+      release(response);
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    exchange->text = std::move(text);
+    exchange->answered = true;
+    g_changed.notify_all();
+  }).detach();
+}
+
 HRESULT STDMETHODCALLTYPE deferral_complete(ICoreWebView2Deferral* self) {
   auto* deferral = self_of<Deferral>(self);
+  if (!on_window_thread()) {
+    violation("Deferral.Complete off the window's thread");
+    return RPC_E_WRONG_THREAD;
+  }
+  if (deferral->answer->finished) {
+    violation("Deferral.Complete called twice");
+    return E_UNEXPECTED;
+  }
   record("Deferral.Complete");
-  std::lock_guard<std::mutex> hold(g_lock);
-  deferral->exchange->text = *deferral->answer;
-  deferral->exchange->answered = true;
-  g_changed.notify_all();
+  finish_answer(deferral->answer);
   return S_OK;
 }
 
@@ -89,8 +122,16 @@ HRESULT STDMETHODCALLTYPE args_request(ICoreWebView2WebResourceRequestedEventArg
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE args_put_response(ICoreWebView2WebResourceRequestedEventArgs* self, ICoreWebView2WebResourceResponse* response) {
-  auto* answer = self_of<Response>(response);
-  *self_of<ResourceArgs>(self)->answer = std::to_string(answer->status) + "\n" + answer->headers + "\n\n" + answer->body;
+  if (!on_window_thread()) violation("put_Response off the window's thread");
+  auto& answer = *self_of<ResourceArgs>(self)->answer;
+  if (answer.finished) {
+    violation("put_Response after the request was finished");
+    return E_UNEXPECTED;
+  }
+  auto* given = self_of<Response>(response);
+  ++given->references;
+  if (answer.response) release(answer.response);
+  answer.response = given;
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE args_deferral(ICoreWebView2WebResourceRequestedEventArgs* self, ICoreWebView2Deferral** out) {
@@ -102,7 +143,6 @@ HRESULT STDMETHODCALLTYPE args_deferral(ICoreWebView2WebResourceRequestedEventAr
   auto* args = self_of<ResourceArgs>(self);
   args->deferred = true;
   auto* deferral = make_object<Deferral>(table, {&IID_ICoreWebView2Deferral});
-  deferral->exchange = args->exchange;
   deferral->answer = args->answer;
   *out = as<ICoreWebView2Deferral>(deferral);
   record("GetDeferral");
@@ -187,6 +227,7 @@ HRESULT STDMETHODCALLTYPE menu_put_handled(ICoreWebView2ContextMenuRequestedEven
 
 template <typename Handler>
 HRESULT keep_handler(Handler** slot, Handler* handler, EventRegistrationToken* token, const char* name) {
+  if (!alive(g_webview, name)) return kClosedResult;
   handler->lpVtbl->AddRef(handler);
   *slot = handler;
   token->value = 1;
@@ -195,34 +236,111 @@ HRESULT keep_handler(Handler** slot, Handler* handler, EventRegistrationToken* t
 }
 
 HRESULT STDMETHODCALLTYPE webview_settings(ICoreWebView2_11* self, ICoreWebView2Settings** out) {
+  if (!alive(self_of<WebView>(self), "get_Settings")) return kClosedResult;
   auto* settings = self_of<WebView>(self)->settings;
   ++settings->references;
   *out = as<ICoreWebView2Settings>(settings);
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE webview_navigate(ICoreWebView2_11*, LPCWSTR uri) {
-  record("WebView.Navigate " + utf8(uri));
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_navigated = true;
-  g_changed.notify_all();
+HRESULT STDMETHODCALLTYPE webview_navigate(ICoreWebView2_11* self, LPCWSTR uri) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "Navigate")) return kClosedResult;
+  const std::string address = utf8(uri);
+  record("WebView.Navigate " + address);
+  view->source = address;
+  // The runtime starts the navigation after the call returns.
+  post_to_window_thread([address] { load_document(address); });
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE webview_add_script(ICoreWebView2_11*, LPCWSTR script,
-                                             ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
-  const std::string text = utf8(script);
-  record("WebView.AddScriptToExecuteOnDocumentCreated " + std::to_string(text.size()) + " bytes: " + text.substr(0, 60));
+HRESULT STDMETHODCALLTYPE webview_reload(ICoreWebView2_11* self) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "Reload")) return kClosedResult;
+  record("WebView.Reload");
+  post_to_window_thread([address = view->source] { load_document(address); });
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE webview_source(ICoreWebView2_11* self, LPWSTR* uri) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "get_Source")) return kClosedResult;
+  *uri = task_text(view->source);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE webview_execute_script(ICoreWebView2_11* self, LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
+  if (!alive(self_of<WebView>(self), "ExecuteScript")) return kClosedResult;
+  record("WebView.ExecuteScript " + utf8(script));
   if (handler) {
     handler->lpVtbl->AddRef(handler);
     post_to_window_thread([handler] {
-      invoke(handler, S_OK, static_cast<LPCWSTR>(L"script-1"));
+      invoke(handler, S_OK, static_cast<LPCWSTR>(L"null"));
       handler->lpVtbl->Release(handler);
     });
   }
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE webview_filter(ICoreWebView2_11*, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
-  record("WebView.AddWebResourceRequestedFilter " + utf8(uri) + " " + std::to_string(static_cast<int>(context)));
+HRESULT STDMETHODCALLTYPE webview_add_script(ICoreWebView2_11* self, LPCWSTR script,
+                                             ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "AddScriptToExecuteOnDocumentCreated")) return kClosedResult;
+  const std::string text = utf8(script);
+  record("WebView.AddScriptToExecuteOnDocumentCreated " + std::to_string(text.size()) + " bytes: " + text.substr(0, 60));
+  // Registered asynchronously, after the delay the test chose: a document
+  // created before then does not run the script.
+  if (handler) handler->lpVtbl->AddRef(handler);
+  ++view->references;
+  std::thread([view, handler] {
+    ::Sleep(static_cast<DWORD>(g_script_delay_ms));
+    post_to_window_thread([view, handler] {
+      view->script_ready = true;
+      record("WebView.script registered");
+      if (handler) {
+        invoke(handler, S_OK, static_cast<LPCWSTR>(L"script-1"));
+        handler->lpVtbl->Release(handler);
+      }
+      release(view);
+    });
+  }).detach();
   return S_OK;
+}
+HRESULT STDMETHODCALLTYPE webview_filter(ICoreWebView2_11* self, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "AddWebResourceRequestedFilter")) return kClosedResult;
+  record("WebView.AddWebResourceRequestedFilter " + utf8(uri) + " " + std::to_string(static_cast<int>(context)));
+  // The older filter sees the requests of the main frame and same-origin
+  // frames, not those of workers.
+  view->filters.push_back({utf8(uri), COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_DOCUMENT});
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE webview_filter_with_kinds(ICoreWebView2_22* self, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                                                    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  auto* view = self_of<WebView>(self);
+  if (!alive(view, "AddWebResourceRequestedFilterWithRequestSourceKinds")) return kClosedResult;
+  record("WebView.AddWebResourceRequestedFilterWithRequestSourceKinds " + utf8(uri) + " " +
+         std::to_string(static_cast<int>(context)) + " " + std::to_string(static_cast<unsigned>(kinds)));
+  view->filters.push_back({utf8(uri), static_cast<unsigned>(kinds)});
+  return S_OK;
+}
+
+namespace {
+
+// A URI pattern's match: "*" stands for any text.
+bool matches(std::string_view pattern, std::string_view text) {
+  const auto star = pattern.find('*');
+  if (star == std::string_view::npos) return pattern == text;
+  if (!text.starts_with(pattern.substr(0, star))) return false;
+  const std::string_view rest = pattern.substr(star + 1);
+  for (std::size_t at = star; at <= text.size(); ++at) {
+    if (matches(rest, text.substr(at))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool covered(const WebView* view, const std::string& uri, unsigned kind) {
+  for (const Filter& filter : view->filters) {
+    if ((filter.kinds & kind) != 0 && matches(filter.pattern, uri)) return true;
+  }
+  return false;
 }
 HRESULT STDMETHODCALLTYPE webview_add_resource(ICoreWebView2_11* self, ICoreWebView2WebResourceRequestedEventHandler* handler, EventRegistrationToken* token) {
   return keep_handler(&self_of<WebView>(self)->on_resource, handler, token, "add_WebResourceRequested");
@@ -236,6 +354,15 @@ HRESULT STDMETHODCALLTYPE webview_add_new_window(ICoreWebView2_11* self, ICoreWe
 HRESULT STDMETHODCALLTYPE webview_add_context_menu(ICoreWebView2_11* self, ICoreWebView2ContextMenuRequestedEventHandler* handler, EventRegistrationToken* token) {
   return keep_handler(&self_of<WebView>(self)->on_context_menu, handler, token, "add_ContextMenuRequested");
 }
+HRESULT STDMETHODCALLTYPE webview_add_navigation_completed(ICoreWebView2_11* self, ICoreWebView2NavigationCompletedEventHandler* handler, EventRegistrationToken* token) {
+  return keep_handler(&self_of<WebView>(self)->on_navigation_completed, handler, token, "add_NavigationCompleted");
+}
+HRESULT STDMETHODCALLTYPE webview_add_source_changed(ICoreWebView2_11* self, ICoreWebView2SourceChangedEventHandler* handler, EventRegistrationToken* token) {
+  return keep_handler(&self_of<WebView>(self)->on_source_changed, handler, token, "add_SourceChanged");
+}
+HRESULT STDMETHODCALLTYPE webview_add_process_failed(ICoreWebView2_11* self, ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
+  return keep_handler(&self_of<WebView>(self)->on_process_failed, handler, token, "add_ProcessFailed");
+}
 HRESULT STDMETHODCALLTYPE webview_add_download(ICoreWebView2_11*, ICoreWebView2DownloadStartingEventHandler*, EventRegistrationToken* token) {
   token->value = 2;
   record("WebView.add_DownloadStarting");
@@ -246,42 +373,61 @@ HRESULT STDMETHODCALLTYPE webview_add_other(ICoreWebView2_11*, IUnknown*, EventR
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE controller_put_bounds(ICoreWebView2Controller*, RECT bounds) {
+HRESULT STDMETHODCALLTYPE controller_put_bounds(ICoreWebView2Controller* self, RECT bounds) {
+  if (!alive(self_of<Controller>(self)->view, "put_Bounds")) return kClosedResult;
   record("Controller.put_Bounds " + std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE controller_put_visible(ICoreWebView2Controller*, BOOL visible) {
+HRESULT STDMETHODCALLTYPE controller_put_visible(ICoreWebView2Controller* self, BOOL visible) {
+  if (!alive(self_of<Controller>(self)->view, "put_IsVisible")) return kClosedResult;
   record(std::string("Controller.put_IsVisible ") + (visible ? "1" : "0"));
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE controller_webview(ICoreWebView2Controller*, ICoreWebView2** out) {
-  ++g_webview->references;
-  *out = reinterpret_cast<ICoreWebView2*>(g_webview);
+HRESULT STDMETHODCALLTYPE controller_webview(ICoreWebView2Controller* self, ICoreWebView2** out) {
+  WebView* view = self_of<Controller>(self)->view;
+  if (!alive(view, "get_CoreWebView2")) return kClosedResult;
+  ++view->references;
+  *out = reinterpret_cast<ICoreWebView2*>(view);
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE controller_close(ICoreWebView2Controller*) {
+HRESULT STDMETHODCALLTYPE controller_close(ICoreWebView2Controller* self) {
   record("Controller.Close");
-  // The next window's test waits for that window's navigation.
+  // Closing a controller whose browser process ended is allowed; after it,
+  // every call of the web view fails. The next window's test waits for that
+  // window's navigation.
+  self_of<Controller>(self)->view->closed = true;
   std::lock_guard<std::mutex> hold(g_lock);
   g_navigated = false;
   return S_OK;
 }
-HRESULT STDMETHODCALLTYPE controller_ok(ICoreWebView2Controller*) { return S_OK; }
-HRESULT STDMETHODCALLTYPE controller_focus(ICoreWebView2Controller*, COREWEBVIEW2_MOVE_FOCUS_REASON) {
+HRESULT STDMETHODCALLTYPE controller_ok(ICoreWebView2Controller* self) {
+  if (!alive(self_of<Controller>(self)->view, "NotifyParentWindowPositionChanged")) return kClosedResult;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE controller_focus(ICoreWebView2Controller* self, COREWEBVIEW2_MOVE_FOCUS_REASON) {
+  if (!alive(self_of<Controller>(self)->view, "MoveFocus")) return kClosedResult;
   record("Controller.MoveFocus");
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE controller_background(ICoreWebView2Controller2* self, COREWEBVIEW2_COLOR colour) {
+  if (!alive(self_of<Controller>(self)->view, "put_DefaultBackgroundColor")) return kClosedResult;
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", colour.A, colour.R, colour.G, colour.B);
+  record(std::string("Controller.put_DefaultBackgroundColor ") + text);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE environment_create_controller(ICoreWebView2Environment* self, HWND parent,
                                                          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   static auto* table = [] {
-    auto* t = new_table<ICoreWebView2ControllerVtbl>();
-    t->put_Bounds = controller_put_bounds;
-    t->put_IsVisible = controller_put_visible;
-    t->get_CoreWebView2 = controller_webview;
-    t->Close = controller_close;
-    t->NotifyParentWindowPositionChanged = controller_ok;
-    t->MoveFocus = controller_focus;
+    auto* t = new_table<ICoreWebView2Controller2Vtbl>();
+    t->put_Bounds = reinterpret_cast<decltype(t->put_Bounds)>(&controller_put_bounds);
+    t->put_IsVisible = reinterpret_cast<decltype(t->put_IsVisible)>(&controller_put_visible);
+    t->get_CoreWebView2 = reinterpret_cast<decltype(t->get_CoreWebView2)>(&controller_webview);
+    t->Close = reinterpret_cast<decltype(t->Close)>(&controller_close);
+    t->NotifyParentWindowPositionChanged = reinterpret_cast<decltype(t->NotifyParentWindowPositionChanged)>(&controller_ok);
+    t->MoveFocus = reinterpret_cast<decltype(t->MoveFocus)>(&controller_focus);
+    t->put_DefaultBackgroundColor = controller_background;
     return t;
   }();
   record("Environment.CreateCoreWebView2Controller");
@@ -291,11 +437,19 @@ HRESULT STDMETHODCALLTYPE environment_create_controller(ICoreWebView2Environment
   }
   (void)self;
   handler->lpVtbl->AddRef(handler);
+  const bool fails = g_fail_stage == 1 && g_fail_times > 0;
+  if (fails) --g_fail_times;
   // The runtime answers later, from the message loop.
-  post_to_window_thread([handler] {
-    auto* controller = make_object<Controller>(table, {&IID_ICoreWebView2Controller});
-    invoke(handler, S_OK, as<ICoreWebView2Controller>(controller));
-    release(controller);
+  post_to_window_thread([handler, fails, result = g_fail_result] {
+    if (fails) {
+      record("Environment.CreateCoreWebView2Controller failed");
+      invoke(handler, result, static_cast<ICoreWebView2Controller*>(nullptr));
+    } else {
+      auto* controller = make_object<Controller>(table, {&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2});
+      controller->view = g_webview;
+      invoke(handler, S_OK, as<ICoreWebView2Controller>(controller));
+      release(controller);
+    }
     handler->lpVtbl->Release(handler);
   });
   return S_OK;
@@ -304,13 +458,12 @@ HRESULT STDMETHODCALLTYPE environment_create_response(ICoreWebView2Environment*,
                                                        LPCWSTR headers, ICoreWebView2WebResourceResponse** out) {
   static auto* table = new_table<ICoreWebView2WebResourceResponseVtbl>();
   auto* response = make_object<Response>(table, {&IID_ICoreWebView2WebResourceResponse});
+  if (!on_window_thread()) violation("CreateWebResourceResponse off the window's thread");
   response->status = status;
   response->headers = utf8(headers);
-  if (content) {
-    char buffer[4096];
-    ULONG read = 0;
-    while (SUCCEEDED(content->lpVtbl->Read(content, buffer, sizeof buffer, &read)) && read > 0) response->body.append(buffer, read);
-  }
+  // Read later, on another thread, as the runtime does.
+  if (content) content->lpVtbl->AddRef(content);
+  response->content = content;
   record("Environment.CreateWebResourceResponse " + std::to_string(status) + " " + utf8(reason));
   *out = as<ICoreWebView2WebResourceResponse>(response);
   return S_OK;
@@ -339,7 +492,7 @@ void make_webview() {
   settings_table->put_AreBrowserAcceleratorKeysEnabled = reinterpret_cast<decltype(settings_table->put_AreBrowserAcceleratorKeysEnabled)>(&settings_put_AreBrowserAcceleratorKeysEnabled);
   auto* settings = make_object<Settings>(settings_table, {&IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2, &IID_ICoreWebView2Settings3});
 
-  auto* table = new_table<ICoreWebView2_11Vtbl>();
+  auto* table = new_table<ICoreWebView2_22Vtbl>();
   table->get_Settings = reinterpret_cast<decltype(table->get_Settings)>(&webview_settings);
   table->Navigate = reinterpret_cast<decltype(table->Navigate)>(&webview_navigate);
   table->AddScriptToExecuteOnDocumentCreated =
@@ -351,10 +504,25 @@ void make_webview() {
   table->add_ContextMenuRequested = reinterpret_cast<decltype(table->add_ContextMenuRequested)>(&webview_add_context_menu);
   table->add_DownloadStarting = reinterpret_cast<decltype(table->add_DownloadStarting)>(&webview_add_download);
   table->add_WindowCloseRequested = reinterpret_cast<decltype(table->add_WindowCloseRequested)>(&webview_add_other);
-  table->add_ProcessFailed = reinterpret_cast<decltype(table->add_ProcessFailed)>(&webview_add_other);
-  g_webview = make_object<WebView>(table, {&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
-                                           &IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
-                                           &IID_ICoreWebView2_9, &IID_ICoreWebView2_10, &IID_ICoreWebView2_11});
+  table->add_ProcessFailed = reinterpret_cast<decltype(table->add_ProcessFailed)>(&webview_add_process_failed);
+  table->add_NavigationCompleted = reinterpret_cast<decltype(table->add_NavigationCompleted)>(&webview_add_navigation_completed);
+  table->add_SourceChanged = reinterpret_cast<decltype(table->add_SourceChanged)>(&webview_add_source_changed);
+  table->Reload = reinterpret_cast<decltype(table->Reload)>(&webview_reload);
+  table->get_Source = reinterpret_cast<decltype(table->get_Source)>(&webview_source);
+  table->ExecuteScript = reinterpret_cast<decltype(table->ExecuteScript)>(&webview_execute_script);
+  table->AddWebResourceRequestedFilterWithRequestSourceKinds =
+      reinterpret_cast<decltype(table->AddWebResourceRequestedFilterWithRequestSourceKinds)>(&webview_filter_with_kinds);
+  std::vector<const IID*> iids = {&IID_ICoreWebView2,    &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                                  &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
+                                  &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11};
+  // A runtime as of version 22 of the interface knows the filter by
+  // request source.
+  if (g_webview_version >= 22) {
+    iids.insert(iids.end(), {&IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+                             &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19,
+                             &IID_ICoreWebView2_20, &IID_ICoreWebView2_21, &IID_ICoreWebView2_22});
+  }
+  g_webview = make_object<WebView>(table, std::move(iids));
   g_webview->settings = settings;
 }
 
