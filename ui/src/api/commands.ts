@@ -65,6 +65,11 @@ export const commands = {
   steam_root: command<NoArgs, SteamRootInfo>(),
   library: command<NoArgs, SteamGame[]>(),
   collections: command<NoArgs, SteamCollection[]>(),
+  library_sources: command<NoArgs, LibrarySources>(),
+  steam_accounts: command<NoArgs, SteamAccount[]>(),
+  storage: command<NoArgs, StorageReport>(),
+  /** A game's screenshots as Steam's index lists them. */
+  screenshots: command<AppidArgs, Screenshot[]>(),
   game_achievements: command<AppidArgs, AchievementReport>(),
   achievement_overview: command<NoArgs, AchievementOverview>(),
   game_badges: command<AppidArgs, BadgeReport>(),
@@ -78,14 +83,6 @@ export const commands = {
   update_settings: command<Partial<Settings>, Settings>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
-  /** Which library `library` lists: the account's licences, or this machine's games and why. */
-  library_sources: command<NoArgs, LibrarySources>(),
-  /** The accounts that signed in to Steam on this machine. */
-  steam_accounts: command<NoArgs, SteamAccount[]>(),
-  /** A game's screenshots as Steam's index lists them. */
-  screenshots: command<AppidArgs, Screenshot[]>(),
-  /** Steam's library folders with their drives' space and the games in each. */
-  storage: command<NoArgs, StorageReport>(),
 };
 
 type List = typeof commands;
