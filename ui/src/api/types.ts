@@ -76,7 +76,8 @@ export interface LibrarySources {
 /** One account of Steam's login-users file. */
 export interface SteamAccount {
   steamId: string;
-  personaName: string;
+  /** Null when the file names none; the page then shows the id. */
+  personaName: string | null;
   mostRecent: boolean;
 }
 
