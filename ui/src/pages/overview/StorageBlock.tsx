@@ -24,6 +24,11 @@ function DriveBar({ folder }: { folder: StorageFolder }) {
   );
 }
 
+/** The colour of a part of the drive bar, beside the words for that part. */
+function Swatch({ className }: { className: string }) {
+  return <span aria-hidden="true" className={`inline-block h-2 w-2 rounded-full ${className}`} />;
+}
+
 function FolderRow({ folder, onOpenFolder }: { folder: StorageFolder; onOpenFolder: (path: string) => void }) {
   const measured = folder.totalBytes !== null && folder.freeBytes !== null;
   return (
@@ -37,11 +42,13 @@ function FolderRow({ folder, onOpenFolder }: { folder: StorageFolder; onOpenFold
       </div>
       <DriveBar folder={folder} />
       <div className="flex flex-wrap gap-x-6 gap-y-1 text-xs text-ink-dim tabular-nums">
-        <span>
+        <span className="flex items-center gap-1">
+          <Swatch className="bg-acc" />
           游戏 {folder.games.length} 款，占 {folder.gamesBytes === null ? <MissingValue /> : formatSize(folder.gamesBytes)}
         </span>
         {measured ? (
-          <span>
+          <span className="flex items-center gap-1">
+            <Swatch className="bg-ink-faint" />
             磁盘共 {formatSize(folder.totalBytes)}，可用 {formatSize(folder.freeBytes)}
           </span>
         ) : (
