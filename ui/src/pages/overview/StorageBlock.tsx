@@ -47,8 +47,7 @@ function FolderRow({ folder, onOpenFolder }: { folder: StorageFolder; onOpenFold
           游戏 {folder.games.length} 款，占 {folder.gamesBytes === null ? <MissingValue /> : formatSize(folder.gamesBytes)}
         </span>
         {measured ? (
-          <span className="flex items-center gap-1">
-            <Swatch className="bg-ink-faint" />
+          <span>
             磁盘共 {formatSize(folder.totalBytes)}，可用 {formatSize(folder.freeBytes)}
           </span>
         ) : (
