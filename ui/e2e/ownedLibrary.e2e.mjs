@@ -113,7 +113,9 @@ const tests = [
       // The pictures are the session's: without its token the route refuses them.
       const src = await list.locator("img").first().getAttribute("src");
       assert.ok(src?.startsWith("blob:"), `thumbnail from ${src}`);
-      const refused = await fetch(`${machine.baseUrl}/v1/screenshots/${SCREENSHOT_APPID}/${SCREENSHOT_APPID}/screenshots/${FIXTURE_SHOTS[0].name}.jpg`);
+      const shots = (await machine.command("screenshots", { appid: SCREENSHOT_APPID })).body;
+      assert.equal(shots.length, FIXTURE_SHOTS.length);
+      const refused = await fetch(machine.baseUrl + shots[0].file);
       assert.ok(refused.status === 401 || refused.status === 403, `answered ${refused.status} without the token`);
       assert.deepEqual(page.errors, []);
       await page.context().close();

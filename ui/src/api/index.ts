@@ -49,5 +49,5 @@ export { fetchSteamNames, useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NA
 export { launchNotice, useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
-export { screenshotPath, setPictureLoaderForTesting, usePrivatePicture, SCREENSHOTS_PATH } from "./privatePicture";
+export { isPrivatePicturePath, setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";
 export type { PictureLoader, PictureState } from "./privatePicture";

@@ -5,17 +5,19 @@
 import { useEffect, useState } from "react";
 import { sessionToken } from "./session";
 
-export const SCREENSHOTS_PATH = "/v1/screenshots/";
-
-/** The address of one of a game's screenshot files (a name the screenshots command gave, perhaps with folders). */
-export function screenshotPath(appid: number, file: string): string {
-  return `${SCREENSHOTS_PATH}${appid}/${file.split("/").map(encodeURIComponent).join("/")}`;
+/**
+ * Whether an address the native side gave may be fetched with the session's
+ * token: only a path of the page's own origin under /v1/, never another host.
+ */
+export function isPrivatePicturePath(path: string): boolean {
+  return path.startsWith("/v1/");
 }
 
 /** Fetches a picture; answers an object address, or null when it could not be had. */
 export type PictureLoader = (path: string) => Promise<string | null>;
 
 async function fetchPicture(path: string): Promise<string | null> {
+  if (!isPrivatePicturePath(path)) return null;
   try {
     const token = await sessionToken();
     const response = await fetch(path, {

@@ -81,7 +81,11 @@ export interface SteamAccount {
   mostRecent: boolean;
 }
 
-/** One screenshot of a game; `file` and `thumbnail` are served by the screenshot route. */
+/**
+ * One screenshot of a game. `file` and `thumbnail` are addresses on the
+ * page's own origin under /v1/, fetched with the session's token like a
+ * command (an <img> cannot send it).
+ */
 export interface Screenshot {
   file: string;
   thumbnail: string | null;

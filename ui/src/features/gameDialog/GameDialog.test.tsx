@@ -266,8 +266,8 @@ describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
   });
 
   const shots: Screenshot[] = [
-    { file: "20240501_1.jpg", thumbnail: "thumbnails/20240501_1.jpg", width: 1920, height: 1080, createdAt: "2024-05-01T12:00:00Z", caption: "山顶日出" },
-    { file: "20240502_1.jpg", thumbnail: "thumbnails/20240502_1.jpg", width: 1920, height: 1080, createdAt: "2024-05-02T08:00:00Z", caption: null },
+    { file: "/v1/screenshots/620/0", thumbnail: "/v1/screenshots/620/0/thumbnail", width: 1920, height: 1080, createdAt: "2024-05-01T12:00:00Z", caption: "山顶日出" },
+    { file: "/v1/screenshots/620/1", thumbnail: "/v1/screenshots/620/1/thumbnail", width: 1920, height: 1080, createdAt: "2024-05-02T08:00:00Z", caption: null },
   ];
 
   afterEach(() => setPictureLoaderForTesting(null));
@@ -284,14 +284,14 @@ describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
     expect(within(list).getByText("山顶日出")).toBeInTheDocument();
     expect(within(list).getByText(formatLocalTime("2024-05-02T08:00:00Z"))).toBeInTheDocument();
     expect(commands.callsOf("screenshots")).toEqual([{ appid: 620 }]);
-    await waitFor(() => expect(asked).toEqual(["/v1/screenshots/620/thumbnails/20240501_1.jpg", "/v1/screenshots/620/thumbnails/20240502_1.jpg"]));
+    await waitFor(() => expect(asked).toEqual(["/v1/screenshots/620/0/thumbnail", "/v1/screenshots/620/1/thumbnail"]));
 
     await userEvent.click(screen.getByRole("button", { name: "打开文件夹" }));
     expect(await screen.findByText("已打开截图文件夹")).toBeInTheDocument();
     expect(commands.callsOf("launch_game")).toEqual([{ appid: 620, action: "screenshots" }]);
 
     await userEvent.click(within(list).getByRole("button", { name: "查看大图：山顶日出" }));
-    expect(await screen.findByRole("img", { name: "山顶日出" })).toHaveAttribute("src", "blob:test/v1/screenshots/620/20240501_1.jpg");
+    expect(await screen.findByRole("img", { name: "山顶日出" })).toHaveAttribute("src", "blob:test/v1/screenshots/620/0");
     expect(screen.getByText("第 1 / 2 张 · 1920 × 1080")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "下一张" }));
     expect(await screen.findByRole("img", { name: `${formatLocalTime("2024-05-02T08:00:00Z")} 的截图` })).toBeInTheDocument();

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { ArrowLeft, FolderOpen, ImageOff } from "lucide-react";
-import { errorTextOf, screenshotPath, type Screenshot, useLaunchGame, usePrivatePicture, useScreenshots } from "@/api";
+import { errorTextOf, type Screenshot, useLaunchGame, usePrivatePicture, useScreenshots } from "@/api";
 import { formatLocalTime } from "@/shared";
 import { Button, ErrorState, Spinner } from "@/app";
 
@@ -34,7 +34,7 @@ function Caption({ shot }: { shot: Screenshot }) {
 }
 
 /** One screenshot at full size, with its caption and the way back to the thumbnails. */
-function FullPicture({ appid, shots, index, onIndex, onBack }: { appid: number; shots: readonly Screenshot[]; index: number; onIndex: (index: number) => void; onBack: () => void }) {
+function FullPicture({ shots, index, onIndex, onBack }: { shots: readonly Screenshot[]; index: number; onIndex: (index: number) => void; onBack: () => void }) {
   const shot = shots[index];
   const size = shot.width !== null && shot.height !== null ? `${shot.width} × ${shot.height}` : null;
   return (
@@ -56,7 +56,7 @@ function FullPicture({ appid, shots, index, onIndex, onBack }: { appid: number; 
           </Button>
         </div>
       </div>
-      <Picture path={screenshotPath(appid, shot.file)} alt={pictureLabel(shot)} className="max-h-[60vh] w-full rounded-md object-contain" />
+      <Picture path={shot.file} alt={pictureLabel(shot)} className="max-h-[60vh] w-full rounded-md object-contain" />
       <Caption shot={shot} />
     </div>
   );
@@ -92,7 +92,7 @@ export function ScreenshotsTab({ appid }: { appid: number }) {
     );
   }
   if (open !== null && open < shots.length) {
-    return <FullPicture appid={appid} shots={shots} index={open} onIndex={setOpen} onBack={() => setOpen(null)} />;
+    return <FullPicture shots={shots} index={open} onIndex={setOpen} onBack={() => setOpen(null)} />;
   }
   return (
     <div className="flex flex-col gap-3">
@@ -109,7 +109,7 @@ export function ScreenshotsTab({ appid }: { appid: number }) {
               aria-label={`查看大图：${pictureLabel(shot)}`}
               className="block w-full overflow-hidden rounded-md border border-line bg-panel-2 pb-1 hover:border-acc-line"
             >
-              <Picture path={screenshotPath(appid, shot.thumbnail ?? shot.file)} alt="" className="aspect-video w-full object-cover" />
+              <Picture path={shot.thumbnail ?? shot.file} alt="" className="aspect-video w-full object-cover" />
               <Caption shot={shot} />
             </button>
           </li>
