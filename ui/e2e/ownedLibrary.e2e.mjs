@@ -10,7 +10,7 @@ import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser, runFile, startMachine, text, visitor, wallCount } from "./harness.mjs";
-import { SCREENSHOTS as FIXTURE_SHOTS, SCREENSHOT_APPID } from "./steamFixture.mjs";
+import { SCREENSHOTS as FIXTURE_SHOTS, SCREENSHOT_APPID, SHORTCUT } from "./steamFixture.mjs";
 
 const PICTURES = process.env.ZF_E2E_SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-owned-"));
 const GENRE = "动作";
@@ -117,6 +117,30 @@ const tests = [
       assert.equal(shots.length, FIXTURE_SHOTS.length);
       const refused = await fetch(machine.baseUrl + shots[0].file);
       assert.ok(refused.status === 401 || refused.status === 403, `answered ${refused.status} without the token`);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "a non-Steam game stands on the wall with its own poster and starts through Steam's address for it",
+    async () => {
+      const page = await visit(`/library?q=${encodeURIComponent(SHORTCUT.name)}`);
+      const poster = page.locator(`[data-appid="${SHORTCUT.appid}"]`);
+      await poster.waitFor();
+      // The poster the user chose, through the cover route (the store has none).
+      await page.waitForFunction((appid) => {
+        const image = document.querySelector(`[data-appid="${appid}"] img`);
+        return image?.complete && image.naturalWidth === 300;
+      }, SHORTCUT.appid);
+      await poster.locator("> button").first().click();
+      const dialog = page.getByRole("dialog", { name: `${SHORTCUT.name} 的信息` });
+      await dialog.getByText("非 Steam 游戏，由你添加到 Steam 里").waitFor();
+      assert.deepEqual(await dialog.getByRole("tab").allTextContents(), ["详情", "截图"]);
+      const before = machine.opened().length;
+      await dialog.getByRole("button", { name: /^开始游戏/ }).click();
+      await page.getByText("已交给 Steam 启动").waitFor();
+      const gameId = (BigInt(SHORTCUT.appid) << 32n) | 0x02000000n;
+      assert.deepEqual(machine.opened().slice(before), [`1|steam://rungameid/${gameId}`]);
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -58,6 +58,44 @@ function writeScreenshots(root) {
   writeFileSync(join(root, "userdata", ACCOUNT_ID, "760", "screenshots.vdf"), index);
 }
 
+/** A game the user added to Steam from outside the store: its id has the high bit set. */
+export const SHORTCUT = { appid: 3_000_000_001, name: "Retro Emulator", lastPlayed: 1_718_054_100, tag: "模拟器" };
+
+/** Text-keyed binary KeyValues, as shortcuts.vdf holds them: objects are sections, numbers 32-bit integers. */
+function binaryKeyValues(object) {
+  const parts = [];
+  for (const [key, value] of Object.entries(object)) {
+    if (typeof value === "number") {
+      const number = Buffer.alloc(4);
+      number.writeUInt32LE(value >>> 0);
+      parts.push(Buffer.from([2]), Buffer.from(`${key}\0`, "utf8"), number);
+    } else if (typeof value === "string") {
+      parts.push(Buffer.from([1]), Buffer.from(`${key}\0${value}\0`, "utf8"));
+    } else {
+      parts.push(Buffer.from([0]), Buffer.from(`${key}\0`, "utf8"), binaryKeyValues(value));
+    }
+  }
+  parts.push(Buffer.from([8]));
+  return Buffer.concat(parts);
+}
+
+/** The account's non-Steam games (config/shortcuts.vdf) with the poster the user chose (config/grid). */
+function writeShortcuts(root) {
+  const config = join(root, "userdata", ACCOUNT_ID, "config");
+  const entry = {
+    appid: SHORTCUT.appid,
+    AppName: SHORTCUT.name,
+    Exe: '"/opt/retro/emulator"',
+    StartDir: '"/opt/retro/"',
+    IsHidden: 0,
+    LastPlayTime: SHORTCUT.lastPlayed,
+    tags: { 0: SHORTCUT.tag },
+  };
+  writeFileSync(join(config, "shortcuts.vdf"), binaryKeyValues({ shortcuts: { 0: entry } }));
+  mkdirSync(join(config, "grid"), { recursive: true });
+  writeFileSync(join(config, "grid", `${SHORTCUT.appid}p.png`), gradientPng(300, 450, [90, 40, 160], [240, 120, 40]));
+}
+
 /**
  * Copies the fixture into `root`, adds `generatedGames` manifests named
  * "Generated Game N" with their facts in the app-information cache, and
@@ -66,6 +104,7 @@ function writeScreenshots(root) {
 export function createSteamRoot(root, { generatedGames = 0, coverPictures = [] } = {}) {
   cpSync(FIXTURE_DIR, root, { recursive: true });
   writeScreenshots(root);
+  writeShortcuts(root);
   const steamapps = join(root, "steamapps");
   // With `coverPictures`, every generated game gets a cover in the client's
   // cache: links to a few shared pictures, as the cover index follows links
