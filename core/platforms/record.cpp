@@ -190,7 +190,7 @@ std::optional<std::string> utc_text_of_timestamp(std::string_view text) {
 }
 
 std::optional<Json> parse_json(std::string_view text) {
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json value = parse_json_within(text, kMaxOutsideJsonDepth);
   if (value.is_discarded()) return std::nullopt;
   return value;
 }

@@ -112,7 +112,7 @@ std::size_t live_name_workers() { return worker_places().live(); }
 
 Expected<std::optional<std::string>, std::string> parse_store_name(std::string_view body, std::uint32_t appid) {
   if (trim_unicode_space(body).empty()) return make_unexpected(std::string("商店返回空内容"));
-  const Json answer = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  const Json answer = parse_json_within(body, kMaxOutsideJsonDepth);
   if (answer.is_discarded()) return make_unexpected(std::string("商店返回的不是 JSON"));
   if (!answer.is_object()) return std::optional<std::string>();
   const auto entry = answer.find(std::to_string(appid));

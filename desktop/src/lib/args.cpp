@@ -60,6 +60,21 @@ std::string invalid_args_text(std::string_view key, std::string_view command, st
   return fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason);
 }
 
+Expected<Json, ArgsTextError> parse_args_text(std::string_view text, std::string_view command) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
+  const JsonNesting nesting = json_nesting(text, kMaxArgsDepth);
+  if (nesting.depth > kMaxArgsDepth) {
+    const std::string reason = fmt::format("nested deeper than {} levels", kMaxArgsDepth);
+    return make_unexpected(ArgsTextError{ArgsTextError::Kind::TooDeep,
+                                         invalid_args_text(nesting.member.substr(0, 64), command, reason)});
+  }
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    return make_unexpected(ArgsTextError{ArgsTextError::Kind::NotAnObject, {}});
+  }
+  return parsed;
+}
+
 Expected<std::uint32_t, std::string> decode_u32(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = member(args, key);
   if (!value) return make_unexpected(missing_key(command, key));

@@ -23,6 +23,23 @@ Expected<std::optional<std::string>, std::string> decode_optional_text(const Jso
 // A boolean that may be missing or null (false then).
 Expected<bool, std::string> decode_optional_flag(const Json& args, std::string_view command, std::string_view key);
 
+// How deep a command's argument object may nest: a level for the object, one
+// for a list inside it, and room beyond what any command takes.
+inline constexpr std::size_t kMaxArgsDepth = 64;
+
+// Why an argument text was not taken: not a JSON object (a usage error of the
+// caller), or nested deeper than kMaxArgsDepth (the rejection text, as for an
+// argument that cannot be decoded).
+struct ArgsTextError {
+  enum class Kind { NotAnObject, TooDeep } kind;
+  std::string rejection;  // for TooDeep
+};
+
+// The argument object of `text` for `command`, every host's one way in: a
+// blank text is {}; the nesting is measured before anything parses or walks
+// the text, so that no depth reaches the recursive code behind.
+Expected<Json, ArgsTextError> parse_args_text(std::string_view text, std::string_view command);
+
 // "invalid args `{key}` for command `{command}`: {reason}"
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/command_table.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/system_opener.hpp"
@@ -47,11 +48,19 @@ int run_invoke(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[0];
   Json args = Json::object();
   if (arguments.size() == 2) {
-    args = Json::parse(arguments[1], nullptr, false);
-    if (args.is_discarded() || !args.is_object()) {
+    const std::string& text = arguments[1];
+    auto parsed = text.find_first_not_of(" \t\r\n") == std::string::npos
+                      ? Expected<Json, ArgsTextError>(make_unexpected(ArgsTextError{ArgsTextError::Kind::NotAnObject, {}}))
+                      : parse_args_text(text, name);
+    if (!parsed && parsed.error().kind == ArgsTextError::Kind::TooDeep) {
+      write_line_quietly(stdout, parsed.error().rejection);
+      return 2;
+    }
+    if (!parsed) {
       std::fputs("zenfold invoke: ARGS must be the JSON text of an object\n", stderr);
       return 64;
     }
+    args = std::move(*parsed);
   }
   DispatchEnvironment env;
   env.log = [](std::string_view line) { write_line_quietly(stderr, line); };

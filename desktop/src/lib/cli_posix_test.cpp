@@ -79,6 +79,22 @@ TEST(InvokeCli, ArgumentsMustBeAJsonObject) {
   }
 }
 
+TEST(InvokeCli, ArgumentsNestedTooDeepAreARejection) {
+  // A command line argument holds at most 128 KiB: 120,000 levels, twice
+  // what once ended the process. 65 levels are one too many.
+  for (const std::size_t depth : {std::size_t{64}, std::size_t{120'000}}) {
+    const std::string args = "'{\"ids\":" + std::string(depth, '[') + "'";
+    auto result = run("", "invoke steam_names " + args);
+    EXPECT_EQ(result.status, 2) << depth;
+    EXPECT_EQ(result.out, "invalid args `ids` for command `steam_names`: nested deeper than 64 levels\n") << depth;
+  }
+  // 64 levels are read (and then decoded as usual).
+  const std::string nested = std::string(62, '[') + std::string(62, ']');
+  auto taken = run("", "invoke steam_names '{\"ids\":[" + nested + "]}'");
+  EXPECT_EQ(taken.status, 2);
+  EXPECT_EQ(taken.out.find("nested deeper"), std::string::npos) << taken.out;
+}
+
 TEST(InvokeCli, FindsARootLaidOutWithMarkerFiles) {
   const auto root = fs::temp_directory_path() / ("zf-cli-root-" + std::to_string(::getpid()));
   fs::create_directories(root / "config");

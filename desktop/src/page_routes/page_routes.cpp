@@ -9,6 +9,7 @@
 
 #include "core/util/memory.hpp"
 #include "core/util/utf8.hpp"
+#include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/lib/system_opener.hpp"
@@ -53,14 +54,14 @@ bool is_update_command(std::string_view name) { return name == "check_update" ||
 
 // The request body as an argument object: empty means {}, anything but an
 // object is refused with the text the page shows.
-Expected<Json, PageResponse> body_object(const std::string& body) {
+Expected<Json, PageResponse> body_object(const std::string& body, std::string_view command) {
   if (body.size() > kRequestBodyLimit) return make_unexpected(json_response(413, json_string("request body too large")));
-  if (body.find_first_not_of(" \t\r\n") == std::string::npos) return Json::object();
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    return make_unexpected(json_response(400, json_string("request body is not a JSON object")));
+  auto parsed = parse_args_text(body, command);
+  if (!parsed && parsed.error().kind == ArgsTextError::Kind::TooDeep) {
+    return make_unexpected(json_response(400, json_string(parsed.error().rejection)));
   }
-  return parsed;
+  if (!parsed) return make_unexpected(json_response(400, json_string("request body is not a JSON object")));
+  return std::move(*parsed);
 }
 
 std::uint64_t after_parameter(std::string_view query) {
@@ -162,7 +163,7 @@ void PageRoutes::handle(PageRequest request, PageResponder respond) {
 }
 
 void PageRoutes::handle_command(std::string_view name, PageRequest request, PageResponder respond) {
-  auto args = body_object(request.body);
+  auto args = body_object(request.body, name);
   if (!args) return respond(std::move(args.error()));
   const std::string command(name);
   if (!options_.updates && is_update_command(command)) {
@@ -274,7 +275,7 @@ bool PageRoutes::abandoned(const std::string& key, const std::shared_ptr<Flight>
 }
 
 void PageRoutes::handle_shell(std::string_view op, const PageRequest& request, PageResponder respond) {
-  auto options = body_object(request.body);
+  auto options = body_object(request.body, op);
   if (!options) return respond(std::move(options.error()));
   const auto text_member = [&options](const char* key) -> std::optional<std::string> {
     const Json value = options->value(key, Json());
@@ -306,7 +307,7 @@ void PageRoutes::handle_shell(std::string_view op, const PageRequest& request, P
 }
 
 void PageRoutes::handle_system_file_dialog(const PageRequest& request, PageResponder respond) {
-  auto options = body_object(request.body);
+  auto options = body_object(request.body, "open_file_dialog");
   if (!options) return respond(std::move(options.error()));
   // The system shows one dialog for the program at a time; a second page's
   // request would otherwise wait unseen behind the first.

@@ -1,5 +1,7 @@
 #include "desktop/src/page_routes/page_routes.hpp"
 
+#include "desktop/src/lib/command_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -157,6 +159,26 @@ TEST_F(PageRoutesTest, RejectsUndecodableArgumentsWithTheDispatchersText) {
     const Json answer = Json::parse(response.body);
     ASSERT_TRUE(answer.is_string()) << response.body;
     EXPECT_TRUE(answer.get<std::string>().starts_with("invalid args `appid` for command `game_badges`: ")) << answer;
+  }
+}
+
+// The windows' and the loopback server's one way in: a million levels (the
+// body's limit holds that much when left open) and one level too many are
+// refused before anything walks them, for every command alike.
+TEST_F(PageRoutesTest, RefusesArgumentsNestedTooDeepForEveryCommand) {
+  PageRoutes routes(window_options());
+  const std::string million(1'000'000, '[');
+  const std::string sixty_five = std::string(64, '[') + std::string(64, ']');
+  for (const CommandRow& row : command_table()) {
+    const std::string command(row.name);
+    for (const std::string* nested : {&million, &sixty_five}) {
+      const PageResponse response =
+          send(routes, "POST", "/v1/commands/" + command, "{\"a\":1,\"x\":" + *nested + "}");
+      EXPECT_EQ(response.status, 400) << command;
+      EXPECT_EQ(Json::parse(response.body, nullptr, false),
+                Json("invalid args `x` for command `" + command + "`: nested deeper than 64 levels"))
+          << command << ": " << response.body.substr(0, 200);
+    }
   }
 }
 

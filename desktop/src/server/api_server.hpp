@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/util/result.hpp"
+#include "desktop/src/server/http_server.hpp"
 
 namespace zf {
 
@@ -48,9 +49,13 @@ struct ApiServerOptions {
   std::string token;        // the bearer token "/v1/" requests must carry
   // When `port` cannot be bound, take a free one instead of failing.
   bool any_port_if_taken = false;
+  // The connections' bounds (http_server.hpp); tests shorten the times.
+  HttpLimits limits;
 };
 
-// Every request first passes the Host check (403 {"error":"forbidden_host"})
+// Only the user who started the process is served, within the bounds of
+// http_server.hpp. Every request first passes the Host check (403
+// {"error":"forbidden_host"})
 // and, under "/v1/", the bearer check (401 {"error":"unauthorized"}), except
 // POST "/v1/session", where the page trades a one-time code for the token
 // (browser_access.hpp). The page and the cover pictures ("/covers/<appid>",
@@ -69,7 +74,8 @@ class ApiServer {
   Expected<int, std::string> bind();
   // Serves until stop() is called (from any thread). Requires bind().
   void run();
-  // True while run() serves (a stop() before that point is lost).
+  // True while run() serves (a stop() before that point makes run() return
+  // at once).
   bool running() const;
   void stop();
   // The address a browser opens: this server's page with a fresh one-time

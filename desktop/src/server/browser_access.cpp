@@ -103,7 +103,7 @@ SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest&
   if (!is_own_origin(request.origin, port)) {
     return refuse(403, "forbidden_origin", "只接受本机页面的请求");
   }
-  const Json body = Json::parse(request.body, nullptr, false);
+  const Json body = parse_json_within(request.body, kMaxOutsideJsonDepth);
   if (!body.is_object() || !body.contains("code") || !body["code"].is_string()) {
     return refuse(400, "invalid_args", "请求体需要文本字段 code");
   }

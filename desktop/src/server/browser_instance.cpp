@@ -33,7 +33,7 @@ std::string browser_instance_text(const BrowserInstance& instance) {
 }
 
 std::optional<BrowserInstance> parse_browser_instance(std::string_view text) {
-  const Json json = Json::parse(text, nullptr, false);
+  const Json json = parse_json_within(text, kMaxOutsideJsonDepth);
   if (!json.is_object()) return std::nullopt;
   const auto port = json.find("port");
   const auto secret = json.find("secret");
@@ -63,7 +63,7 @@ PageRequestAnswer request_page(const BrowserInstance& instance) {
   if (!answer) {
     return {PageRequestOutcome::Stale, fmt::format("127.0.0.1:{}: {}", instance.port, httplib::to_string(answer.error()))};
   }
-  const Json body = Json::parse(answer->body, nullptr, false);
+  const Json body = parse_json_within(answer->body, kMaxOutsideJsonDepth);
   if (answer->status == 200 && member_is(body, "opened", Json(true))) return {PageRequestOutcome::Opened, ""};
   if (answer->status == 502 && member_is(body, "error", Json("open_failed"))) {
     const auto detail = body.find("detail");

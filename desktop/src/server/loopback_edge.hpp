@@ -4,7 +4,6 @@
 // a user's browser send it requests, but must not read the answers, frame
 // the page or probe which cover pictures exist.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,20 +24,15 @@ inline constexpr std::string_view kResourcePolicy = "same-origin";
 // (typed into the address bar) pass.
 bool made_by_another_site(std::string_view sec_fetch_site);
 
-// The listening socket's options: the port is this server's alone. (The
-// HTTP library's default on Linux, SO_REUSEPORT, lets another listener of
-// the same user share the port and receive some of its connections, and
-// hides that a remembered port is taken.) One implementation per system.
+// The listening socket's options: the port is this server's alone (with
+// SO_REUSEPORT another listener of the same user could share the port,
+// receive some of its connections and hide that a remembered port is
+// taken). One implementation per system.
 void use_port_alone(std::uintptr_t socket);
 
-// Whether a caller has gone: the HTTP library hands a request's handler no
-// socket, only the connection's ports. `connection_socket` finds the accepted
-// socket of the connection from 127.0.0.1:`remote_port` to `local_port`
-// among this process's descriptors while its handler runs; none where the
-// system cannot tell (Windows, where a socket is no numbered descriptor).
-// `peer_closed` is true once the other end has closed the connection (end of
-// stream, reset); it takes none of the connection's data.
-std::optional<std::uintptr_t> connection_socket(int local_port, int remote_port);
+// Whether a caller has gone: true once the other end of the accepted socket
+// has closed the connection (end of stream, reset). It takes none of the
+// connection's data, so a pipelined next request stays where it is.
 bool peer_closed(std::uintptr_t socket);
 
 }  // namespace zf

@@ -10,11 +10,15 @@ void use_port_alone(std::uintptr_t socket) {
                sizeof yes);
 }
 
-// The HTTP library keeps the accepted socket to itself, and Windows offers no
-// list of a process's sockets to find it by its ports: a caller is counted
-// as gone only when past its budget.
-std::optional<std::uintptr_t> connection_socket(int, int) { return std::nullopt; }
-
-bool peer_closed(std::uintptr_t) { return false; }
+bool peer_closed(std::uintptr_t socket) {
+  WSAPOLLFD entry{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+  if (::WSAPoll(&entry, 1, 0) <= 0) return false;
+  if (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  // Readable: the next request of a keep-alive client, or the end of the
+  // stream (a read of nothing).
+  char byte = 0;
+  const int count = ::recv(static_cast<SOCKET>(socket), &byte, 1, MSG_PEEK);
+  return count == 0 || (count == SOCKET_ERROR && ::WSAGetLastError() != WSAEWOULDBLOCK);
+}
 
 }  // namespace zf

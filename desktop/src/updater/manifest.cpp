@@ -66,7 +66,7 @@ bool is_rfc3339_date_time(std::string_view text) {
 }
 
 Expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view json_text) {
-  const Json root = Json::parse(json_text.begin(), json_text.end(), nullptr, false);
+  const Json root = parse_json_within(json_text, kMaxOutsideJsonDepth);
   if (root.is_discarded()) return make_unexpected(std::string("release manifest is not valid JSON"));
   if (!root.is_object()) return make_unexpected(std::string("release manifest is not a JSON object"));
 

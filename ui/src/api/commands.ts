@@ -45,7 +45,7 @@ export interface UpdateChannelArgs {
   channel?: string;
 }
 
-export interface CommandOptions {
+interface CommandOptions {
   /** May take longer than the page's time-out; reports progress instead (install_update). */
   untimed?: boolean;
 }

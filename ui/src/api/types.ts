@@ -245,7 +245,7 @@ export interface PlatformsQuery {
 }
 
 /** Whether a source's note only says what was read, or tells of something the user may act on. */
-export type PlatformNoteKind = "info" | "warning";
+type PlatformNoteKind = "info" | "warning";
 
 export interface PlatformNote {
   text: string;

@@ -6,7 +6,7 @@ import { ErrorState } from "./ErrorState";
 const LASTING = new Set(["steam_root_not_found"]);
 
 /** Where to point Zenfold when it finds no Steam folder. */
-export const STEAM_ROOT_HELP =
+const STEAM_ROOT_HELP =
   "把环境变量 STEAM_ROOT 设为 Steam 的安装文件夹（里面有 steamapps 文件夹），然后重启 Zenfold。" +
   "Steam 通常装在：Windows 的 C:\\Program Files (x86)\\Steam；Linux 的 ~/.steam/steam 或 ~/.local/share/Steam。";
 

@@ -3,7 +3,7 @@
 // collection, favourites) spread `wallSearchFields` into their own schema.
 import { useMemo } from "react";
 import type { DialogTab } from "@/features/gameDialog";
-import { choiceField, flagField, idField, textField, transient, useSearchState, type SearchField, type SearchSchema } from "@/app";
+import { choiceField, flagField, idField, textField, transient, useSearchState, yearField, type SearchSchema } from "@/app";
 import { DECK_CHOICES, REVIEW_CHOICES, type DeckChoice, type FactFilter, type ReviewChoice } from "./factFilter";
 import type { WallSort } from "./libraryView";
 
@@ -43,19 +43,10 @@ export interface WallView {
   never: boolean;
 }
 
-/** A year of four digits, or null when absent. */
-function yearField(): SearchField<number | null> {
-  return {
-    defaultValue: null,
-    parse: (raw) => (/^[12][0-9]{3}$/.test(raw) ? Number(raw) : undefined),
-    format: (value) => (value === null ? "" : String(value)),
-  };
-}
+const WALL_SORTS: readonly WallSort[] = ["playtime", "name", "lastPlayed", "size", "install", "released", "review"];
+const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges", "screenshots"];
 
-export const WALL_SORTS: readonly WallSort[] = ["playtime", "name", "lastPlayed", "size", "install", "released", "review"];
-export const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges", "screenshots"];
-
-export const wallSearchFields: SearchSchema<WallView> = {
+const wallSearchFields: SearchSchema<WallView> = {
   q: textField(),
   installed: flagField(false),
   games: flagField(true),
@@ -121,7 +112,7 @@ export function factPatchOf(patch: Partial<FactFilter>): Partial<WallView> {
 }
 
 /** The wall's filters at their defaults, as the schema gives them. */
-export function defaultFilters<S extends WallView>(schema: SearchSchema<S>): Partial<S> {
+function defaultFilters<S extends WallView>(schema: SearchSchema<S>): Partial<S> {
   const patch: Partial<Record<keyof WallView, unknown>> = {};
   for (const key of FILTER_KEYS) patch[key] = schema[key].defaultValue;
   return patch as Partial<S>;

@@ -28,7 +28,6 @@ function countValue<T>(
   return counted(query.data ?? []).length;
 }
 
-
 const ROOT_SOURCES: Record<string, string> = {
   env: "环境变量 STEAM_ROOT / STEAM_PATH",
   registry: "Windows 注册表",
@@ -36,7 +35,7 @@ const ROOT_SOURCES: Record<string, string> = {
 };
 
 /** How the Steam folder was found, in words. */
-export function rootSourceLabel(source: string): string {
+function rootSourceLabel(source: string): string {
   return ROOT_SOURCES[source] ?? source;
 }
 

@@ -9,6 +9,9 @@ import { RankedGames } from "./RankedGames";
 
 const GIB = 1024 ** 3;
 
+/** A game's size in GiB, the length of its bar. */
+const gibOnDisk = (game: SteamGame) => (game.sizeOnDisk ?? 0) / GIB;
+
 /** What the storage command gave: its report, still asking, or why there is none. */
 export type StorageAnswer = { kind: "ready"; report: StorageReport } | { kind: "loading" } | { kind: "failed"; error: unknown };
 
@@ -102,7 +105,7 @@ function StorageContent({ games, answer, onOpen, onOpenFolder }: { games: readon
       {figures.largest.length > 0 ? (
         <RankedGames
           games={figures.largest}
-          amount={(game) => (game.sizeOnDisk ?? 0) / GIB}
+          amount={gibOnDisk}
           amountText={(game) => formatSize(game.sizeOnDisk)}
           summary={`占用最大的 ${figures.largest.length} 款已安装游戏的条形图；下面的列表写有同样的数字`}
           listLabel="占用最大的游戏"

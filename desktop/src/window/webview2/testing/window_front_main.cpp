@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   write_line({{"script", zf::window_script(zf::kVirtualHostOrigin, true)}, {"origin", zf::kVirtualHostOrigin}});
   std::string line;
   while (std::getline(std::cin, line)) {
-    const zf::Json message = zf::Json::parse(line, nullptr, false);
+    const zf::Json message = zf::parse_json_within(line, zf::kMaxOutsideJsonDepth);
     if (!message.is_object() || !message.contains("id")) {
       std::fprintf(stderr, "zf-window-front: not a request: %s\n", line.c_str());
       continue;
