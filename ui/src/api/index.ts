@@ -44,5 +44,4 @@ export { useSteamNames } from "./steamNames";
 export { useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
-export { isPrivatePicturePath, setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";
-export type { PictureLoader, PictureState } from "./privatePicture";
+export { setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";

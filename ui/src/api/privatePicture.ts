@@ -46,12 +46,12 @@ export type PictureState = { status: "loading" | "failed"; url: null } | { statu
 
 /** The picture at `path` (null: none asked for), fetched once per path and let go when no longer shown. */
 export function usePrivatePicture(path: string | null): PictureState {
-  const [state, setState] = useState<{ path: string | null; picture: PictureState }>({ path, picture: { status: "loading", url: null } });
+  // The answer for one path; for any other path the picture is still loading.
+  const [state, setState] = useState<{ path: string | null; picture: PictureState }>({ path: null, picture: { status: "loading", url: null } });
   useEffect(() => {
     if (path === null) return;
     let alive = true;
     let url: string | null = null;
-    setState({ path, picture: { status: "loading", url: null } });
     void loader(path).then((loaded) => {
       url = loaded;
       if (!alive) {

@@ -3,7 +3,7 @@
 import type { InstallState, SteamGame } from "@/api/types";
 
 /** The type of a game the user added to Steam from outside the store. */
-export const SHORTCUT_TYPE = "shortcut";
+const SHORTCUT_TYPE = "shortcut";
 
 /** Whether a record is a non-Steam game the user added to Steam (a shortcut). */
 export function isShortcut(game: Pick<SteamGame, "appType">): boolean {

@@ -8,7 +8,7 @@ const layoutStubs: [string, number][] = [
 ];
 
 /** Gives every box of the file's tests the sizes of an 800 px high window. */
-export function useWindowLayout(): void {
+export function stubWindowLayout(): void {
   beforeAll(() => {
     for (const [name, value] of layoutStubs) {
       Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });

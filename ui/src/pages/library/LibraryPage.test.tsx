@@ -3,14 +3,14 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
-import { useWindowLayout } from "@/test/wallLayout";
+import { stubWindowLayout } from "@/test/wallLayout";
 import { steamGame } from "@/test/steamGame";
 
 const game = steamGame;
 
 const HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
 
-useWindowLayout();
+stubWindowLayout();
 
 function poster(name: string): HTMLElement {
   return screen.getByTitle(name).closest("button") as HTMLElement;

@@ -5,9 +5,9 @@ import type { LibrarySources } from "@/api";
 import { steamGame as game } from "@/test/steamGame";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
-import { useWindowLayout } from "@/test/wallLayout";
+import { stubWindowLayout } from "@/test/wallLayout";
 
-useWindowLayout();
+stubWindowLayout();
 
 const zh = { interface: true, subtitles: false, audio: false };
 const LIBRARY = [

@@ -4,7 +4,7 @@ import { createCommandClient, type SteamCollection } from "@/api";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
 import { loadMarks, resetMarksForTesting, useMarksStore } from "@/features/gameActions";
-import { useWindowLayout } from "@/test/wallLayout";
+import { stubWindowLayout } from "@/test/wallLayout";
 import { steamGame } from "@/test/steamGame";
 
 const game = steamGame;
@@ -13,7 +13,7 @@ function collection(id: string, name: string, appids: number[], dynamic = false)
   return { id, name, native: true, dynamic, appids, removed: 0, updatedAt: 0, filterSpec: null };
 }
 
-useWindowLayout();
+stubWindowLayout();
 afterEach(() => {
   resetMarksForTesting();
   localStorage.clear();

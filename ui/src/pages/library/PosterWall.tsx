@@ -4,7 +4,7 @@ import { type SteamGame, useCollections } from "@/api";
 import { copyText, openExternal, storeUrl } from "@/shared";
 import { Button, useUiStore, VirtualGrid, type SearchSchema, Toast } from "@/app";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
-import { factChoices, filterByFacts, NO_FACT_FILTER } from "./factFilter";
+import { factChoices, filterByFacts, NO_FACT_FILTER, type FactFilter } from "./factFilter";
 import { FactFilters } from "./FactFilters";
 import { GameMenu } from "./GameMenu";
 import { prepareSearch, searchOver, sortGames, wallLayout } from "./libraryView";
@@ -80,9 +80,11 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
   // The filters by what a game is narrow the sorted list (a filter's order is
   // its input's), so changing one never sorts again; with none set the
   // sorted list passes through as it is.
-  const factFilter = factFilterOf(view);
-  const factKey = JSON.stringify(factFilter);
-  const narrowed = useMemo(() => filterByFacts(sorted, factFilter), [sorted, factKey]);
+  const factKey = JSON.stringify(factFilterOf(view));
+  // One filter object per set of values, so that the narrowed list is kept
+  // while the view changes in other ways (the search, an open dialog).
+  const factFilter = useMemo(() => JSON.parse(factKey) as FactFilter, [factKey]);
+  const narrowed = useMemo(() => filterByFacts(sorted, factFilter), [sorted, factFilter]);
   const choices = useMemo(() => factChoices(games), [games]);
   const showFacts = choices.any || factKey !== NO_FILTER_KEY;
   // One search function per narrowed list and check boxes: while typing, each

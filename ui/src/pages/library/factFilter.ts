@@ -68,7 +68,7 @@ export const NO_FACT_FILTER: FactFilter = {
 };
 
 /** Whether any of the filters is set. */
-export function isFactFilterSet(filter: FactFilter): boolean {
+function isFactFilterSet(filter: FactFilter): boolean {
   return (
     filter.genre !== "" ||
     filter.feature !== "" ||

@@ -2,8 +2,8 @@
 // Steam's licence cache was read, else the games installed or played here.
 import type { LibrarySources } from "@/api";
 
-export const OWNED_LIBRARY = "账号拥有的全部游戏";
-export const LOCAL_LIBRARY = "本机安装或玩过的游戏";
+const OWNED_LIBRARY = "账号拥有的全部游戏";
+const LOCAL_LIBRARY = "本机安装或玩过的游戏";
 
 export interface SourceText {
   title: string;
