@@ -8,28 +8,15 @@ import { deferred } from "@/test/fakeClient";
 import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
 import OverviewPage from "./OverviewPage";
+import { steamGame } from "@/test/steamGame";
 
 const GIB = 1024 ** 3;
 const MIB = 1024 ** 2;
 const NOW = new Date(2026, 10, 20, 9);
 const local = (year: number, month: number, day = 15) => new Date(year, month - 1, day, 12).toISOString();
 
-function game(appid: number, name: string | null, fields: Partial<SteamGame>): SteamGame {
-  return {
-    appid,
-    name,
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: false,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = (appid: number, name: string | null, fields: Partial<SteamGame>): SteamGame =>
+  steamGame(appid, { name, installed: false, ...fields });
 
 const LIBRARY: SteamGame[] = [
   game(10, "Alpha", { playtimeMinutes: 600, lastPlayedAt: local(2026, 11, 3), installed: true, sizeOnDisk: 10 * GIB }),
