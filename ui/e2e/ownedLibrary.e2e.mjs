@@ -136,6 +136,8 @@ const tests = [
       const dialog = page.getByRole("dialog", { name: `${SHORTCUT.name} 的信息` });
       await dialog.getByText("非 Steam 游戏，由你添加到 Steam 里").waitFor();
       assert.deepEqual(await dialog.getByRole("tab").allTextContents(), ["详情", "截图"]);
+      // Steam keeps no install folder of it.
+      assert.equal(await dialog.getByRole("button", { name: "打开安装目录" }).count(), 0);
       const before = machine.opened().length;
       await dialog.getByRole("button", { name: /^开始游戏/ }).click();
       await page.getByText("已交给 Steam 启动").waitFor();

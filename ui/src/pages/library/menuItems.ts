@@ -47,8 +47,8 @@ interface MenuGame {
   appType?: string | null;
 }
 
-/** What a game added to Steam from outside the store lacks: achievements, cards and a store page. */
-const NOT_FOR_SHORTCUTS: ReadonlySet<MenuItemId> = new Set(["achievements", "badges", "store"]);
+/** What a game added to Steam from outside the store lacks: achievements, cards, a store page and an install folder. */
+const NOT_FOR_SHORTCUTS: ReadonlySet<MenuItemId> = new Set(["achievements", "badges", "store", "folder"]);
 
 /** The user's marks on the game the menu is for. */
 export interface MenuMarks {
