@@ -308,7 +308,13 @@ TEST(FileDialogRequest, ReadsThePagesOptionsLeniently) {
   const FileDialogRequest odd = file_dialog_request(Json::parse(R"({"title":1,"multiple":"yes","filters":{}})"));
   EXPECT_EQ(odd.title, "");
   EXPECT_FALSE(odd.multiple);
+  EXPECT_FALSE(odd.directory);
   EXPECT_TRUE(odd.filters.empty());
+  // A folder: the filters do not apply.
+  const FileDialogRequest folder =
+      file_dialog_request(Json::parse(R"({"directory":true,"filters":[{"name":"A","extensions":["json"]}]})"));
+  EXPECT_TRUE(folder.directory);
+  EXPECT_TRUE(folder.filters.empty());
   EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Chosen, {"/a \"b\".json"}, {}}),
             R"(["/a \"b\".json"])");
   EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Unavailable, {}, "x"}), "null");

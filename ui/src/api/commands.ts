@@ -68,7 +68,6 @@ export const commands = {
   library_sources: command<NoArgs, LibrarySources>(),
   steam_accounts: command<NoArgs, SteamAccount[]>(),
   storage: command<NoArgs, StorageReport>(),
-  /** A game's screenshots as Steam's index lists them. */
   screenshots: command<AppidArgs, Screenshot[]>(),
   game_achievements: command<AppidArgs, AchievementReport>(),
   achievement_overview: command<NoArgs, AchievementOverview>(),
@@ -81,6 +80,8 @@ export const commands = {
   launch_game: command<LaunchRequest, LaunchAnswer>(),
   settings: command<NoArgs, Settings>(),
   update_settings: command<Partial<Settings>, Settings>(),
+  /** The bundled demo machine until the program ends; answers as steam_root. */
+  open_demo: command<NoArgs, SteamRootInfo>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
 };

@@ -15,8 +15,8 @@ export {
 } from "./client";
 export { expectRestart, useRestartExpected } from "./restart";
 export type { CoreClient } from "./client";
-export { CoreClientProvider } from "./CoreClientContext";
-export { errorCodeOf, errorHint, errorTextOf } from "./errors";
+export { CoreClientProvider, useCoreClient } from "./CoreClientContext";
+export { errorCodeOf, errorHint, errorTextOf, isLastingFailure } from "./errors";
 export { usePageHost } from "./pageHost";
 
 export { chooseFiles } from "./fileDialog";

@@ -19,6 +19,8 @@ interface HostEvent {
 export interface OpenFileDialogOptions {
   title?: string;
   multiple?: boolean;
+  /** Choose a folder instead of files; the filters do not apply. */
+  directory?: boolean;
   filters?: { name: string; extensions: string[] }[];
 }
 

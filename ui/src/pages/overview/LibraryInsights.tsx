@@ -72,6 +72,12 @@ export function LibraryInsights({ now }: { now?: Date }) {
     return queryState(platforms, errorTextOf, (entries) => overlapState(entries, games ?? [], openDetail));
   }, [platforms, games, openDetail]);
 
+  // Without Steam only the other stores' block applies; the Overview's
+  // panel above says once that Steam was not found.
+  if (library.isError && errorCodeOf(library.error) === "steam_root_not_found") {
+    return <OverlapBlock state={overlapBlock} />;
+  }
+
   return (
     <>
       <PlayTimeBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />

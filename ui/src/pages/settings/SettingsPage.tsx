@@ -3,7 +3,7 @@ import { useUpdaterAvailable } from "@/api";
 import { formatLocalDate } from "@/shared";
 import { Button, Panel, useUiStore, type Density, type Theme } from "@/app";
 import { AccountPanel } from "./AccountPanel";
-import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
+import { progressText, progressWidth, versionLine, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
 
 /** A label and its control on one line; rows after the first are separated by a rule. */
@@ -106,10 +106,7 @@ function UpdatePanelBody() {
   else if (installStage === "installed") installLabel = "已安装";
   // The release day in the user's zone; a date that does not read is left out.
   const releaseDay = formatLocalDate(info?.releaseDate);
-  let versionLine = "未检查";
-  if (info) {
-    versionLine = info.available ? `${info.currentVersion} → ${info.targetVersion ?? ""}` : `${info.currentVersion}（已是最新）`;
-  }
+  const shownVersions = versionLine(info);
   return (
     <>
       <p className="mb-3 text-sm text-ink-dim">
@@ -122,7 +119,7 @@ function UpdatePanelBody() {
         </SettingRow>
         <SettingRow label="当前版本 / 可用更新">
           <span className="text-sm text-ink-dim" data-testid="update-version">
-            {versionLine}
+            {shownVersions}
           </span>
         </SettingRow>
       </div>
