@@ -30,7 +30,7 @@ const tests = [
       const card = (title) => page.getByText(title, { exact: true }).locator("..");
       await page.getByText("Steam 文件夹", { exact: true }).waitFor();
       // Games only, as the wall's default view counts them.
-      const games = library.body.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
+      const games = library.body.filter((game) => !game.appType || ["game", "shortcut"].includes(game.appType.toLowerCase()));
       await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
@@ -56,7 +56,7 @@ const tests = [
         assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
         const percent = Math.floor((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
-        const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
+        const isGame = (game) => !game.appType || ["game", "shortcut"].includes(game.appType.toLowerCase());
         // Games the player hid in Steam are left out of every count, as on the wall.
         const hidden = new Set(collections.body.find((collection) => collection.id === "hidden")?.appids ?? []);
         const played = library.body.filter(
