@@ -35,7 +35,9 @@ const tests = [
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
       await card("core 版本").getByText(core.body.version, { exact: true }).waitFor();
-      await page.getByText(machine.steamRoot, { exact: true }).waitFor();
+      // The Steam folder, and the same folder again as a library folder of 存储空间 below it.
+      await page.getByText(machine.steamRoot, { exact: true }).first().waitFor();
+      await page.getByRole("list", { name: "Steam 库文件夹" }).getByText(machine.steamRoot, { exact: true }).waitFor();
       await page.getByText("loginusers.vdf", { exact: true }).waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
