@@ -8,7 +8,7 @@ import { steamGame } from "@/test/steamGame";
 
 const game = steamGame;
 
-const HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
+const HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
 
 stubWindowLayout();
 

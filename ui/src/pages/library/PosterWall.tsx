@@ -74,7 +74,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
     () =>
       view.sort === "playtime" || view.sort === "name"
         ? sortGames(visible, view.sort, chineseNames)
-        : sortByExtraKey(visible, view.sort),
+        : sortByExtraKey(visible, view.sort, chineseNames),
     [visible, view.sort, chineseNames],
   );
   // The filters by what a game is narrow the sorted list (a filter's order is

@@ -3,6 +3,7 @@
 // game can be started here. Pure functions, checked without rendering.
 import type { SteamCollection } from "@/api";
 import { releaseDateOf, reviewPercentOf } from "@/shared";
+import { sortByShownName } from "./libraryView";
 
 /** The fields these rules read; every library game has them. */
 export interface OrganisedGame {
@@ -83,15 +84,18 @@ function releaseTimeOf(game: OrganisedGame): number | null {
 
 /**
  * A sorted copy by last played (latest first), size on disk (largest first),
- * install state (installed first), release date (newest first) or share of
- * positive reviews (highest first). The sort is stable, so ties keep the
- * library's order.
+ * install state (installed first, each state's games by the name the cards
+ * show, as the "name" sort orders them), release date (newest first) or
+ * share of positive reviews (highest first). The sort is stable, so other
+ * ties keep the library's order.
  */
-export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort): G[] {
+export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort, chineseNames = false): G[] {
+  if (sort === "install") {
+    return sortByShownName(games, chineseNames).sort((a, b) => installRank(a) - installRank(b));
+  }
   const copy = games.slice();
   if (sort === "lastPlayed") copy.sort((a, b) => descendingKnownFirst(timeOf(a.lastPlayedAt), timeOf(b.lastPlayedAt)));
   if (sort === "size") copy.sort((a, b) => descendingKnownFirst(a.sizeOnDisk, b.sizeOnDisk));
-  if (sort === "install") copy.sort((a, b) => installRank(a) - installRank(b));
   if (sort === "released") {
     // Each date is read once, not at every comparison (the wall sorts tens of thousands).
     const times = new Map(games.map((game) => [game, releaseTimeOf(game)]));
