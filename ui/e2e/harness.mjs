@@ -122,6 +122,16 @@ export async function startMachine({
       const text = await response.text();
       return { status: response.status, body: text === "" ? null : JSON.parse(text) };
     },
+    /** Runs a command the way the page does (POST /v1/commands/<name>). */
+    async command(name, args = {}) {
+      const response = await fetch(`${baseUrl}/v1/commands/${name}`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${TOKEN}`, "Content-Type": "application/json" },
+        body: JSON.stringify(args),
+      });
+      const text = await response.text();
+      return { status: response.status, body: text === "" ? null : JSON.parse(text) };
+    },
     async stop() {
       if (child.exitCode === null) {
         child.kill("SIGTERM");

@@ -19,7 +19,7 @@ const tests = [
     async () => {
       const library = (await machine.api("/v1/steam/library")).body;
       const page = await visit("/library");
-      const games = library.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
+      const games = library.filter((game) => !game.appType || ["game", "shortcut"].includes(game.appType.toLowerCase()));
       assert.equal(await wallCount(page), games.length);
       // Longest play time first: 457140 has 12345 minutes in the fixture.
       const first = page.locator("[data-appid]").first();

@@ -7,8 +7,11 @@
 // prints the figures (median, 95th percentile, worst) and the machine's load,
 // and exits 0 when it could measure.
 //
-//   node ui/e2e/measureTyping.mjs [games] [rounds] [--trace FILE]
+//   node ui/e2e/measureTyping.mjs [games] [rounds] [--trace FILE] [--filter QUERY]
 //
+// --filter opens the wall with those filters set, as the address holds them
+// ("zh=1&genre=动作": Simplified Chinese and a genre); the generated games
+// carry facts that every filter finds some of.
 // --trace keeps the Chromium trace, and the page's record of each key in
 // FILE.keys.json (open the trace in the browser's performance
 // panel to see where a keystroke's time goes). On a busy machine, run it on a
@@ -18,9 +21,16 @@ import { cpus, loadavg } from "node:os";
 import { OFFLINE_RESOLVER_ARGS, launchBrowser, openPage, startMachine } from "./harness.mjs";
 
 const args = process.argv.slice(2);
-const traceAt = args.indexOf("--trace");
-const tracePath = traceAt === -1 ? null : args[traceAt + 1];
-const positional = traceAt === -1 ? args : args.filter((_, i) => i !== traceAt && i !== traceAt + 1);
+/** The value after `flag`, or null; the flag and its value leave `args`. */
+function option(flag) {
+  const at = args.indexOf(flag);
+  if (at === -1) return null;
+  const [, value] = args.splice(at, 2);
+  return value ?? null;
+}
+const tracePath = option("--trace");
+const filter = option("--filter");
+const positional = args;
 const games = Number(positional[0] ?? 20_000);
 const rounds = Number(positional[1] ?? 3);
 
@@ -107,8 +117,9 @@ try {
     uncompressed: true,
     answerOutside: false,
   });
-  await page.goto(machine.baseUrl + "/library");
+  await page.goto(`${machine.baseUrl}/library${filter ? `?${new URLSearchParams(filter)}` : ""}`);
   await page.getByTestId("poster-scroll").waitFor({ timeout: 60_000 });
+  const shownBefore = await page.getByTestId("wall-count").textContent();
   const search = page.getByRole("searchbox", { name: "搜索游戏名或 appid" });
   await search.focus();
   // Let the search index be made (it is built in slices after the list arrives).
@@ -165,6 +176,7 @@ try {
   const loadAfter = loadavg();
 
   console.log(`games: ${games}; ${cpus().length} cores; load average ${loadBefore[0].toFixed(1)} before, ${loadAfter[0].toFixed(1)} after`);
+  console.log(`filter: ${filter ?? "none"}; the wall showed ${shownBefore} before typing`);
   print("key press to the committed frame showing the typed text", figures(echo));
   print("key press to that frame presented", figures(echoShown));
   print("key press to the committed frame showing the filtered wall", figures(wall));

@@ -30,12 +30,14 @@ const tests = [
       const card = (title) => page.getByText(title, { exact: true }).locator("..");
       await page.getByText("Steam 文件夹", { exact: true }).waitFor();
       // Games only, as the wall's default view counts them.
-      const games = library.body.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
+      const games = library.body.filter((game) => !game.appType || ["game", "shortcut"].includes(game.appType.toLowerCase()));
       await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
       await card("程序版本").getByText(core.body.version, { exact: true }).waitFor();
-      await page.getByText(machine.steamRoot, { exact: true }).waitFor();
+      // The Steam folder, and the same folder again as a library folder of 存储空间 below it.
+      await page.getByText(machine.steamRoot, { exact: true }).first().waitFor();
+      await page.getByRole("list", { name: "Steam 库文件夹" }).getByText(machine.steamRoot, { exact: true }).waitFor();
       await page.getByText("loginusers.vdf", { exact: true }).waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -57,7 +59,7 @@ const tests = [
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
         // Rounded to the nearest whole percent, as the page shows shares.
         const percent = Math.round((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
-        const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
+        const isGame = (game) => !game.appType || ["game", "shortcut"].includes(game.appType.toLowerCase());
         // Games the player hid in Steam are left out of every count, as on the wall.
         const hidden = new Set(collections.body.find((collection) => collection.id === "hidden")?.appids ?? []);
         const played = library.body.filter(
@@ -74,7 +76,7 @@ const tests = [
           const block = (title) => page.getByRole("region", { name: title });
           await block("成就进度").getByText(`${percent}%`, { exact: true }).waitFor();
           await block("时间花在哪").getByText(`${played} 款`, { exact: true }).waitFor();
-          await block("磁盘占用").locator(".ct-bar").first().waitFor({ state: "attached" });
+          await block("存储空间").locator(".ct-bar").first().waitFor({ state: "attached" });
           await block("最近在玩").locator(".ct-bar").first().waitFor({ state: "attached" });
           assert.equal(await block("时间花在哪").locator(".ct-bar").count(), Math.min(15, played));
           // Every game of a list opens its dialog.

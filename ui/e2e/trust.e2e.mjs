@@ -90,7 +90,7 @@ const tests = [
         const games = await cardNumber(page, "本机游戏");
         // The page's own hidden game and Steam's hidden collection.
         await page.getByText(/另有 [1-9]\d* 款已隐藏/).waitFor();
-        const disk = page.getByRole("region", { name: "磁盘占用" });
+        const disk = page.getByRole("region", { name: "存储空间" });
         const installed = Number(((await disk.getByText(/^\d+ 款$/).first().textContent()) ?? "").replace(/\D/g, ""));
         const overlap = page.getByRole("region", { name: "多平台重合" });
         const heading = (await overlap.getByText(/订阅目录里已在 Steam 拥有的游戏/).textContent()) ?? "";

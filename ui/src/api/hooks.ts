@@ -1,8 +1,8 @@
-import { useQuery, type QueryClient } from "@tanstack/react-query";
+import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { CoreClient } from "./client";
 import { useCoreClient } from "./CoreClientContext";
 import { dataOrThrow } from "./errors";
-import type { CoreResult, PlatformGame, PlatformListing, PlatformNote, PlatformsQuery } from "./types";
+import type { CoreResult, PlatformGame, PlatformListing, PlatformNote, PlatformsQuery, Settings } from "./types";
 
 export const queryKeys = {
   coreInfo: ["core", "info"] as const,
@@ -15,6 +15,11 @@ export const queryKeys = {
   achievements: (appid?: number | null) => ["steam", "achievements", appid ?? 0] as const,
   achievementOverview: ["steam", "achievementOverview"] as const,
   badges: (appid?: number | null) => ["steam", "badges", appid ?? 0] as const,
+  librarySources: ["steam", "librarySources"] as const,
+  steamAccounts: ["steam", "accounts"] as const,
+  screenshots: (appid?: number | null) => ["steam", "screenshots", appid ?? 0] as const,
+  storage: ["steam", "storage"] as const,
+  settings: ["settings"] as const,
 };
 
 function isPositiveAppid(appid: number | null | undefined): appid is number {
@@ -149,5 +154,53 @@ export function useBadges(appid?: number | null) {
     queryKey: queryKeys.badges(appid),
     queryFn: async () => dataOrThrow(await client.game_badges({ appid: appid as number })),
     enabled: isPositiveAppid(appid),
+  });
+}
+
+/** Which library the wall shows (the account's licences, or this machine's games). */
+export function useLibrarySources() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.librarySources, queryFn: async () => dataOrThrow(await client.library_sources()) });
+}
+
+export function useSteamAccounts() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.steamAccounts, queryFn: async () => dataOrThrow(await client.steam_accounts()) });
+}
+
+export function useScreenshots(appid?: number | null) {
+  const client = useCoreClient();
+  return useQuery({
+    queryKey: queryKeys.screenshots(appid),
+    queryFn: async () => dataOrThrow(await client.screenshots({ appid: appid as number })),
+    enabled: isPositiveAppid(appid),
+  });
+}
+
+/** Steam's library folders and their drives; asked for only once `enabled`. */
+export function useStorage(enabled = true) {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.storage, queryFn: async () => dataOrThrow(await client.storage()), enabled });
+}
+
+export function useSettings() {
+  const client = useCoreClient();
+  return useQuery({ queryKey: queryKeys.settings, queryFn: async () => dataOrThrow(await client.settings()) });
+}
+
+/**
+ * Chooses the Steam account the readers follow (null: the one last signed
+ * in). Everything read from Steam is read again afterwards, since the
+ * library, collections, achievements and screenshots all follow the account.
+ */
+export function useChooseSteamAccount() {
+  const client = useCoreClient();
+  const cache = useQueryClient();
+  return useMutation({
+    mutationFn: async (steamAccount: string | null) => dataOrThrow(await client.update_settings({ steamAccount })),
+    onSuccess: async (settings: Settings) => {
+      cache.setQueryData(queryKeys.settings, settings);
+      await cache.invalidateQueries({ queryKey: ["steam"] });
+    },
   });
 }

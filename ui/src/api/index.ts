@@ -33,8 +33,15 @@ export {
   useAchievements,
   useAchievementOverview,
   useBadges,
+  useLibrarySources,
+  useSteamAccounts,
+  useScreenshots,
+  useStorage,
+  useSettings,
+  useChooseSteamAccount,
 } from "./hooks";
 export { useSteamNames } from "./steamNames";
 export { useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
+export { setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";

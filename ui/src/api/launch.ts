@@ -15,7 +15,7 @@ const HANDLER_NAMES: Record<string, string> = {
 function launchNotice(action: LaunchAction, result: CoreResult<LaunchAnswer>): string {
   if (!result.ok) return result.error.detail !== "" ? result.error.detail : "没能交给启动器";
   const handler = result.data.handler;
-  if (handler === "files") return "已打开安装目录";
+  if (handler === "files") return action === "screenshots" ? "已打开截图文件夹" : "已打开安装目录";
   if (handler === "browser") return "已打开商店页";
   const name = HANDLER_NAMES[handler] ?? handler;
   return action === "install" ? `已交给 ${name} 安装` : `已交给 ${name} 启动`;
@@ -25,7 +25,11 @@ function launchNotice(action: LaunchAction, result: CoreResult<LaunchAnswer>): s
 export function useLaunchGame(): (request: LaunchRequest) => Promise<string> {
   const client = useCoreClient();
   return useCallback(
-    async (request: LaunchRequest) => launchNotice(request.action, await client.launch_game(request)),
+    async (request: LaunchRequest) => {
+      const result = await client.launch_game(request);
+      if ("libraryFolder" in request && result.ok && result.data.handler === "files") return "已打开文件夹";
+      return launchNotice(request.action, result);
+    },
     [client],
   );
 }

@@ -36,27 +36,36 @@ export interface SteamGame {
    * their play time. Missing from servers that predate it.
    */
   installState?: InstallState | null;
-  /**
-   * What the app-information cache and the licences say of the game (the
-   * keys below are missing from servers that predate them). familyShared:
-   * only another account's licence covers it; null without the licence cache.
-   */
+  // What the app-information cache says of the game. Missing from servers
+  // that predate them; the page reads them through gameFacts.ts.
+  /** True when only another account's licence (family sharing) covers the game; null without the licence cache. */
   familyShared?: boolean | null;
+  /** Genre names as the Chinese store shows them ("动作"); an unknown id as "#<id>". */
   genres?: string[];
+  /** Feature names ("Steam 成就", "完全支持控制器"). */
   features?: string[];
   developers?: string[];
   publishers?: string[];
-  /** "YYYY-MM-DD" (UTC). */
+  /** "YYYY-MM-DD" (UTC), or null. */
   releaseDate?: string | null;
+  /** Share of positive reviews, 0–100, or null. */
   reviewPercent?: number | null;
-  deckStatus?: "verified" | "playable" | "unsupported" | null;
-  /** Simplified-Chinese support; null when the game lists no languages. */
-  chineseSupport?: { interface: boolean; audio: boolean; subtitles: boolean } | null;
+  deckStatus?: DeckStatus | null;
+  /** Simplified Chinese in the interface, the spoken audio and the subtitles; null when the app lists no languages. */
+  chineseSupport?: ChineseSupport | null;
 }
 
-/** What the library is made of (library_sources). */
+export type DeckStatus = "verified" | "playable" | "unsupported";
+
+export interface ChineseSupport {
+  interface: boolean;
+  audio: boolean;
+  subtitles: boolean;
+}
+
+/** Which library `library` lists: the account's licences when they were read, else this machine's games. */
 export interface LibrarySources {
-  /** The account shown, a SteamID64 (as text: it is past a number's exact range). */
+  /** The SteamID64 of the account read, or null. */
   account: string | null;
   licences: "read" | "missing" | "unreadable";
   ownedGames: number;
@@ -64,24 +73,16 @@ export interface LibrarySources {
   appsUnknown: number;
 }
 
-/** One account of Steam's login-users file (steam_accounts). */
+/** One account of Steam's login-users file. */
 export interface SteamAccount {
   steamId: string;
+  /** Null when the file names none; the page then shows the id. */
   personaName: string | null;
   mostRecent: boolean;
 }
 
-interface StorageFolder {
-  path: string;
-  /** Of the drive holding the folder; null when it cannot be measured (a note says why). */
-  totalBytes: number | null;
-  freeBytes: number | null;
-  games: number[];
-  gamesBytes: number;
-}
-
 /**
- * One screenshot (screenshots). `file` and `thumbnail` are addresses on the
+ * One screenshot of a game. `file` and `thumbnail` are addresses on the
  * page's own origin under /v1/, fetched with the session's token like a
  * command (an <img> cannot send it).
  */
@@ -90,8 +91,19 @@ export interface Screenshot {
   thumbnail: string | null;
   width: number | null;
   height: number | null;
+  /** ISO time, or null. */
   createdAt: string | null;
   caption: string | null;
+}
+
+export interface StorageFolder {
+  path: string;
+  /** The drive's size and free space; null when the folder could not be measured. */
+  totalBytes: number | null;
+  freeBytes: number | null;
+  /** The installed games in this folder. */
+  games: number[];
+  gamesBytes: number | null;
 }
 
 export interface StorageReport {
@@ -187,10 +199,18 @@ export interface PlatformGame {
   installedBy?: string | null;
 }
 
-export type LaunchAction = "play" | "install" | "store" | "folder";
+/** "screenshots" opens the folder of a Steam game's screenshots. */
+export type LaunchAction = "play" | "install" | "store" | "folder" | "screenshots";
 
-/** What launch_game is asked: a Steam appid or another store's record, and the action. */
-export type LaunchRequest = { appid: number; action: LaunchAction } | { mediaKey: string; action: LaunchAction };
+/**
+ * What launch_game is asked: a Steam appid or another store's record, and the
+ * action; or one of the Steam library folders the storage command listed, to
+ * be opened in the file manager.
+ */
+export type LaunchRequest =
+  | { appid: number; action: LaunchAction }
+  | { mediaKey: string; action: LaunchAction }
+  | { libraryFolder: string; action: "folder" };
 
 /** launch_game's answer: who took the address over. */
 export interface LaunchAnswer {

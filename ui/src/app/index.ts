@@ -5,5 +5,5 @@ export type { Density } from "./store";
 
 export type { Theme } from "@/app/theme/applyTheme";
 export { useSidebarCollapsed, useToggleSidebar } from "./narrowWindow";
-export { choiceField, flagField, idField, textField, transient, useSearchState } from "./searchState";
+export { choiceField, flagField, idField, textField, transient, useSearchState, yearField } from "./searchState";
 export type { SearchSchema } from "./searchState";

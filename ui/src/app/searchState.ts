@@ -49,6 +49,15 @@ export function idField(): SearchField<number | null> {
   };
 }
 
+/** A year of four digits (a release year), or null when absent. */
+export function yearField(): SearchField<number | null> {
+  return {
+    defaultValue: null,
+    parse: (raw) => (/^[12][0-9]{3}$/.test(raw) ? Number(raw) : undefined),
+    format: (value) => (value === null ? "" : String(value)),
+  };
+}
+
 /** The same field, left out of what the sidebar link brings back. */
 export function transient<T>(field: SearchField<T>): SearchField<T> {
   return { ...field, transient: true };

@@ -34,6 +34,11 @@ describe("coverSources", () => {
     expect(coverSources(appid)).toEqual([]);
   });
 
+  it("asks only the local cache for a game added to Steam from outside the store", () => {
+    expect(coverSources(3_000_000_001)).toEqual([localCoverUrl(3_000_000_001)]);
+    expect(coverCandidates(0x8000_0000)).toEqual([]);
+  });
+
   it("asks the page's own origin inside a desktop window and the local API server in a browser", () => {
     expect(localCoverUrl(570)).toBe(`${window.location.origin}/covers/570`);
     (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL] = { invoke: async () => null };

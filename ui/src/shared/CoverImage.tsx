@@ -8,6 +8,9 @@ const SHARED_BASE = `${STEAM_SHARED_ASSETS_CDN}/store_item_assets/steam/apps/`;
 /** Cover addresses for a Steam app, most wanted first; empty without an appid. */
 export function coverCandidates(appid: number | null | undefined): string[] {
   if (typeof appid !== "number" || !(appid > 0)) return [];
+  // A game the user added to Steam has an id with the high bit set, which no
+  // store app has; the store has no picture of it.
+  if (appid >= SHORTCUT_ID_FLOOR) return [];
   return [
     `${STATIC_BASE}${appid}/library_600x900.jpg`,
     `${SHARED_BASE}${appid}/library_600x900.jpg`,
@@ -23,9 +26,12 @@ export function coverCandidates(appid: number | null | undefined): string[] {
  * first (no network, no waiting), then the remote candidates.
  */
 export function coverSources(appid: number | null | undefined): string[] {
-  const remote = coverCandidates(appid);
-  return remote.length === 0 ? remote : [localCoverUrl(appid as number), ...remote];
+  if (typeof appid !== "number" || !(appid > 0)) return [];
+  return [localCoverUrl(appid), ...coverCandidates(appid)];
 }
+
+/** The least id of a non-Steam game added to Steam (its entry's id has the high bit set). */
+const SHORTCUT_ID_FLOOR = 0x8000_0000;
 
 /** A muted two-hue gradient that tells items without a picture apart. */
 export function placeholderGradient(seed: number | null | undefined): string {

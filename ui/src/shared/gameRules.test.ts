@@ -12,6 +12,7 @@ describe("game rules", () => {
     ["Tool", false],
     ["Music", false],
     ["DLC", false],
+    ["shortcut", true],
   ])("%s counts as a game: %s", (appType, counted) => {
     expect(isGameType(appType)).toBe(counted);
   });

@@ -2,13 +2,23 @@
 // one place so that the wall, the dialog and the Overview never disagree.
 import type { InstallState, SteamGame } from "@/api/types";
 
+/** The type of a game the user added to Steam from outside the store. */
+const SHORTCUT_TYPE = "shortcut";
+
+/** Whether a record is a non-Steam game the user added to Steam (a shortcut). */
+export function isShortcut(game: Pick<SteamGame, "appType">): boolean {
+  return game.appType === SHORTCUT_TYPE;
+}
+
 /**
- * What counts as a game: the type "game" in any case, or no type at all (the
- * app-information cache did not know the app). Tools, soundtracks, DLC and
- * software do not count.
+ * What counts as a game: the type "game" in any case, a non-Steam game added
+ * to Steam, or no type at all (the app-information cache did not know the
+ * app). Tools, soundtracks, DLC and software do not count.
  */
 export function isGameType(appType: string | null | undefined): boolean {
-  return appType == null || appType === "" || appType.toLowerCase() === "game";
+  if (appType == null || appType === "") return true;
+  const type = appType.toLowerCase();
+  return type === "game" || type === SHORTCUT_TYPE;
 }
 
 /** The games of a library, as every count and the wall's default view take them. */
@@ -60,6 +70,7 @@ const APP_TYPES: Record<string, string> = {
   driver: "驱动",
   media: "媒体",
   guide: "指南",
+  shortcut: "非 Steam 游戏",
 };
 
 /** The app type in Chinese ("Tool" → "工具"); a type we do not know is shown as it came. */

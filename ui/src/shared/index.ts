@@ -6,7 +6,21 @@ export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, format
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
 export { copyText } from "./clipboard";
-export { appTypeLabel, canPlay, countedGames, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
+export { appTypeLabel, canPlay, countedGames, installLabel, installStateOf, installStateText, isGameType, isShortcut } from "./gameRules";
+export {
+  chineseSupportText,
+  DECK_LABELS,
+  deckLabel,
+  featuresOf,
+  genresOf,
+  hasChinese,
+  makersOf,
+  ownedNeverInstalled,
+  releaseDateOf,
+  releaseDateText,
+  releaseYearOf,
+  reviewPercentOf,
+} from "./gameFacts";
 export { readGogUsername, storeGogUsername } from "./gogUsername";
 export { readImportPaths, storeImportPaths } from "./importPaths";
 export { isOnSteam, platformCards, steamMatchOf } from "./platformCards";

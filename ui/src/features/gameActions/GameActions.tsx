@@ -4,7 +4,7 @@ import { useLaunchGame, type SteamGame } from "@/api";
 import { Button } from "@/app";
 import { useMarksStore } from "./marks";
 import { useSteamMarks } from "./steamMarks";
-import { canPlay } from "@/shared";
+import { canPlay, isShortcut } from "@/shared";
 
 export type GameActionId = "play" | "install" | "folder" | "favourite" | "hide";
 
@@ -66,7 +66,8 @@ export function GameActions({ game, onAction }: GameActionsProps) {
           安装
         </Button>
       )}
-      {game.installed === true ? (
+      {/* Steam keeps no install folder of a game the user added to it. */}
+      {game.installed === true && !isShortcut(game) ? (
         <Button variant="outline" size="sm" onClick={() => onAction("folder", game)}>
           <FolderOpen size={16} aria-hidden="true" />
           打开安装目录

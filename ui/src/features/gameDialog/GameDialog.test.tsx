@@ -2,7 +2,8 @@ import { formatLocalTime } from "@/shared";
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { AchievementItem, AchievementReport, BadgeReport, SteamGame } from "@/api";
+import { setPictureLoaderForTesting } from "@/api";
+import type { AchievementItem, AchievementReport, BadgeReport, Screenshot, SteamGame } from "@/api";
 import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { GameDialog, type DialogTab } from "./GameDialog";
 
@@ -63,12 +64,17 @@ afterEach(() => {
   delete window.__ZF_TEST_HOST__;
 });
 
+/** The detail row of a label (the label and its value side by side). */
+function rowOf(dialog: HTMLElement, label: string): HTMLElement {
+  return within(dialog).getByText(label, { selector: "span" }).parentElement as HTMLElement;
+}
+
 /** Opens the dialog inside a fake desktop window, so that links go through open_external. */
-function show(tab: DialogTab, answers: Record<string, Answer> = {}) {
+function show(tab: DialogTab, answers: Record<string, Answer> = {}, shown: SteamGame = game) {
   const commands = fakeCommands({ game_achievements: report, game_badges: badges, open_external: null, ...answers });
   window.__ZF_TEST_HOST__ = { invoke: commands.invoke };
   const onClose = vi.fn();
-  const view = renderPage(<GameDialog game={game} tab={tab} onClose={onClose} />, commands);
+  const view = renderPage(<GameDialog game={shown} tab={tab} onClose={onClose} />, commands);
   return { commands, onClose, view };
 }
 
@@ -84,7 +90,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(within(dialog).getByText(formatLocalTime("2024-05-01T12:00:00Z"))).toBeInTheDocument();
     expect(within(dialog).getByText("#620 · 游戏")).toBeInTheDocument();
     // Unknown ownership is not shown as a no.
-    expect(within(dialog).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
+    expect(within(rowOf(dialog, "账号拥有")).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
     expect(commands.calls).toEqual([]);
   });
 
@@ -243,5 +249,90 @@ describe("GameDialog", { timeout: 20_000 }, () => {
       { url: "https://steamcommunity.com/my/gamecards/620" },
       { url: "https://steamcommunity.com/stats/620/achievements" },
     ]);
+  });
+});
+
+describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
+  const described: SteamGame = {
+    ...game,
+    steamOwned: true,
+    familyShared: true,
+    genres: ["动作", "冒险"],
+    features: ["单人", "Steam 成就"],
+    developers: ["Valve"],
+    publishers: ["Valve", "Other"],
+    releaseDate: "2011-04-18",
+    reviewPercent: 98,
+    deckStatus: "verified",
+    chineseSupport: { interface: true, subtitles: true, audio: false },
+  };
+
+  it.each([
+    ["类型", "动作、冒险"],
+    ["功能", "单人、Steam 成就"],
+    ["开发商", "Valve"],
+    ["发行商", "Valve、Other"],
+    ["发行日期", "2011年4月18日"],
+    ["好评率", "98%"],
+    ["Steam Deck", "已验证"],
+    ["简体中文", "界面、字幕"],
+    ["账号拥有", "拥有"],
+    ["许可来源", "家庭共享（别的账号的许可）"],
+  ])("shows %s as %s", (label, value) => {
+    show("detail", {}, described);
+    expect(rowOf(screen.getByRole("dialog"), label)).toHaveTextContent(`${label}${value}`);
+  });
+
+  it("says a non-Steam game is the user's own and offers no store page", () => {
+    show("detail", {}, { ...game, appid: 3_000_000_001, appType: "shortcut", steamOwned: null });
+    const dialog = screen.getByRole("dialog");
+    expect(rowOf(dialog, "来源")).toHaveTextContent("非 Steam 游戏");
+    expect(within(dialog).getByText("#3000000001 · 非 Steam 游戏")).toBeInTheDocument();
+    expect(within(dialog).queryByRole("button", { name: "打开 Steam 商店页" })).not.toBeInTheDocument();
+    expect(within(dialog).getAllByRole("tab").map((tab) => tab.textContent)).toEqual(["详情", "截图"]);
+  });
+
+  const shots: Screenshot[] = [
+    { file: "/v1/screenshots/620/0", thumbnail: "/v1/screenshots/620/0/thumbnail", width: 1920, height: 1080, createdAt: "2024-05-01T12:00:00Z", caption: "山顶日出" },
+    { file: "/v1/screenshots/620/1", thumbnail: "/v1/screenshots/620/1/thumbnail", width: 1920, height: 1080, createdAt: "2024-05-02T08:00:00Z", caption: null },
+  ];
+
+  afterEach(() => setPictureLoaderForTesting(null));
+
+  it("shows the thumbnails with date and caption, opens the full picture and the folder", async () => {
+    const asked: string[] = [];
+    setPictureLoaderForTesting(async (path) => {
+      asked.push(path);
+      return `blob:test${path}`;
+    });
+    const { commands } = show("screenshots", { screenshots: shots, launch_game: { handler: "files" } });
+    const list = await screen.findByRole("list", { name: "截图" });
+    expect(within(list).getAllByRole("button")).toHaveLength(2);
+    expect(within(list).getByText("山顶日出")).toBeInTheDocument();
+    expect(within(list).getByText(formatLocalTime("2024-05-02T08:00:00Z"))).toBeInTheDocument();
+    expect(commands.callsOf("screenshots")).toEqual([{ appid: 620 }]);
+    await waitFor(() => expect(asked).toEqual(["/v1/screenshots/620/0/thumbnail", "/v1/screenshots/620/1/thumbnail"]));
+
+    await userEvent.click(screen.getByRole("button", { name: "打开文件夹" }));
+    expect(await screen.findByText("已打开截图文件夹")).toBeInTheDocument();
+    expect(commands.callsOf("launch_game")).toEqual([{ appid: 620, action: "screenshots" }]);
+
+    await userEvent.click(within(list).getByRole("button", { name: "查看大图：山顶日出" }));
+    expect(await screen.findByRole("img", { name: "山顶日出" })).toHaveAttribute("src", "blob:test/v1/screenshots/620/0");
+    expect(screen.getByText("第 1 / 2 张 · 1920 × 1080")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "下一张" }));
+    expect(await screen.findByRole("img", { name: `${formatLocalTime("2024-05-02T08:00:00Z")} 的截图` })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "返回缩略图" }));
+    expect(screen.getByRole("list", { name: "截图" })).toBeInTheDocument();
+  });
+
+  it("marks a picture that cannot be read and says when a game has none", async () => {
+    setPictureLoaderForTesting(async () => null);
+    const { view } = show("screenshots", { screenshots: shots.slice(0, 1) });
+    await userEvent.click(await screen.findByRole("button", { name: "查看大图：山顶日出" }));
+    expect(await screen.findByRole("img", { name: "山顶日出（文件读不到）" })).toBeInTheDocument();
+    view.unmount();
+    show("screenshots", { screenshots: [] });
+    expect(await screen.findByText(/没有这款游戏的截图/)).toBeInTheDocument();
   });
 });

@@ -1,21 +1,24 @@
 import { useEffect, useEffectEvent, useId, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { type SteamGame } from "@/api";
-import { appTypeLabel, CoverImage } from "@/shared";
+import { appTypeLabel, CoverImage, isShortcut } from "@/shared";
 import { Button, useUiStore } from "@/app";
 import { AchievementsTab } from "./AchievementsTab";
 import { BadgesTab } from "./BadgesTab";
 import { DetailTab } from "./DetailTab";
+import { ScreenshotsTab } from "./ScreenshotsTab";
 import { useFocusTrap } from "./focusTrap";
 import { fallbackLabel } from "./gameLabel";
 
-export type DialogTab = "detail" | "achievements" | "badges";
+export type DialogTab = "detail" | "achievements" | "badges" | "screenshots";
 
 const TABS: { id: DialogTab; label: string }[] = [
   { id: "detail", label: "详情" },
   { id: "achievements", label: "成就" },
   { id: "badges", label: "卡牌与徽章" },
+  { id: "screenshots", label: "截图" },
 ];
+const SHORTCUT_TABS = TABS.filter(({ id }) => id !== "achievements" && id !== "badges");
 
 export interface GameDialogProps {
   game: SteamGame;
@@ -30,7 +33,10 @@ export interface GameDialogProps {
 /** Modal detail of one library game with its three tabs. */
 export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDialogProps) {
   const [ownTab, setOwnTab] = useState<DialogTab>(tab);
-  const current = onTabChange ? tab : ownTab;
+  // A game added to Steam from outside the store has no achievements or cards.
+  const tabs = isShortcut(game) ? SHORTCUT_TABS : TABS;
+  const asked = onTabChange ? tab : ownTab;
+  const current = tabs.some(({ id }) => id === asked) ? asked : "detail";
   const setCurrent = onTabChange ?? setOwnTab;
   const dialogRef = useRef<HTMLDivElement>(null);
   const tabIdBase = useId();
@@ -70,15 +76,15 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
   // Arrow keys walk the tabs (wrapping), Home and End jump to the ends; the
   // chosen tab is shown and takes the focus.
   function onTabKeyDown(event: ReactKeyboardEvent<HTMLDivElement>) {
-    const index = TABS.findIndex(({ id }) => id === current);
+    const index = tabs.findIndex(({ id }) => id === current);
     let next: number;
-    if (event.key === "ArrowRight") next = (index + 1) % TABS.length;
-    else if (event.key === "ArrowLeft") next = (index + TABS.length - 1) % TABS.length;
+    if (event.key === "ArrowRight") next = (index + 1) % tabs.length;
+    else if (event.key === "ArrowLeft") next = (index + tabs.length - 1) % tabs.length;
     else if (event.key === "Home") next = 0;
-    else if (event.key === "End") next = TABS.length - 1;
+    else if (event.key === "End") next = tabs.length - 1;
     else return;
     event.preventDefault();
-    const id = TABS[next].id;
+    const id = tabs[next].id;
     setCurrent(id);
     tabRefs.current.get(id)?.focus();
   }
@@ -117,7 +123,7 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
           </Button>
         </div>
         <div className="flex gap-1 border-b border-line px-5 py-2" role="tablist" aria-label="信息分页" onKeyDown={onTabKeyDown}>
-          {TABS.map(({ id, label }) => (
+          {tabs.map(({ id, label }) => (
             <button
               key={id}
               type="button"
@@ -143,6 +149,7 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
           {current === "detail" ? <DetailTab game={game} /> : null}
           {current === "achievements" ? <AchievementsTab appid={game.appid} /> : null}
           {current === "badges" ? <BadgesTab appid={game.appid} /> : null}
+          {current === "screenshots" ? <ScreenshotsTab appid={game.appid} /> : null}
         </div>
       </div>
     </div>

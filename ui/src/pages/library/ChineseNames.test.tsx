@@ -4,25 +4,12 @@ import type { SteamGame } from "@/api";
 import { GameDialog } from "@/features/gameDialog";
 import { useUiStore } from "@/app";
 import { fakeCommands, renderPage } from "@/test/pageHarness";
+import { steamGame } from "@/test/steamGame";
 import { GameMenu } from "./GameMenu";
 import LibraryPage from "./LibraryPage";
 import { PosterCard } from "./PosterCard";
 
-function game(appid: number, name: string | null, nameZh: string | null): SteamGame {
-  return {
-    appid,
-    name,
-    nameZh,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: true,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-  };
-}
+const game = (appid: number, name: string | null, nameZh: string | null): SteamGame => steamGame(appid, { name, nameZh });
 
 const ELDEN = game(1245620, "ELDEN RING", "艾尔登法环");
 const LIBRARY = [

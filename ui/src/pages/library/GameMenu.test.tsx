@@ -1,24 +1,10 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import type { SteamGame } from "@/api";
+import { steamGame } from "@/test/steamGame";
 import { GameMenu } from "./GameMenu";
 
-function game(fields: Partial<SteamGame> = {}): SteamGame {
-  return {
-    appid: 620,
-    name: "Portal 2",
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: true,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = (fields: Partial<SteamGame> = {}): SteamGame => steamGame(620, { name: "Portal 2", ...fields });
 
 function open(target: SteamGame = game()) {
   const onClose = vi.fn();

@@ -1,43 +1,16 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { SteamGame } from "@/api";
+import { describe, expect, it } from "vitest";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
+import { stubWindowLayout } from "@/test/wallLayout";
+import { steamGame } from "@/test/steamGame";
 
-function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
-  return {
-    appid,
-    name: `Game ${appid}`,
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: true,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = steamGame;
 
 const HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
 
-// jsdom lays nothing out; give boxes the sizes of an 800 px high window so
-// that the virtualized wall draws its first rows.
-const layoutStubs: [string, number][] = [
-  ["clientHeight", 800],
-  ["offsetHeight", 305],
-];
-beforeAll(() => {
-  for (const [name, value] of layoutStubs) {
-    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
-  }
-});
-afterAll(() => {
-  for (const [name] of layoutStubs) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
-});
+stubWindowLayout();
 
 function poster(name: string): HTMLElement {
   return screen.getByTitle(name).closest("button") as HTMLElement;

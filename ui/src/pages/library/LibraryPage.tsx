@@ -1,7 +1,8 @@
 import { useEffect } from "react";
 import { RefreshCw } from "lucide-react";
-import { useLibrary } from "@/api";
+import { useLibrary, useLibrarySources } from "@/api";
 import { Button, QueryErrorState, Spinner } from "@/app";
+import { librarySourceText } from "./librarySource";
 import { PosterWall } from "./PosterWall";
 
 const EMPTY_HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
@@ -27,18 +28,26 @@ function useRefreshOnReturn(updatedAt: number, refetch: () => unknown) {
 /** Route "/library": the Steam library of this machine as a poster wall. */
 export default function LibraryPage() {
   const library = useLibrary();
+  const sources = useLibrarySources();
   useRefreshOnReturn(library.dataUpdatedAt, library.refetch);
+  const source = librarySourceText(sources.data ?? null);
   return (
     <div className="flex h-full flex-col">
       <div className="flex items-center gap-3 border-b border-line px-6 py-4">
         <div className="min-w-0 flex-1">
           <h1 className="text-2xl font-semibold text-ink">游戏库</h1>
-          <p className="mt-1 text-xs text-ink-dim">列出在这台电脑上安装过或玩过的 Steam 游戏，不是账号拥有的全部游戏。</p>
+          <p className="mt-1 text-xs text-ink-dim" data-testid="library-source">
+            <span className="font-medium text-ink">{source.title}</span>
+            {sources.isPending ? null : <span>：{source.detail}</span>}
+          </p>
         </div>
         <Button
           variant="outline"
           size="sm"
-          onClick={() => void library.refetch()}
+          onClick={() => {
+            void library.refetch();
+            void sources.refetch();
+          }}
           disabled={library.isFetching}
           aria-label="重新读取游戏库"
           title="重新读取本机的 Steam 游戏库"

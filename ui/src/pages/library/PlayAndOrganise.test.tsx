@@ -1,43 +1,19 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { createCommandClient, type SteamCollection, type SteamGame } from "@/api";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createCommandClient, type SteamCollection } from "@/api";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import LibraryPage from "./LibraryPage";
 import { loadMarks, resetMarksForTesting, useMarksStore } from "@/features/gameActions";
+import { stubWindowLayout } from "@/test/wallLayout";
+import { steamGame } from "@/test/steamGame";
 
-function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
-  return {
-    appid,
-    name: `Game ${appid}`,
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: true,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = steamGame;
 
 function collection(id: string, name: string, appids: number[], dynamic = false): SteamCollection {
   return { id, name, native: true, dynamic, appids, removed: 0, updatedAt: 0, filterSpec: null };
 }
 
-const layoutStubs: [string, number][] = [
-  ["clientHeight", 800],
-  ["offsetHeight", 305],
-];
-beforeAll(() => {
-  for (const [name, value] of layoutStubs) {
-    Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
-  }
-});
-afterAll(() => {
-  for (const [name] of layoutStubs) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
-});
+stubWindowLayout();
 afterEach(() => {
   resetMarksForTesting();
   localStorage.clear();

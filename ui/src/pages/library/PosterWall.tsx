@@ -4,6 +4,8 @@ import { type SteamGame, useCollections } from "@/api";
 import { copyText, openExternal, storeUrl } from "@/shared";
 import { Button, useUiStore, VirtualGrid, type SearchSchema, Toast } from "@/app";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
+import { factChoices, filterByFacts, NO_FACT_FILTER, type FactFilter } from "./factFilter";
+import { FactFilters } from "./FactFilters";
 import { GameMenu } from "./GameMenu";
 import { prepareSearch, searchOver, sortGames, wallLayout } from "./libraryView";
 import { GameActions, useAllMarks, useGameActionRunner, useNotice } from "@/features/gameActions";
@@ -11,7 +13,7 @@ import { copyableName, type MenuItemId } from "./menuItems";
 import { applyMarks, findCollection, hasRandomCandidate, pickRandom, randomCandidates, sortByExtraKey } from "./organise";
 import { PosterCard } from "./PosterCard";
 import { WallToolbar } from "./WallToolbar";
-import { useWallView, type WallView } from "./wallView";
+import { factFilterOf, factPatchOf, useWallView, type WallView } from "./wallView";
 
 export interface PosterWallProps<S extends WallView = WallView> {
   games: SteamGame[];
@@ -75,14 +77,24 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         : sortByExtraKey(visible, view.sort, chineseNames),
     [visible, view.sort, chineseNames],
   );
-  // One search function per sorted list and check boxes: while typing, each
+  // The filters by what a game is narrow the sorted list (a filter's order is
+  // its input's), so changing one never sorts again; with none set the
+  // sorted list passes through as it is.
+  const factKey = JSON.stringify(factFilterOf(view));
+  // One filter object per set of values, so that the narrowed list is kept
+  // while the view changes in other ways (the search, an open dialog).
+  const factFilter = useMemo(() => JSON.parse(factKey) as FactFilter, [factKey]);
+  const narrowed = useMemo(() => filterByFacts(sorted, factFilter), [sorted, factFilter]);
+  const choices = useMemo(() => factChoices(games), [games]);
+  const showFacts = choices.any || factKey !== NO_FILTER_KEY;
+  // One search function per narrowed list and check boxes: while typing, each
   // search looks through the result of the one it adds to.
   const searchSorted = useMemo(
-    () => searchOver(sorted, { installedOnly: view.installed, gamesOnly: view.games }),
-    [sorted, view.installed, view.games],
+    () => searchOver(narrowed, { installedOnly: view.installed, gamesOnly: view.games }),
+    [narrowed, view.installed, view.games],
   );
   const shown = useMemo(() => searchSorted(search), [searchSorted, search]);
-  const resetKey = `${search}\u0001${view.sort}\u0001${view.installed}\u0001${view.games}\u0001${view.fav}\u0001${view.hidden}\u0001${view.collection}`;
+  const resetKey = `${search}\u0001${view.sort}\u0001${view.installed}\u0001${view.games}\u0001${view.fav}\u0001${view.hidden}\u0001${view.collection}\u0001${factKey}`;
 
   const dialogGame = useMemo(
     () => (view.game === null ? null : (games.find((game) => game.appid === view.game) ?? null)),
@@ -186,6 +198,8 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
         onSearch={wall.setSearch}
         installedOnly={view.installed}
         onInstalledOnly={wall.setInstalledOnly}
+        notInstalledOnly={view.uninstalled}
+        onNotInstalledOnly={wall.setNotInstalledOnly}
         gamesOnly={view.games}
         onGamesOnly={wall.setGamesOnly}
         sort={view.sort}
@@ -211,6 +225,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
           />
         ) : null}
       </WallToolbar>
+      {showFacts ? <FactFilters filter={factFilter} choices={choices} onChange={(patch) => wall.update(factPatchOf(patch) as Partial<S>)} /> : null}
 
       {games.length === 0 ? (
         <div className="py-10 text-center text-ink-dim">{emptyHint ?? "没有匹配的游戏"}</div>
@@ -250,6 +265,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
 }
 
 const appidOf = (game: SteamGame) => game.appid;
+const NO_FILTER_KEY = JSON.stringify(NO_FACT_FILTER);
 
 function Check({ checked, onChange, icon, children }: { checked: boolean; onChange: (on: boolean) => void; icon?: boolean; children: string }) {
   return (

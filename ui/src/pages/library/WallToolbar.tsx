@@ -9,6 +9,8 @@ const SORTS: readonly (readonly [WallSort, string])[] = [
   ["lastPlayed", "最近玩过"],
   ["size", "按大小"],
   ["install", "按安装状态"],
+  ["released", "按发行日期"],
+  ["review", "按好评率"],
 ];
 
 const SEARCH_LABEL = "搜索游戏名或 appid";
@@ -158,7 +160,8 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
   );
 }
 
-function Check({ checked, onChange, title, children }: { checked: boolean; onChange: (on: boolean) => void; title?: string; children: ReactNode }) {
+/** A check box with its label, as the wall's rows of filters show them. */
+export function Check({ checked, onChange, title, children }: { checked: boolean; onChange: (on: boolean) => void; title?: string; children: ReactNode }) {
   return (
     <label className="flex items-center gap-2 text-sm text-ink-dim" title={title}>
       <input type="checkbox" checked={checked} onChange={(event) => onChange(event.target.checked)} className="accent-acc" />
@@ -172,6 +175,8 @@ export interface WallToolbarProps {
   onSearch: (text: string) => void;
   installedOnly: boolean;
   onInstalledOnly: (on: boolean) => void;
+  notInstalledOnly: boolean;
+  onNotInstalledOnly: (on: boolean) => void;
   gamesOnly: boolean;
   onGamesOnly: (on: boolean) => void;
   sort: WallSort;
@@ -191,6 +196,9 @@ export function WallToolbar(props: WallToolbarProps) {
       <SearchField value={props.search} onCommit={props.onSearch} />
       <Check checked={props.installedOnly} onChange={props.onInstalledOnly}>
         只看已安装
+      </Check>
+      <Check checked={props.notInstalledOnly} onChange={props.onNotInstalledOnly}>
+        只看未安装
       </Check>
       <Check checked={props.gamesOnly} onChange={props.onGamesOnly} title="类型为游戏（或未知）的条目；工具、原声、软件等不算">
         只看游戏

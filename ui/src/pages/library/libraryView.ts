@@ -5,7 +5,7 @@ import { shownName } from "@/features/gameDialog";
 import { isPinyinQuery, pinyinKey, pinyinMatches, type PinyinKey } from "./pinyin";
 
 /** "playtime" and "name" are sorted here; the others by sortByExtraKey (organise.ts). */
-export type WallSort = "playtime" | "name" | "lastPlayed" | "size" | "install";
+export type WallSort = "playtime" | "name" | "lastPlayed" | "size" | "install" | "released" | "review";
 
 /** The fields of a library entry that the wall filters and sorts on. */
 export interface WallGame {

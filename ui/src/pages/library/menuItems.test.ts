@@ -21,6 +21,12 @@ describe("menuItems", () => {
     expect(items.filter((item) => item.separatorAbove).map((item) => item.id)).toEqual(["detail", "store", "favourite", "copyAppid"]);
   });
 
+  it("leaves achievements, cards, the store page and the folder out for a non-Steam game, its rule kept", () => {
+    const items = menuItems({ appid: 3_000_000_001, name: "My Emulator", nameZh: null, installed: true, appType: "shortcut" });
+    expect(items.map((item) => item.id)).toEqual(["play", "detail", "favourite", "hide", "copyAppid", "copyName"]);
+    expect(items.filter((item) => item.separatorAbove).map((item) => item.id)).toEqual(["detail", "favourite", "copyAppid"]);
+  });
+
   it("offers 安装 and no folder for a game that is not installed, and names the marks", () => {
     const items = menuItems({ appid: 440, name: "Team", nameZh: null, installed: null }, false, { favourite: true, hidden: true });
     expect(items[0]).toMatchObject({ id: "install", label: "安装" });

@@ -1,4 +1,5 @@
 // The game menu's items and its keyboard walk, kept apart from the component.
+import { isShortcut } from "@/shared";
 import { fallbackLabel, shownName } from "@/features/gameDialog";
 import { type OrganisedGame } from "./organise";
 import { canPlay } from "@/shared";
@@ -43,7 +44,11 @@ interface MenuGame {
   nameZh: string | null;
   installed?: boolean | null;
   installState?: string | null;
+  appType?: string | null;
 }
+
+/** What a game added to Steam from outside the store lacks: achievements, cards, a store page and an install folder. */
+const NOT_FOR_SHORTCUTS: ReadonlySet<MenuItemId> = new Set(["achievements", "badges", "store", "folder"]);
 
 /** The user's marks on the game the menu is for. */
 export interface MenuMarks {
@@ -57,6 +62,23 @@ export function copyableName(game: MenuGame, chineseNames = false): string {
 }
 
 export function menuItems(game: MenuGame, chineseNames = false, marks: MenuMarks = { favourite: false, hidden: false }): MenuItem[] {
+  const items = allMenuItems(game, chineseNames, marks);
+  if (!isShortcut({ appType: game.appType ?? null })) return items;
+  // A dropped item's rule above moves to the item that follows it.
+  const kept: MenuItem[] = [];
+  let rule = false;
+  for (const item of items) {
+    if (NOT_FOR_SHORTCUTS.has(item.id)) {
+      rule ||= item.separatorAbove;
+      continue;
+    }
+    kept.push(rule ? { ...item, separatorAbove: true } : item);
+    rule = false;
+  }
+  return kept;
+}
+
+function allMenuItems(game: MenuGame, chineseNames: boolean, marks: MenuMarks): MenuItem[] {
   const appid = String(game.appid);
   const playable = canPlay(game as OrganisedGame);
   return [

@@ -2,6 +2,7 @@
 // games, a collection as a view, more sort keys, a random pick and whether a
 // game can be started here. Pure functions, checked without rendering.
 import type { SteamCollection } from "@/api";
+import { releaseDateOf, reviewPercentOf } from "@/shared";
 import { sortByShownName } from "./libraryView";
 
 /** The fields these rules read; every library game has them. */
@@ -15,6 +16,8 @@ export interface OrganisedGame {
   sizeOnDisk: number | null;
   /** The client's own install state, when the library tells it. */
   installState?: string | null;
+  releaseDate?: string | null;
+  reviewPercent?: number | null;
 }
 
 export interface MarkFilter {
@@ -72,12 +75,18 @@ function timeOf(text: string | null): number | null {
 }
 
 /** The sort keys beyond the wall's own ("playtime", "name"). */
-export type ExtraSort = "lastPlayed" | "size" | "install";
+export type ExtraSort = "lastPlayed" | "size" | "install" | "released" | "review";
+
+function releaseTimeOf(game: OrganisedGame): number | null {
+  const date = releaseDateOf(game);
+  return date === null ? null : Date.parse(`${date}T00:00:00Z`);
+}
 
 /**
- * A sorted copy by last played (latest first), size on disk (largest first)
- * or install state (installed first, each state's games by the name the
- * cards show, as the "name" sort orders them). The sort is stable, so other
+ * A sorted copy by last played (latest first), size on disk (largest first),
+ * install state (installed first, each state's games by the name the cards
+ * show, as the "name" sort orders them), release date (newest first) or
+ * share of positive reviews (highest first). The sort is stable, so other
  * ties keep the library's order.
  */
 export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort, chineseNames = false): G[] {
@@ -87,6 +96,12 @@ export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sor
   const copy = games.slice();
   if (sort === "lastPlayed") copy.sort((a, b) => descendingKnownFirst(timeOf(a.lastPlayedAt), timeOf(b.lastPlayedAt)));
   if (sort === "size") copy.sort((a, b) => descendingKnownFirst(a.sizeOnDisk, b.sizeOnDisk));
+  if (sort === "released") {
+    // Each date is read once, not at every comparison (the wall sorts tens of thousands).
+    const times = new Map(games.map((game) => [game, releaseTimeOf(game)]));
+    copy.sort((a, b) => descendingKnownFirst(times.get(a) ?? null, times.get(b) ?? null));
+  }
+  if (sort === "review") copy.sort((a, b) => descendingKnownFirst(reviewPercentOf(a), reviewPercentOf(b)));
   return copy;
 }
 

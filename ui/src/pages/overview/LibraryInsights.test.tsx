@@ -1,35 +1,22 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import type { AchievementOverview, PlatformGame, SteamGame } from "@/api";
+import type { AchievementOverview, PlatformGame, SteamGame, StorageReport } from "@/api";
 import { useUiStore } from "@/app";
 import { useMarksStore } from "@/features/gameActions";
 import { deferred } from "@/test/fakeClient";
 import { fakeCommands, Rejection, renderPage, type Answer } from "@/test/pageHarness";
 import { LibraryInsights } from "./LibraryInsights";
 import OverviewPage from "./OverviewPage";
+import { steamGame } from "@/test/steamGame";
 
 const GIB = 1024 ** 3;
 const MIB = 1024 ** 2;
 const NOW = new Date(2026, 10, 20, 9);
 const local = (year: number, month: number, day = 15) => new Date(year, month - 1, day, 12).toISOString();
 
-function game(appid: number, name: string | null, fields: Partial<SteamGame>): SteamGame {
-  return {
-    appid,
-    name,
-    nameZh: null,
-    playtimeMinutes: null,
-    lastPlayedAt: null,
-    installed: false,
-    coverUrl: null,
-    steamOwned: true,
-    appType: "game",
-    installDir: null,
-    sizeOnDisk: null,
-    ...fields,
-  };
-}
+const game = (appid: number, name: string | null, fields: Partial<SteamGame>): SteamGame =>
+  steamGame(appid, { name, installed: false, ...fields });
 
 const LIBRARY: SteamGame[] = [
   game(10, "Alpha", { playtimeMinutes: 600, lastPlayedAt: local(2026, 11, 3), installed: true, sizeOnDisk: 10 * GIB }),
@@ -160,10 +147,33 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
 
   it("shows the disk use of installed games with a size", async () => {
     renderInsights();
-    const disk = block("磁盘占用");
+    const disk = block("存储空间");
     expect(await within(disk).findByText("10.29 GB")).toBeInTheDocument();
     expect(within(disk).getByText("只计游戏，不含工具和隐藏的游戏；其中 1 款没有大小记录，未计入占用")).toBeInTheDocument();
     expect(within(disk).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["1.Alpha10.00 GB", "2.Delta300 MB"]);
+  });
+
+  it("lists every Steam library folder with its drive, its games and a way to open it", async () => {
+    const storage: StorageReport = {
+      folders: [
+        { path: "/home/player/.steam/steam", totalBytes: 500 * GIB, freeBytes: 120 * GIB, games: [10, 40], gamesBytes: 10 * GIB + 300 * MIB },
+        { path: "/mnt/games/SteamLibrary", totalBytes: null, freeBytes: null, games: [], gamesBytes: null },
+      ],
+      notes: ["/mnt/games/SteamLibrary 所在的磁盘量不出大小"],
+    };
+    const commands = renderInsights({ storage, launch_game: { handler: "files" } });
+    const folders = await within(block("存储空间")).findByRole("list", { name: "Steam 库文件夹" });
+    const [home, games] = within(folders).getAllByRole("listitem");
+    expect(home).toHaveTextContent("游戏 2 款，占 10.29 GB");
+    expect(home).toHaveTextContent("磁盘共 500.00 GB，可用 120.00 GB");
+    expect(games).toHaveTextContent("游戏 0 款，占 未知");
+    expect(games).toHaveTextContent("磁盘空间 量不出");
+    expect(within(block("存储空间")).getByText("/mnt/games/SteamLibrary 所在的磁盘量不出大小")).toBeInTheDocument();
+    await userEvent.click(within(games).getByRole("button", { name: "打开文件夹 /mnt/games/SteamLibrary" }));
+    expect(await screen.findByText("已打开文件夹")).toBeInTheDocument();
+    expect(commands.callsOf("launch_game")).toEqual([{ libraryFolder: "/mnt/games/SteamLibrary", action: "folder" }]);
+    // The largest games are still ranked below the folders.
+    expect(within(block("存储空间")).getByRole("list", { name: "占用最大的游戏" })).toHaveTextContent("Alpha");
   });
 
   it("shows per store what the Steam library also holds and the catalogue games owned on Steam", async () => {
@@ -223,7 +233,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
   it("asks for the achievement overview only once the library has answered", async () => {
     const library = deferred<unknown>();
     const commands = renderInsights({ library: () => library.promise });
-    for (const title of ["时间花在哪", "最近在玩", "成就进度", "磁盘占用"]) {
+    for (const title of ["时间花在哪", "最近在玩", "成就进度", "存储空间"]) {
       expect(within(block(title)).getByRole("status")).toBeInTheDocument();
     }
     expect(commands.callsOf("achievement_overview")).toEqual([]);
@@ -243,7 +253,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     };
     await why("时间花在哪", "本机 Steam 库里没有游戏");
     await why("最近在玩", "本机 Steam 库里没有游戏");
-    await why("磁盘占用", "本机没有已安装的 Steam 游戏。");
+    await why("存储空间", "本机没有已安装的 Steam 游戏。");
     await why("成就进度", /Steam 里还没有成就记录/ as unknown as string);
     await why("多平台重合", "没有找到其他平台的游戏（Epic、Xbox、PlayStation Plus、GOG 或导入的库文件）。");
   });
@@ -256,7 +266,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     });
     expect(await within(block("时间花在哪")).findByText(/都没有游玩时长/)).toBeInTheDocument();
     expect(within(block("最近在玩")).getByText(/近 24 个月没有游玩记录/)).toBeInTheDocument();
-    expect(within(block("磁盘占用")).getByText("已安装的 1 款游戏都没有大小记录（安装清单里没有 SizeOnDisk，或为 0）。")).toBeInTheDocument();
+    expect(within(block("存储空间")).getByText("已安装的 1 款游戏都没有大小记录（安装清单里没有 SizeOnDisk，或为 0）。")).toBeInTheDocument();
     expect(await within(block("成就进度")).findByText("本机有 2 份成就记录，但都读不了。")).toBeInTheDocument();
     expect(within(block("多平台重合")).getByText("这个版本还不能读取其他平台的游戏。")).toBeInTheDocument();
   });
@@ -266,7 +276,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     renderInsights({ library: missing, achievement_overview: missing });
     await waitFor(() => expect(screen.queryByRole("heading", { name: "时间花在哪" })).not.toBeInTheDocument());
     expect(screen.getByRole("heading", { name: "多平台重合" })).toBeInTheDocument();
-    for (const title of ["最近在玩", "成就进度", "磁盘占用"]) {
+    for (const title of ["最近在玩", "成就进度", "存储空间"]) {
       expect(screen.queryByRole("heading", { name: title })).not.toBeInTheDocument();
     }
   });
@@ -279,7 +289,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
         ++achievementCalls === 1 ? new Rejection({ code: "steam_root_not_found", detail: "还是找不到" }) : ACHIEVEMENTS,
       platforms: new Rejection({ code: "network_error", detail: "断网" }),
     });
-    for (const title of ["时间花在哪", "最近在玩", "磁盘占用"]) {
+    for (const title of ["时间花在哪", "最近在玩", "存储空间"]) {
       expect(await within(block(title)).findByText("找不到 Steam")).toBeInTheDocument();
       expect(within(block(title)).getByRole("button", { name: "重试" })).toBeInTheDocument();
     }
@@ -300,7 +310,7 @@ describe("OverviewPage with the library blocks", { timeout: 20_000 }, () => {
     });
     renderPage(<OverviewPage />, commands);
     const titles = (await screen.findAllByRole("heading", { level: 2 })).map((heading) => heading.textContent);
-    expect(titles).toEqual(["Steam 文件夹", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
+    expect(titles).toEqual(["Steam 文件夹", "时间花在哪", "最近在玩", "成就进度", "存储空间", "多平台重合"]);
     expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
   });
 });

@@ -1,15 +1,15 @@
 import { useCallback, useMemo, useState } from "react";
-import { errorCodeOf, errorTextOf, useAchievementOverview, useLibrary, type SteamGame } from "@/api";
+import { errorCodeOf, errorTextOf, useAchievementOverview, useLaunchGame, useLibrary, useStorage, type SteamGame } from "@/api";
 import { countedGames } from "@/shared";
 import { GameDialog, type DialogTab } from "@/features/gameDialog";
 import { GameActions, useAllMarks, useGameActionRunner, useNotice } from "@/features/gameActions";
 import { AchievementBlock, achievementState } from "./AchievementBlock";
-import { DiskBlock } from "./DiskBlock";
 import { useStoredPlatforms } from "./storedPlatforms";
 import { queryState, type BlockState } from "./InsightPanel";
 import { OverlapBlock, overlapState } from "./OverlapBlock";
 import { PlayTimeBlock } from "./PlayTimeBlock";
 import { RecentBlock } from "./RecentBlock";
+import { StorageBlock, type StorageAnswer } from "./StorageBlock";
 import { Toast } from "@/app";
 
 /**
@@ -22,6 +22,7 @@ export function LibraryInsights({ now }: { now?: Date }) {
   const library = useLibrary();
   const platforms = useStoredPlatforms();
   const achievements = useAchievementOverview(!library.isPending);
+  const storage = useStorage(!library.isPending);
   const [dialog, setDialog] = useState<{ game: SteamGame; tab: DialogTab } | null>(null);
   const openDetail = useCallback((game: SteamGame) => setDialog({ game, tab: "detail" }), []);
   const openAchievements = useCallback((game: SteamGame) => setDialog({ game, tab: "achievements" }), []);
@@ -30,12 +31,22 @@ export function LibraryInsights({ now }: { now?: Date }) {
   // the star and "隐藏", with the launcher's notice at the bottom.
   const { notice, show: showNotice, clear: clearNotice } = useNotice();
   const runGameAction = useGameActionRunner(showNotice);
+  const launch = useLaunchGame();
+  const openFolder = useCallback(
+    (path: string) => void launch({ libraryFolder: path, action: "folder" }).then(showNotice),
+    [launch, showNotice],
+  );
+  const storageAnswer: StorageAnswer = storage.isSuccess
+    ? { kind: "ready", report: storage.data }
+    : storage.isError
+      ? { kind: "failed", error: storage.error }
+      : { kind: "loading" };
   // The game as the library has it now, so that the buttons follow its install state.
   const dialogGame = dialog ? (library.data?.find((game) => game.appid === dialog.game.appid) ?? dialog.game) : null;
 
   const games = library.data ?? null;
-  // The time and disk blocks count games as the Overview's "本机游戏" and the
-  // wall's default view do (countedGames: no tools, no hidden games); the
+  // The time and storage blocks count games as the Overview's "本机游戏" and
+  // the wall's default view do (countedGames: no tools, no hidden games); the
   // achievements keep every app.
   const marks = useAllMarks();
   const onlyGames = useMemo(
@@ -72,7 +83,7 @@ export function LibraryInsights({ now }: { now?: Date }) {
       <PlayTimeBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />
       <RecentBlock games={onlyGames} base={libraryBase} now={today} onOpen={openDetail} />
       <AchievementBlock state={achievementBlock} />
-      <DiskBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />
+      <StorageBlock games={onlyGames} base={libraryBase} storage={storageAnswer} onOpen={openDetail} onOpenFolder={openFolder} />
       <OverlapBlock state={overlapBlock} />
       {dialog && dialogGame ? (
         <GameDialog

@@ -36,6 +36,13 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
 
+  it("counts the account's games when its licences were read", async () => {
+    const sources = { account: "76561197960287930", licences: "read", ownedGames: 3, packagesMissing: 0, appsUnknown: 0 };
+    renderPage(<OverviewPage />, fakeCommands(answers({ library_sources: sources })));
+    await screen.findByText("账号的游戏");
+    expect(await within(card("账号的游戏")).findByText("3")).toBeInTheDocument();
+  });
+
   it("replaces the page with the failure, its code and the help text", async () => {
     renderPage(<OverviewPage />, fakeCommands(answers({ core_info: new Rejection({ code: "steam_root_not_found", detail: "没有 Steam" }) })));
     const alert = await screen.findByRole("alert");

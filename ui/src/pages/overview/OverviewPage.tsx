@@ -1,6 +1,17 @@
 import type { ReactNode } from "react";
 import type { UseQueryResult } from "@tanstack/react-query";
-import { errorCodeOf, errorHint, errorTextOf, isLastingFailure, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
+import {
+  errorCodeOf,
+  errorHint,
+  errorTextOf,
+  isLastingFailure,
+  useCollections,
+  useCoreInfo,
+  useLibrary,
+  useLibrarySources,
+  usePageHost,
+  useSteamRoot,
+} from "@/api";
 import { countedGames, platformCards } from "@/shared";
 import { useAllMarks } from "@/features/gameActions";
 import { SteamFolderChoice } from "@/features/steamFolder";
@@ -81,6 +92,8 @@ function SteamRootPanel() {
 export default function OverviewPage() {
   const core = useCoreInfo();
   const library = useLibrary();
+  // With the account's licences read, the library holds every game it owns.
+  const owned = useLibrarySources().data?.licences === "read";
   const collections = useCollections();
   const platforms = useStoredPlatforms();
   const host = usePageHost();
@@ -108,7 +121,7 @@ export default function OverviewPage() {
       </header>
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         <StatCard
-          title="本机游戏"
+          title={owned ? "账号的游戏" : "本机游戏"}
           value={countValue(library, steamMissing(library) ? noSteam : readFailed, (items) =>
             countedGames(items, marks.anyHidden).games,
           )}

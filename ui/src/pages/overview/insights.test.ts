@@ -4,6 +4,7 @@ import {
   achievementProgress,
   ACTIVITY_MONTHS,
   diskUsage,
+  folderShares,
   gameFor,
   indexByAppid,
   monthlyActivity,
@@ -127,6 +128,23 @@ describe("diskUsage", () => {
     expect(figures.withoutSize).toBe(2);
     expect(figures.totalBytes).toBe(3 + 12 * 10 + 66);
     expect(figures.largest.map((g) => g.appid)).toEqual([21, 20, 19, 18, 17, 16, 15, 14, 13, 12]);
+  });
+});
+
+describe("folderShares", () => {
+  it.each([
+    ["a drive with games and other files", { totalBytes: 1000, freeBytes: 250, gamesBytes: 500 }, { games: 50, other: 25, free: 25 }],
+    ["games without their size", { totalBytes: 1000, freeBytes: 600, gamesBytes: null }, { games: 0, other: 40, free: 60 }],
+    ["games said to be larger than what is used", { totalBytes: 1000, freeBytes: 900, gamesBytes: 500 }, { games: 10, other: 0, free: 90 }],
+  ])("splits %s", (_, folder, shares) => {
+    expect(folderShares(folder)).toEqual(shares);
+  });
+
+  it.each([
+    { totalBytes: null, freeBytes: null, gamesBytes: 5 },
+    { totalBytes: 0, freeBytes: 0, gamesBytes: 0 },
+  ])("has no bar for a drive that was not measured: %j", (folder) => {
+    expect(folderShares(folder)).toBeNull();
   });
 });
 

@@ -1,6 +1,6 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
-import type { AchievementOverview, PlatformGame, SteamGame } from "@/api";
+import type { AchievementOverview, PlatformGame, SteamGame, StorageFolder } from "@/api";
 import { isOnSteam, percentOf, platformCards } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
@@ -196,6 +196,17 @@ export function diskUsage(games: readonly SteamGame[]): DiskUsage {
     withoutSize: installed.length - sized.length,
     largest: sized.sort(byValueThenAppid((game) => game.sizeOnDisk ?? 0)).slice(0, LARGEST_SHOWN),
   };
+}
+
+/** A library folder's drive in whole-percent shares: its games, the rest used, and free; null when not measured. */
+export function folderShares(folder: Pick<StorageFolder, "totalBytes" | "freeBytes" | "gamesBytes">): { games: number; other: number; free: number } | null {
+  const { totalBytes, freeBytes } = folder;
+  if (totalBytes === null || freeBytes === null || totalBytes <= 0) return null;
+  const used = Math.max(0, Math.min(totalBytes, totalBytes - freeBytes));
+  const gamesBytes = Math.max(0, Math.min(used, folder.gamesBytes ?? 0));
+  const games = (gamesBytes * 100) / totalBytes;
+  const other = ((used - gamesBytes) * 100) / totalBytes;
+  return { games, other, free: 100 - games - other };
 }
 
 interface StoreOverlap {

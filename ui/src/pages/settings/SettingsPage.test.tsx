@@ -236,7 +236,8 @@ describe("SettingsPage in a browser", { timeout: 20_000 }, () => {
     renderPage(<SettingsPage />, commands);
     expect(within(updatePanel()).getByText(/^自动更新只在桌面端壳里可用（/)).toBeInTheDocument();
     expect(within(updatePanel()).queryByRole("button")).not.toBeInTheDocument();
-    expect(commands.calls).toEqual([]);
+    // Only the account panel reads anything.
+    expect(commands.calls.filter((call) => !["steam_accounts", "settings"].includes(call.command))).toEqual([]);
   });
 
   it("binds the appearance choices to the UI settings", async () => {

@@ -2,6 +2,7 @@ import type { ReactNode } from "react";
 import { useUpdaterAvailable } from "@/api";
 import { formatLocalDate } from "@/shared";
 import { Button, Panel, useSidebarCollapsed, useToggleSidebar, useUiStore, type Density, type Theme } from "@/app";
+import { AccountPanel } from "./AccountPanel";
 import { progressText, progressWidth, versionLine, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
 
@@ -196,12 +197,13 @@ function PrivacyPanel() {
   );
 }
 
-/** Route "/settings": appearance, the desktop updater and the privacy statement. */
+/** Route "/settings": appearance, the Steam account, the desktop updater and the privacy statement. */
 export default function SettingsPage() {
   return (
     <div className="mx-auto flex max-w-[720px] flex-col gap-6 p-6">
       <h1 className="text-2xl font-semibold text-ink">设置</h1>
       <AppearancePanel />
+      <AccountPanel />
       <UpdatePanel />
       <PrivacyPanel />
     </div>
