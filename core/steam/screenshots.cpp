@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/steam/kv_file.hpp"
+#include "core/steam/shortcuts.hpp"
 #include "core/util/file.hpp"
 #include "core/util/path_text.hpp"
 
@@ -26,6 +27,10 @@ bool is_inside(const std::filesystem::path& inner, const std::filesystem::path& 
 }
 
 }  // namespace
+
+std::uint64_t screenshot_game_id(std::uint32_t appid) {
+  return (appid & 0x80000000u) != 0 ? shortcut_game_id(appid) : appid;
+}
 
 std::vector<Screenshot> screenshots_of(const KvDocument& index, std::uint64_t game_id) {
   std::vector<Screenshot> shots;
@@ -66,6 +71,19 @@ std::optional<std::filesystem::path> screenshot_file(const std::filesystem::path
   if (error || !is_inside(file, base) || file == base) return std::nullopt;
   if (!is_readable_regular_file(file)) return std::nullopt;
   return file;
+}
+
+Expected<std::filesystem::path, ScreenshotFolderError> game_screenshot_folder(const std::filesystem::path& steam_root,
+                                                                               std::uint32_t account,
+                                                                               std::uint64_t game_id) {
+  const std::filesystem::path folder = screenshot_folder(steam_root, account) / std::to_string(game_id) / "screenshots";
+  if (!is_directory_at(folder)) return make_unexpected(ScreenshotFolderError::Missing);
+  std::error_code error;
+  const auto base = std::filesystem::canonical(screenshot_folder(steam_root, account), error);
+  const auto real = error ? std::filesystem::path() : std::filesystem::canonical(folder, error);
+  if (error) return make_unexpected(ScreenshotFolderError::Missing);
+  if (!is_inside(real, base) || real == base) return make_unexpected(ScreenshotFolderError::LeadsOutside);
+  return real;
 }
 
 std::vector<Screenshot> read_screenshots(const std::filesystem::path& steam_root, std::uint32_t account,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/steam/vdf.hpp"
+#include "core/util/result.hpp"
 
 namespace zf::steam {
 
@@ -25,12 +26,27 @@ struct Screenshot {
   bool operator==(const Screenshot&) const = default;
 };
 
+// The game id an app's screenshots are kept under: the app id, or for a
+// non-Steam shortcut (the app id's top bit set) its 64-bit id.
+std::uint64_t screenshot_game_id(std::uint32_t appid);
+
 // The entries of `game_id` in a parsed index, in the file's order; entries
 // without a file name are left out.
 std::vector<Screenshot> screenshots_of(const KvDocument& index, std::uint64_t game_id);
 
 // The folder the index's names are relative to.
 std::filesystem::path screenshot_folder(const std::filesystem::path& steam_root, std::uint32_t account);
+
+// Why a game has no picture folder to show: none is there (or it is no
+// folder), or it resolves to a place outside the remote folder.
+enum class ScreenshotFolderError { Missing, LeadsOutside };
+
+// The folder of `game_id`'s pictures, "<game id>/screenshots" inside the
+// remote folder, resolved through links. The remote folder itself may be a
+// link (to another disk); the game's folder must resolve inside it.
+Expected<std::filesystem::path, ScreenshotFolderError> game_screenshot_folder(const std::filesystem::path& steam_root,
+                                                                               std::uint32_t account,
+                                                                               std::uint64_t game_id);
 
 // `relative` (a name from the index) inside `folder`, resolved through links;
 // none when it leaves the folder or is no regular file.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/steam/kv_file.hpp"
+#include "core/testing/symlink.hpp"
 #include "core/testing/temp_dir.hpp"
 
 namespace zf::steam {
@@ -75,6 +76,52 @@ TEST_F(ScreenshotsTest, OnlyFilesInsideTheFolder) {
   if (!error) {
     EXPECT_EQ(screenshot_file(folder(), "570/link.jpg"), std::nullopt);
   }
+}
+
+TEST_F(ScreenshotsTest, AGamesPictureFolderIsFoundOnlyInsideTheRemoteFolder) {
+  picture("570/screenshots/a.jpg");
+  zf::testing::write_file(folder() / "440" / "screenshots", "a file, not a folder");
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  std::filesystem::create_directories(folder() / "620");
+  std::filesystem::create_directories(folder() / "730");
+  const bool links = zf::testing::make_symlink(dir_ / "elsewhere", folder() / "620" / "screenshots") &&
+                     zf::testing::make_symlink(folder() / "570" / "screenshots", folder() / "730" / "screenshots");
+  struct Case {
+    std::uint64_t game_id;
+    std::optional<std::filesystem::path> folder;  // none: refused with `error`
+    ScreenshotFolderError error;
+    bool needs_links;
+  };
+  const std::filesystem::path shots = folder() / "570" / "screenshots";
+  const Case cases[] = {
+      {570, shots, {}, false},
+      {10, std::nullopt, ScreenshotFolderError::Missing, false},
+      {440, std::nullopt, ScreenshotFolderError::Missing, false},
+      {620, std::nullopt, ScreenshotFolderError::LeadsOutside, true},
+      {730, shots, {}, true},  // a link to another game's folder stays inside
+  };
+  for (const auto& c : cases) {
+    if (c.needs_links && !links) continue;
+    const auto found = game_screenshot_folder(root(), kAccount, c.game_id);
+    if (c.folder) {
+      ASSERT_TRUE(found.has_value()) << c.game_id;
+      EXPECT_EQ(*found, std::filesystem::canonical(*c.folder)) << c.game_id;
+    } else {
+      ASSERT_FALSE(found.has_value()) << c.game_id;
+      EXPECT_EQ(found.error(), c.error) << c.game_id;
+    }
+  }
+  EXPECT_EQ(game_screenshot_folder(root(), kAccount + 1, 570).error(), ScreenshotFolderError::Missing);
+  if (!links) GTEST_SKIP() << zf::testing::kNoSymlinks;
+}
+
+TEST_F(ScreenshotsTest, ARemoteFolderThatIsALinkIsFollowed) {
+  std::filesystem::create_directories(dir_ / "disk" / "570" / "screenshots");
+  std::filesystem::create_directories(folder().parent_path());
+  if (!zf::testing::make_symlink(dir_ / "disk", folder())) GTEST_SKIP() << zf::testing::kNoSymlinks;
+  const auto found = game_screenshot_folder(root(), kAccount, 570);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, std::filesystem::canonical(dir_ / "disk" / "570" / "screenshots"));
 }
 
 }  // namespace

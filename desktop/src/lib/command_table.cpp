@@ -47,7 +47,8 @@ std::vector<CommandRow> make_table() {
                   run_open_external),
       // Starting a game changes state, so it has no GET route any more: GET
       // /v1/launch is answered 405.
-      command_row("launch_game", kLocal, "start, install or show a game {appid | mediaKey, action}",
+      command_row("launch_game", kLocal,
+                  "start, install or show a game, or open a library folder {appid | mediaKey | libraryFolder, action}",
                   decode_launch_game_args, run_launch_game, {"/v1/launch", nullptr}),
       command_row("settings", kLocal, "the settings file's keys and values", decode_no_args, run_settings),
       command_row("update_settings", kLocal, "change some settings {steamRoot, favourites, hidden, theme}",

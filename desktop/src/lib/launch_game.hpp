@@ -1,9 +1,11 @@
 #pragma once
 // launch_game: starts, installs or shows a game through the program that
-// owns it (the Steam client, the Epic launcher, Heroic), opens its store page
-// or its install folder. The page names only the game and the action; the
-// address is built from this program's own scans of the Steam library and
-// the launchers' files, and handed to the system opener as one argument.
+// owns it (the Steam client, the Epic launcher, Heroic), opens its store page,
+// its install folder or its screenshot folder, or opens a Steam library
+// folder. The page names only the game and the action, or a library folder
+// that must be one the program lists itself; the address is built from this
+// program's own scans of the Steam library and the launchers' files, and
+// handed to the system opener as one argument.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,18 +20,25 @@
 
 namespace zf {
 
-// A Steam appid or the media key of another store's record.
-using LaunchTarget = std::variant<std::uint32_t, std::string>;
+// A Steam library folder as the page names it (UTF-8, as `storage` lists it).
+struct LibraryFolderTarget {
+  std::string path;
+  bool operator==(const LibraryFolderTarget&) const = default;
+};
+
+// A Steam appid, the media key of another store's record, or a library
+// folder.
+using LaunchTarget = std::variant<std::uint32_t, std::string, LibraryFolderTarget>;
 
 struct LaunchRequest {
   LaunchTarget target;
-  std::string action;  // "play", "install", "store" or "folder"
+  std::string action;  // "play", "install", "store", "folder" or "screenshots"
 };
 
-// Decodes {"appid": N, "action": A} or {"mediaKey": K, "action": A}. A member
-// of the wrong type, or a missing one, gives the dispatcher's plain rejection
-// text; both appid and mediaKey at once give the CommandError
-// "invalid_launch".
+// Decodes {"appid": N, "action": A}, {"mediaKey": K, "action": A} or
+// {"libraryFolder": P, "action": A}. A member of the wrong type, or a missing
+// one, gives the dispatcher's plain rejection text; more than one of appid,
+// mediaKey and libraryFolder gives the CommandError "invalid_launch".
 using LaunchDecoding = std::variant<LaunchRequest, std::string, CommandError>;
 LaunchDecoding decode_launch_request(const Json& args);
 
@@ -41,11 +50,16 @@ struct LaunchSystem {
 };
 
 // Answers {"handler": H}, H naming who took the address over: "steam",
-// "epic", "heroic", "browser" (a store page) or "files" (a folder). Errors:
+// "epic", "heroic", "browser" (a store page) or "files" (a folder).
+// "screenshots" opens the chosen account's (else the login account's)
+// "userdata/<account>/760/remote/<appid>/screenshots"; a library folder opens
+// with "folder" only, and only when it resolves to the same folder as one of
+// the library's own folder list (what `storage` lists). Errors:
 // "invalid_launch" (appid 0, an unknown appid or key, an action the game
-// cannot take), "launcher_missing" (no program registered for the scheme),
-// "steam_root_not_found" (play and folder need the Steam library),
-// "open_failed" (the opener's error).
+// cannot take, a missing screenshot folder, a path that is no library
+// folder), "launcher_missing" (no program registered for the scheme),
+// "steam_root_not_found" (play, folder, screenshots and library folders need
+// the Steam library), "open_failed" (the opener's error).
 Expected<Json, CommandError> launch_game(const LaunchRequest& request, const LaunchSystem& system);
 
 }  // namespace zf

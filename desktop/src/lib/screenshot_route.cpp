@@ -5,9 +5,7 @@
 #include <charconv>
 #include <optional>
 
-#include "core/steam/account.hpp"
 #include "core/steam/screenshots.hpp"
-#include "core/steam/shortcuts.hpp"
 #include "core/util/file.hpp"
 #include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
@@ -69,10 +67,9 @@ ScreenshotReply screenshot_reply(std::string_view path) {
   const auto root = configured_steam_root();
   if (!root) return not_found();
   const std::filesystem::path steam_root = path_from_utf8(root->path);
-  auto account = chosen_steam_account();
-  if (!account) account = steam::pick_login_account(steam_root);
+  const auto account = shown_steam_account(steam_root);
   if (!account) return not_found();
-  const std::uint64_t game_id = (wanted->appid & 0x80000000u) != 0 ? steam::shortcut_game_id(wanted->appid) : wanted->appid;
+  const std::uint64_t game_id = steam::screenshot_game_id(wanted->appid);
   // Only a name the index gives this entry is opened, and only inside the
   // account's folder; nothing of the request becomes part of a path.
   for (const auto& shot : steam::read_screenshots(steam_root, *account, game_id)) {

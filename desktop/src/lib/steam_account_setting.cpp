@@ -14,4 +14,9 @@ std::optional<std::uint32_t> chosen_steam_account() {
   return steam::account_id_of(value.get_ref<const std::string&>());
 }
 
+std::optional<std::uint32_t> shown_steam_account(const std::filesystem::path& steam_root) {
+  if (auto account = chosen_steam_account()) return account;
+  return steam::pick_login_account(steam_root);
+}
+
 }  // namespace zf

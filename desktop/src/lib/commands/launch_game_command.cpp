@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "core/platforms/collect.hpp"
 #include "core/platforms/xbox_catalog.hpp"
 #include "core/steam/library.hpp"
+#include "core/steam/library_folders.hpp"
 #include "core/steam/root.hpp"
+#include "core/steam/screenshots.hpp"
 #include "core/util/file.hpp"
 #include "core/util/path_text.hpp"
 #include "desktop/src/lib/args.hpp"
@@ -92,8 +95,53 @@ Expected<fs::path, CommandError> steam_install_folder(const steam::SteamGame& ga
   return real;
 }
 
+// The shown account's screenshot folder of `appid`. A shortcut's pictures
+// may be kept under its 64-bit id or under its app id: the first folder found
+// is opened.
+Expected<Json, CommandError> open_screenshot_folder(std::uint32_t appid, const LaunchSystem& system) {
+  auto root = configured_steam_root();
+  if (!root) return make_unexpected(root.error());
+  const fs::path steam_root = path_from_utf8(root->path);
+  const auto account = shown_steam_account(steam_root);
+  if (!account) return make_unexpected(invalid_launch("找不到 Steam 账户，没有截图文件夹可以打开"));
+  std::vector<std::uint64_t> game_ids{steam::screenshot_game_id(appid)};
+  if (game_ids.front() != appid) game_ids.push_back(appid);
+  bool leads_outside = false;
+  for (const std::uint64_t game_id : game_ids) {
+    auto folder = steam::game_screenshot_folder(steam_root, *account, game_id);
+    if (folder) return hand_over({file_uri(*folder), "files", "", ""}, system);
+    leads_outside = leads_outside || folder.error() == steam::ScreenshotFolderError::LeadsOutside;
+  }
+  if (leads_outside) return make_unexpected(invalid_launch("截图文件夹不在这个账户的截图目录里"));
+  return make_unexpected(invalid_launch("这款游戏还没有截图文件夹"));
+}
+
+// The library folder the page names, opened only when it resolves to the same
+// folder as one of the library's own list (the folders `storage` lists); the
+// path handed over is that folder's, resolved.
+Expected<Json, CommandError> open_library_folder(const LibraryFolderTarget& target, const LaunchSystem& system) {
+  auto root = configured_steam_root();
+  if (!root) return make_unexpected(root.error());
+  const CommandError not_listed = invalid_launch(fmt::format("不是 Steam 的库文件夹：{}", target.path));
+  const fs::path given = path_from_utf8(target.path);
+  // A NUL would cut the path short where the system resolves it.
+  if (target.path.find('\0') != std::string::npos || !given.is_absolute()) return make_unexpected(not_listed);
+  std::error_code error;
+  const fs::path real = fs::canonical(given, error);
+  if (error) return make_unexpected(invalid_launch(fmt::format("找不到这个文件夹：{}", target.path)));
+  for (const steam::LibraryFolder& folder : steam::read_library_folders(path_from_utf8(root->path)).folders) {
+    const fs::path listed = fs::canonical(path_from_utf8(folder.path), error);
+    if (!error && listed == real && is_directory_at(listed)) {
+      return hand_over({file_uri(listed), "files", "", ""}, system);
+    }
+  }
+  return make_unexpected(not_listed);
+}
+
 Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view action, const LaunchSystem& system) {
   if (appid == 0) return make_unexpected(invalid_launch("appid 无效"));
+  // A game need not be installed to have pictures.
+  if (action == "screenshots") return open_screenshot_folder(appid, system);
   if (action == "install") {
     return hand_over({steam_install_address(appid), "steam", "steam", "未安装 Steam 客户端"}, system);
   }
@@ -173,6 +221,7 @@ std::string_view missing_launcher_text(platforms::Launcher launcher) {
 
 Expected<Json, CommandError> launch_record(const std::string& media_key, std::string_view action,
                                            const LaunchSystem& system) {
+  if (action == "screenshots") return make_unexpected(invalid_launch("只有 Steam 游戏有截图文件夹"));
   const auto record = local_platform_record(media_key);
   if (!record) return make_unexpected(invalid_launch(fmt::format("本机没有这个条目：{}", media_key)));
   if (action == "play") {
@@ -201,12 +250,18 @@ Expected<Json, CommandError> launch_record(const std::string& media_key, std::st
 
 LaunchDecoding decode_launch_request(const Json& args) {
   LaunchRequest request;
-  const bool has_key = args.is_object() && args.contains("mediaKey");
-  if (has_key && args.contains("appid")) return invalid_launch("appid 与 mediaKey 只能给一个");
-  if (has_key) {
+  const auto has = [&args](const char* key) { return args.is_object() && args.contains(key); };
+  if (int{has("appid")} + int{has("mediaKey")} + int{has("libraryFolder")} > 1) {
+    return invalid_launch("appid、mediaKey 与 libraryFolder 只能给一个");
+  }
+  if (has("mediaKey")) {
     auto key = decode_text(args, kCommand, "mediaKey");
     if (!key) return key.error();
     request.target = std::move(*key);
+  } else if (has("libraryFolder")) {
+    auto folder = decode_text(args, kCommand, "libraryFolder");
+    if (!folder) return folder.error();
+    request.target = LibraryFolderTarget{std::move(*folder)};
   } else {
     auto appid = decode_u32(args, kCommand, "appid");
     if (!appid) return appid.error();
@@ -220,10 +275,16 @@ LaunchDecoding decode_launch_request(const Json& args) {
 
 Expected<Json, CommandError> launch_game(const LaunchRequest& request, const LaunchSystem& system) {
   const std::string_view action = request.action;
-  if (action != "play" && action != "install" && action != "store" && action != "folder") {
+  if (action != "play" && action != "install" && action != "store" && action != "folder" && action != "screenshots") {
     return make_unexpected(invalid_launch(fmt::format("未知操作：{}", action)));
   }
   if (const auto* appid = std::get_if<std::uint32_t>(&request.target)) return launch_steam(*appid, action, system);
+  if (const auto* folder = std::get_if<LibraryFolderTarget>(&request.target)) {
+    if (action != "folder") {
+      return make_unexpected(invalid_launch(fmt::format("库文件夹只能用 folder 打开，不能用 {}", action)));
+    }
+    return open_library_folder(*folder, system);
+  }
   return launch_record(std::get<std::string>(request.target), action, system);
 }
 

@@ -13,6 +13,7 @@
 #include "core/nettest/scoped_env.hpp"
 #include "core/testing/symlink.hpp"
 #include "core/testing/temp_dir.hpp"
+#include "core/testing/vdf_text.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 
@@ -173,7 +174,7 @@ TEST_F(LaunchGame, RefusedRequestsOpenNothing) {
       {R"({"appid":570,"action":"uninstall"})", ReplyKind::Failure, envelope("invalid_launch", "未知操作：uninstall"), ""},
       {R"({"appid":570,"action":"PLAY"})", ReplyKind::Failure, envelope("invalid_launch", "未知操作：PLAY"), ""},
       {R"({"appid":570,"mediaKey":"xbox|9NBLGGH4R315","action":"store"})", ReplyKind::Failure,
-       envelope("invalid_launch", "appid 与 mediaKey 只能给一个"), ""},
+       envelope("invalid_launch", "appid、mediaKey 与 libraryFolder 只能给一个"), ""},
       {R"({"mediaKey":"epic|nope","action":"play"})", ReplyKind::Failure,
        envelope("invalid_launch", "本机没有这个条目：epic|nope"), ""},
       {R"({"mediaKey":"gog|1207658924","action":"store"})", ReplyKind::Failure,
@@ -251,6 +252,152 @@ TEST_F(LaunchGame, AnOpenerThatFailsIsNeverReportedAsStarted) {
   EXPECT_EQ(result.reply->text, envelope("open_failed", "打开失败：no handler for this link"));
   const Result barbet = launch(std::string(R"({"action":"store","mediaKey":")") + kBarbetKey + "\"}", {}, "x");
   EXPECT_EQ(barbet.reply->text, envelope("open_failed", "打开失败：x"));
+}
+
+// The screenshot folders of two accounts: 1 logged in last, 2 only listed.
+class LaunchFolders : public LaunchGame {
+ protected:
+  void SetUp() override {
+    LaunchGame::SetUp();
+    write("Steam/config/loginusers.vdf",
+          "\"users\" { \"76561197960265729\" { \"MostRecent\" \"1\" \"Timestamp\" \"2\" } "
+          "\"76561197960265730\" { \"Timestamp\" \"1\" } }\n");
+    fs::create_directories(remote(1) / "570/screenshots");
+    fs::create_directories(remote(2) / "440/screenshots");
+    fs::create_directories(remote(1) / std::to_string(kShortcutGameId) / "screenshots");
+    write("Steam/userdata/1/760/remote/730/screenshots", "a file, not a folder");
+    fs::create_directories(dir_.path() / "elsewhere");
+    fs::create_directories(dir_.path() / "library2/steamapps");
+    fs::create_directories(dir_.path() / "not-a-library");
+    write("Steam/config/libraryfolders.vdf",
+          "\"libraryfolders\" { \"0\" { \"path\" \"" + zf::testing::vdf_path_text(dir_.path() / "Steam") +
+              "\" } \"1\" { \"path\" \"" + zf::testing::vdf_path_text(dir_.path() / "library2") +
+              "\" } \"2\" { \"path\" \"" + zf::testing::vdf_path_text(dir_.path() / "unplugged") + "\" } }\n");
+  }
+
+  fs::path remote(int account) const {
+    return dir_.path() / "Steam/userdata" / std::to_string(account) / "760/remote";
+  }
+
+  // Chooses the account as the page's settings do; null keeps the login one.
+  void choose_account(const Json& steam_id) {
+    std::optional<CommandReply> reply;
+    dispatch_command("update_settings", Json{{"steamAccount", steam_id}}, [&](CommandReply r) { reply = std::move(r); },
+                     DispatchEnvironment{});
+    ASSERT_TRUE(reply && reply->kind == ReplyKind::Success) << (reply ? reply->text : "no reply");
+  }
+
+  static std::string library_folder(const fs::path& path, const char* action = "folder") {
+    return to_json_text(Json{{"libraryFolder", path.string()}, {"action", action}});
+  }
+
+  // The shortcut with app id 0xf768ba3b, whose pictures sit under its 64-bit id.
+  static constexpr std::uint64_t kShortcutGameId = (std::uint64_t{0xf768ba3bu} << 32) | 0x02000000u;
+};
+
+TEST_F(LaunchFolders, ScreenshotsOpenTheShownAccountsFolderOfTheGame) {
+  fs::create_directories(remote(1) / "620");
+  const bool links = zf::testing::make_symlink(dir_.path() / "elsewhere", remote(1) / "620/screenshots");
+  struct Case {
+    const char* account;  // the settings' steamAccount; null: the login account
+    std::string args;
+    std::optional<fs::path> opened;  // none: refused with `detail`
+    const char* detail;
+    bool needs_links;
+  };
+  const std::string missing = "这款游戏还没有截图文件夹";
+  const Case cases[] = {
+      {nullptr, R"({"appid":570,"action":"screenshots"})", remote(1) / "570/screenshots", "", false},
+      {nullptr, R"({"appid":440,"action":"screenshots"})", std::nullopt, missing.c_str(), false},
+      {nullptr, R"({"appid":730,"action":"screenshots"})", std::nullopt, missing.c_str(), false},
+      {nullptr, R"({"appid":4150835771,"action":"screenshots"})",
+       remote(1) / std::to_string(kShortcutGameId) / "screenshots", "", false},
+      {"76561197960265730", R"({"appid":440,"action":"screenshots"})", remote(2) / "440/screenshots", "", false},
+      {"76561197960265730", R"({"appid":570,"action":"screenshots"})", std::nullopt, missing.c_str(), false},
+      {"76561197960265731", R"({"appid":570,"action":"screenshots"})", std::nullopt, missing.c_str(), false},
+      {nullptr, R"({"appid":620,"action":"screenshots"})", std::nullopt, "截图文件夹不在这个账户的截图目录里", true},
+      {nullptr, R"({"appid":0,"action":"screenshots"})", std::nullopt, "appid 无效", false},
+      {nullptr, std::string(R"({"action":"screenshots","mediaKey":")") + kFortniteKey + "\"}", std::nullopt,
+       "只有 Steam 游戏有截图文件夹", false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_links && !links) continue;
+    choose_account(c.account ? Json(c.account) : Json(nullptr));
+    const Result result = launch(c.args);
+    ASSERT_TRUE(result.reply) << c.args;
+    if (c.opened) {
+      EXPECT_EQ(result.reply->text, R"({"handler":"files"})") << c.args;
+      EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(*c.opened))}) << c.args;
+    } else {
+      EXPECT_EQ(result.reply->text, envelope("invalid_launch", c.detail))
+          << (c.account ? c.account : "login") << " " << c.args;
+      EXPECT_TRUE(result.opened.empty()) << c.args;
+    }
+    EXPECT_TRUE(result.schemes_asked.empty()) << c.args;
+  }
+  if (!links) GTEST_SKIP() << zf::testing::kNoSymlinks;
+}
+
+TEST_F(LaunchFolders, ScreenshotsNeedAnAccount) {
+  write("Steam/config/loginusers.vdf", "\"users\" {}\n");
+  const Result result = launch(R"({"appid":570,"action":"screenshots"})");
+  ASSERT_TRUE(result.reply);
+  EXPECT_EQ(result.reply->text, envelope("invalid_launch", "找不到 Steam 账户，没有截图文件夹可以打开"));
+  EXPECT_TRUE(result.opened.empty());
+}
+
+TEST_F(LaunchFolders, OnlyTheLibrarysOwnFoldersOpen) {
+  const fs::path library = dir_.path() / "library2";
+  const bool links = zf::testing::make_symlink(library, dir_.path() / "link-to-library") &&
+                     zf::testing::make_symlink(dir_.path() / "not-a-library", dir_.path() / "link-elsewhere");
+  struct Case {
+    std::string args;
+    std::optional<fs::path> opened;  // none: refused with `detail`
+    std::string detail;
+    bool needs_links;
+  };
+  const auto not_listed = [](const fs::path& path) { return "不是 Steam 的库文件夹：" + path.string(); };
+  const fs::path climbs = dir_.path() / "not-a-library/../library2";
+  const fs::path gone = dir_.path() / "unplugged";
+  const Case cases[] = {
+      {library_folder(library), library, "", false},
+      {library_folder(dir_.path() / "Steam"), dir_.path() / "Steam", "", false},
+      {library_folder(library / "steamapps/.."), library, "", false},
+      {library_folder(climbs), library, "", false},
+      {library_folder(dir_.path() / "link-to-library"), library, "", true},
+      {library_folder(dir_.path() / "not-a-library"), std::nullopt, not_listed(dir_.path() / "not-a-library"), false},
+      {library_folder(dir_.path() / "link-elsewhere"), std::nullopt, not_listed(dir_.path() / "link-elsewhere"), true},
+      {library_folder(library / "steamapps"), std::nullopt, not_listed(library / "steamapps"), false},
+      {library_folder(library / ".."), std::nullopt, not_listed(library / ".."), false},
+      {library_folder(dir_.path() / "Steam/steamapps/common/dota"), std::nullopt,
+       not_listed(dir_.path() / "Steam/steamapps/common/dota"), false},
+      {library_folder("library2"), std::nullopt, not_listed("library2"), false},
+      {library_folder(""), std::nullopt, not_listed(""), false},
+      {library_folder(library.string() + std::string(1, '\0') + "x"), std::nullopt,
+       not_listed(library.string() + std::string(1, '\0') + "x"), false},
+      {library_folder(gone), std::nullopt, "找不到这个文件夹：" + gone.string(), false},
+      {library_folder(library, "play"), std::nullopt, "库文件夹只能用 folder 打开，不能用 play", false},
+      {library_folder(library, "screenshots"), std::nullopt, "库文件夹只能用 folder 打开，不能用 screenshots", false},
+      {to_json_text(Json{{"libraryFolder", library.string()}, {"appid", 570}, {"action", "folder"}}), std::nullopt,
+       "appid、mediaKey 与 libraryFolder 只能给一个", false},
+  };
+  for (const auto& c : cases) {
+    if (c.needs_links && !links) continue;
+    const Result result = launch(c.args);
+    ASSERT_TRUE(result.reply) << c.args;
+    if (c.opened) {
+      EXPECT_EQ(result.reply->text, R"({"handler":"files"})") << c.args;
+      EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(*c.opened))}) << c.args;
+    } else {
+      EXPECT_EQ(result.reply->text, envelope("invalid_launch", c.detail)) << c.args;
+      EXPECT_TRUE(result.opened.empty()) << c.args;
+    }
+  }
+  const Result wrong_type = launch(R"({"libraryFolder":5,"action":"folder"})");
+  EXPECT_EQ(wrong_type.reply->kind, ReplyKind::Rejection);
+  EXPECT_EQ(wrong_type.reply->text,
+            "invalid args `libraryFolder` for command `launch_game`: invalid type: integer `5`, expected a string");
+  if (!links) GTEST_SKIP() << zf::testing::kNoSymlinks;
 }
 
 TEST(LaunchAddress, LauncherTextsCannotAddParametersOrSteps) {

@@ -1,8 +1,6 @@
 #include <fmt/format.h>
 
-#include "core/steam/account.hpp"
 #include "core/steam/screenshots.hpp"
-#include "core/steam/shortcuts.hpp"
 #include "core/util/path_text.hpp"
 #include "core/util/utc_time.hpp"
 #include "desktop/src/lib/commands.hpp"
@@ -16,12 +14,10 @@ CommandOutcome run_screenshots(const AppidArgs& args, const DispatchEnvironment&
   auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const std::filesystem::path steam_root = path_from_utf8(root->path);
-  auto account = chosen_steam_account();
-  if (!account) account = steam::pick_login_account(steam_root);
+  const auto account = shown_steam_account(steam_root);
   Json answer = Json::array();
   if (account) {
-    // A shortcut's screenshots are kept under its 64-bit id.
-    const std::uint64_t game_id = (args.appid & 0x80000000u) != 0 ? steam::shortcut_game_id(args.appid) : args.appid;
+    const std::uint64_t game_id = steam::screenshot_game_id(args.appid);
     for (const auto& shot : steam::read_screenshots(steam_root, *account, game_id)) {
       Json out = Json::object();
       out["file"] = screenshot_address(args.appid, shot.key, false);
