@@ -326,6 +326,17 @@ describe("GameDialog's facts and screenshots", { timeout: 20_000 }, () => {
     expect(screen.getByRole("list", { name: "截图" })).toBeInTheDocument();
   });
 
+  it("says why the screenshot folder could not be opened", async () => {
+    setPictureLoaderForTesting(async () => null);
+    const { commands } = show("screenshots", {
+      screenshots: shots,
+      launch_game: new Rejection({ code: "invalid_launch", detail: "这款游戏还没有截图文件夹" }),
+    });
+    await userEvent.click(await screen.findByRole("button", { name: "打开文件夹" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("这款游戏还没有截图文件夹");
+    expect(commands.callsOf("launch_game")).toEqual([{ appid: 620, action: "screenshots" }]);
+  });
+
   it("marks a picture that cannot be read and says when a game has none", async () => {
     setPictureLoaderForTesting(async () => null);
     const { view } = show("screenshots", { screenshots: shots.slice(0, 1) });
