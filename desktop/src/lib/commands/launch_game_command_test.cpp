@@ -287,6 +287,22 @@ class LaunchFolders : public LaunchGame {
     ASSERT_TRUE(reply && reply->kind == ReplyKind::Success) << (reply ? reply->text : "no reply");
   }
 
+  // Launches `args` and checks that the opener got `opened` (resolved) as
+  // the one folder, or, when none, that it got nothing and the refusal is
+  // `detail`.
+  void expect_opens(const std::string& args, const std::optional<fs::path>& opened, const std::string& detail) {
+    const Result result = launch(args);
+    ASSERT_TRUE(result.reply) << args;
+    if (opened) {
+      EXPECT_EQ(result.reply->text, R"({"handler":"files"})") << args;
+      EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(*opened))}) << args;
+    } else {
+      EXPECT_EQ(result.reply->text, envelope("invalid_launch", detail)) << args;
+      EXPECT_TRUE(result.opened.empty()) << args;
+    }
+    EXPECT_TRUE(result.schemes_asked.empty()) << args;
+  }
+
   static std::string library_folder(const fs::path& path, const char* action = "folder") {
     return to_json_text(Json{{"libraryFolder", path.string()}, {"action", action}});
   }
@@ -322,18 +338,9 @@ TEST_F(LaunchFolders, ScreenshotsOpenTheShownAccountsFolderOfTheGame) {
   };
   for (const auto& c : cases) {
     if (c.needs_links && !links) continue;
+    SCOPED_TRACE(c.account ? c.account : "the login account");
     choose_account(c.account ? Json(c.account) : Json(nullptr));
-    const Result result = launch(c.args);
-    ASSERT_TRUE(result.reply) << c.args;
-    if (c.opened) {
-      EXPECT_EQ(result.reply->text, R"({"handler":"files"})") << c.args;
-      EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(*c.opened))}) << c.args;
-    } else {
-      EXPECT_EQ(result.reply->text, envelope("invalid_launch", c.detail))
-          << (c.account ? c.account : "login") << " " << c.args;
-      EXPECT_TRUE(result.opened.empty()) << c.args;
-    }
-    EXPECT_TRUE(result.schemes_asked.empty()) << c.args;
+    expect_opens(c.args, c.opened, c.detail);
   }
   if (!links) GTEST_SKIP() << zf::testing::kNoSymlinks;
 }
@@ -383,15 +390,7 @@ TEST_F(LaunchFolders, OnlyTheLibrarysOwnFoldersOpen) {
   };
   for (const auto& c : cases) {
     if (c.needs_links && !links) continue;
-    const Result result = launch(c.args);
-    ASSERT_TRUE(result.reply) << c.args;
-    if (c.opened) {
-      EXPECT_EQ(result.reply->text, R"({"handler":"files"})") << c.args;
-      EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(*c.opened))}) << c.args;
-    } else {
-      EXPECT_EQ(result.reply->text, envelope("invalid_launch", c.detail)) << c.args;
-      EXPECT_TRUE(result.opened.empty()) << c.args;
-    }
+    expect_opens(c.args, c.opened, c.detail);
   }
   const Result wrong_type = launch(R"({"libraryFolder":5,"action":"folder"})");
   EXPECT_EQ(wrong_type.reply->kind, ReplyKind::Rejection);
