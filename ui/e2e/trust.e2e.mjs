@@ -65,6 +65,8 @@ async function platformCardCount(page) {
 
 async function wallCountAt(path) {
   const page = await visitDemo(path);
+  // Steam's hidden collection arrives after the library: count once all answered.
+  await page.waitForLoadState("networkidle");
   const count = await wallCount(page);
   await page.context().close();
   return count;
@@ -87,6 +89,7 @@ const tests = [
 
       for (const theme of THEMES) {
         const page = await visitDemo("/", { theme });
+        await page.waitForLoadState("networkidle");
         const games = await cardNumber(page, "本机游戏");
         // The page's own hidden game and Steam's hidden collection.
         await page.getByText(/另有 [1-9]\d* 款已隐藏/).waitFor();
