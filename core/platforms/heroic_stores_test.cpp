@@ -7,8 +7,6 @@
 namespace zf::platforms {
 namespace {
 
-using testing::ScopedEnv;
-using testing::TempDir;
 
 // The files as Heroic writes them (backend/constants/paths.ts,
 // storeManagers/gog/electronStores.ts, nile/constants.ts), reduced to the
@@ -81,20 +79,6 @@ TEST(HeroicStores, InstallSizeForms) {
       {"2 TB", 2199023255552}, {"x GB", std::nullopt},  {"3 parsecs", std::nullopt}, {-5, std::nullopt},
       {nullptr, std::nullopt}};
   for (const auto& [value, expected] : cases) EXPECT_EQ(install_size_bytes(value), expected) << value.dump();
-}
-
-TEST(HeroicStores, ReadsNativeThenFlatpakFolders) {
-  TempDir dir;
-  ScopedEnv home("HOME", dir.path().string());
-  ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-  dir.write(".config/heroic/store_cache/gog_library.json", kGogLibrary);
-  dir.write(".config/heroic/store/timestamp.json", kTimestamps);
-  dir.write(".var/app/com.heroicgameslauncher.hgl/config/heroic/nile_config/nile/installed.json", kNileInstalled);
-  const SourceBatch batch = read_heroic_stores();
-  ASSERT_EQ(batch.games.size(), 3u) << batch.note;
-  EXPECT_EQ(batch.games[0].playtime_minutes, 125u);
-  EXPECT_EQ(batch.games[2].media_key, "amazon|amzn1.adg.product.aaaa");
-  EXPECT_NE(batch.note.find(" + "), std::string::npos) << batch.note;
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ std::optional<std::filesystem::path> local_app_data_dir() {
 
 std::vector<std::filesystem::path> xbox_drive_roots() {
   std::vector<std::filesystem::path> roots;
-  const DWORD drives = ::GetLogicalDrives();
+  // Every letter is asked (a letter with no drive answers "no root" at
+  // once): the bit mask of GetLogicalDrives can miss a drive mapped after
+  // the process started.
   for (int letter = 0; letter < 26; ++letter) {
-    if ((drives & (1u << letter)) == 0) continue;
     const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
     // Only fixed and removable disks; a network or optical drive is not
     // asked, so a missing share or an empty tray cannot stall the reading.

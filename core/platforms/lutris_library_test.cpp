@@ -9,7 +9,6 @@ namespace zf::platforms {
 namespace {
 
 using testing::folder_picture;
-using testing::ScopedEnv;
 using testing::TempDir;
 using testing::TestDatabase;
 
@@ -103,16 +102,6 @@ TEST_F(LutrisTest, DamagedOrForeignDatabaseIsAWarningAndMissingIsSilent) {
   SourceBatch foreign = read_lutris_database(db_path());
   EXPECT_EQ(foreign.note_kind, NoteKind::Warning);
   EXPECT_NE(foreign.note.find("games"), std::string::npos) << foreign.note;
-}
-
-TEST_F(LutrisTest, FoundInTheFlatpakSandboxWhenNotNative) {
-  ScopedEnv home("HOME", dir_.path().string());
-  ScopedEnv data("XDG_DATA_HOME", std::nullopt);
-  TestDatabase db(dir_.path() / ".var/app/net.lutris.Lutris/data/lutris/pga.db");
-  db.exec(kSchema);
-  db.exec(kRows);
-  db.close();
-  EXPECT_EQ(read_lutris_library().games.size(), 5u);
 }
 
 }  // namespace

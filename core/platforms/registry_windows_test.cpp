@@ -9,6 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/platforms/amazon_games.hpp"
 #include "core/platforms/battlenet_products.hpp"
 #include "core/platforms/gog_client_installs.hpp"
@@ -17,6 +20,7 @@
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/platforms/xbox_installs.hpp"
+#include "core/util/env.hpp"
 #include "core/util/path_text.hpp"
 #include "core/util/wide_text.hpp"
 
@@ -109,28 +113,29 @@ TEST(WindowsDiscovery, ProgramDataAndLocalAppDataLaunchers) {
   EXPECT_NE(battlenet.note.find("Battle.net"), std::string::npos);
 }
 
+// scripts/windows/test.sh maps a drive letter of the Wine prefix to an empty
+// folder of its run and names it in ZF_TEST_XBOX_DRIVE ("X:").
 TEST(WindowsDiscovery, XboxGamesOnADriveLetterMappedToATestFolder) {
-  TempDir drive;
-  drive.write(".GamingRoot", std::string("RGBX\x01\0\0\0X\0b\0\0\0", 14));
-  drive.write("Xb/Game/Content/MicrosoftGame.config",
-              R"(<Game><Identity Name="Contoso.Game"/><StoreId>9NTEST</StoreId></Game>)");
-  // The last free letter, mapped for this test only.
-  wchar_t letter = 0;
-  const DWORD used = ::GetLogicalDrives();
-  for (int i = 25; i >= 3 && letter == 0; --i) {
-    if ((used & (1u << i)) == 0) letter = static_cast<wchar_t>(L'A' + i);
-  }
-  ASSERT_NE(letter, 0);
-  const wchar_t device[] = {letter, L':', L'\0'};
-  if (!::DefineDosDeviceW(0, device, drive.path().wstring().c_str())) GTEST_SKIP() << "cannot map a drive letter";
+  const auto drive = env_var_nonblank("ZF_TEST_XBOX_DRIVE");
+  if (!drive) GTEST_SKIP() << "no drive letter mapped for this run (scripts/windows/test.sh maps one)";
+  const std::filesystem::path root = path_from_utf8(*drive + "\\");
   const std::vector<std::filesystem::path> roots = xbox_drive_roots();
-  const std::filesystem::path root = std::wstring{letter, L':', L'\\'};
-  const bool listed = std::find(roots.begin(), roots.end(), root) != roots.end();
+  EXPECT_NE(std::find(roots.begin(), roots.end(), root), roots.end())
+      << *drive;
+  {
+    std::ofstream marker(root / ".GamingRoot", std::ios::binary);
+    marker << std::string("RGBX\x01\0\0\0X\0b\0\0\0", 14);
+  }
+  std::filesystem::create_directories(root / "Xb/Game/Content");
+  std::ofstream(root / "Xb/Game/Content/MicrosoftGame.config")
+      << R"(<Game><Identity Name="Contoso.Game"/><StoreId>9NTEST</StoreId></Game>)";
   const SourceBatch batch = read_xbox_installs();
-  ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, drive.path().wstring().c_str());
-  if (!listed) GTEST_SKIP() << "the mapped letter is not a fixed drive here";
+  std::error_code error;
+  std::filesystem::remove(root / ".GamingRoot", error);
+  std::filesystem::remove_all(root / "Xb", error);
   ASSERT_EQ(batch.games.size(), 1u) << batch.note;
   EXPECT_EQ(batch.games[0].media_key, "xbox|9NTEST");
+  EXPECT_EQ(batch.games[0].install_dir, root / "Xb" / "Game");
 }
 
 }  // namespace

@@ -57,13 +57,27 @@ failed=0
 own_process='ApiServerLanes.*'
 own_ok=0
 log=$(mktemp)
-trap 'rm -f "$log"; wineserver -k >/dev/null 2>&1 || true' EXIT
+# A drive letter of the prefix mapped to an empty folder of this run, for the
+# Xbox app's discovery (a .GamingRoot at a drive's root); the first free
+# letter from X: down, taken atomically, as runs may share the prefix.
+xbox_drive=$(mktemp -d)
+xbox_link=""
+trap 'rm -f "$log"; [ -z "$xbox_link" ] || rm -f "$xbox_link"; rm -rf "$xbox_drive"; wineserver -k >/dev/null 2>&1 || true' EXIT
 
 if ! zf_wine_prefix_ready; then
   echo "wine: cannot make the prefix $WINEPREFIX"
   echo "0 passed, 1 failed"
   exit 1
 fi
+
+mkdir -p "$WINEPREFIX/dosdevices"
+for letter in x w v u t s r q p; do
+  if ln -s "$xbox_drive" "$WINEPREFIX/dosdevices/$letter:" 2>/dev/null; then
+    xbox_link="$WINEPREFIX/dosdevices/$letter:"
+    export ZF_TEST_XBOX_DRIVE="${letter^^}:"
+    break
+  fi
+done
 
 # Each executable's whole output stays in wine-logs/ of the build folder.
 mkdir -p "$build/wine-logs"

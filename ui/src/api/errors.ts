@@ -36,6 +36,19 @@ export function errorTextOf(error: unknown): string {
   return String(error);
 }
 
+/**
+ * Failures that asking again cannot mend: the same answer comes until the
+ * user changes something outside the page (no "重试" for them).
+ * "no_session": a tab of the browser mode without its session (opened by
+ * hand, or its one-time address already used); the program's own text says
+ * to start Zenfold again, which opens a page of its own.
+ */
+const LASTING_CODES = new Set(["steam_root_not_found", "no_session"]);
+
+export function isLastingFailure(code: string): boolean {
+  return LASTING_CODES.has(code);
+}
+
 const HINTS: Record<string, string> = {
   channel_unavailable:
     "当前环境没有可用的 core 通道。开发时在 ui/ 里运行 npm run dev，再用 ZF_DEV_URL=http://127.0.0.1:5273 zenfold 以开发模式启动桌面壳；或在第二个终端里运行 zenfold serve 启动本机 localapi。",

@@ -19,7 +19,7 @@ export function SteamFolderChoice() {
   const [field, setField] = useState<string | null>(null);
   const [status, setStatus] = useState("");
 
-  async function useFolder(path: string) {
+  async function applyFolder(path: string) {
     const answer = await client.update_settings({ steamRoot: path });
     if (!answer.ok) {
       setStatus(answer.error.detail);
@@ -33,7 +33,7 @@ export function SteamFolderChoice() {
   async function chooseFolder() {
     setStatus("");
     const choice = await chooseFiles(FOLDER_DIALOG);
-    if (choice.kind === "chosen") await useFolder(choice.paths[0]);
+    if (choice.kind === "chosen") await applyFolder(choice.paths[0]);
     else if (choice.kind === "unavailable") setField((shown) => shown ?? "");
     else if (choice.kind === "busy") setStatus(choice.reason);
   }
@@ -72,7 +72,7 @@ export function SteamFolderChoice() {
             className="flex flex-col gap-2"
             onSubmit={(event) => {
               event.preventDefault();
-              if (typed !== "") void useFolder(typed);
+              if (typed !== "") void applyFolder(typed);
             }}
           >
             <label className="flex flex-col gap-1">

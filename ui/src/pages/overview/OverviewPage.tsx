@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import type { UseQueryResult } from "@tanstack/react-query";
-import { errorCodeOf, errorHint, errorTextOf, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
+import { errorCodeOf, errorHint, errorTextOf, isLastingFailure, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
 import { countedGames, platformCards } from "@/shared";
 import { useAllMarks } from "@/features/gameActions";
 import { SteamFolderChoice } from "@/features/steamFolder";
@@ -19,7 +19,6 @@ function countValue<T>(
   return counted(query.data ?? []).length;
 }
 
-
 const ROOT_SOURCES: Record<string, string> = {
   env: "环境变量 STEAM_ROOT / STEAM_PATH",
   registry: "Windows 注册表",
@@ -29,7 +28,7 @@ const ROOT_SOURCES: Record<string, string> = {
 };
 
 /** How the Steam folder was found, in words. */
-export function rootSourceLabel(source: string): string {
+function rootSourceLabel(source: string): string {
   return ROOT_SOURCES[source] ?? source;
 }
 
@@ -94,9 +93,9 @@ export default function OverviewPage() {
     const message = errorTextOf(core.error);
     return (
       <ErrorState
-        code={code}
+        code={code === "no_session" ? null : code}
         detail={hint ? `${message}\n\n${hint}` : message}
-        onRetry={() => void core.refetch()}
+        onRetry={isLastingFailure(code) ? undefined : () => void core.refetch()}
       />
     );
   }

@@ -6,7 +6,7 @@ import { progressText, progressWidth, versionLine, type UpdateChannel } from "./
 import { useUpdater } from "./useUpdater";
 
 /** A label and its control on one line; rows after the first are separated by a rule. */
-export function SettingRow({ label, children }: { label: string; children: ReactNode }) {
+function SettingRow({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className="flex items-center justify-between gap-4 border-t py-3 first:border-t-0">
       <span className="text-base text-ink-dim">{label}</span>

@@ -2,7 +2,7 @@
 
 export type UpdateChannel = "stable" | "unstable";
 
-export const CHANNEL_STORAGE_KEY = "zf_update_channel";
+const CHANNEL_STORAGE_KEY = "zf_update_channel";
 
 export interface UpdateProgress {
   downloaded: number;
