@@ -40,6 +40,6 @@ export {
   useBadges,
 } from "./hooks";
 export { fetchSteamNames, useSteamNames, resolveSteamNames, steamIdsOf, STEAM_NAMES_BATCH } from "./steamNames";
-export { launchNotice, useLaunchGame } from "./launch";
+export { launcherLabel, launchNotice, opensItsPage, useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, startPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";

@@ -1,10 +1,10 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
-import { chooseFiles, errorTextOf, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { chooseFiles, errorTextOf, launcherLabel, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
 import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
-import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
+import { countByLauncher, countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
 
 const SCOPE_NOTE =
   "★ Xbox / PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。 ★ 「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
@@ -40,6 +40,7 @@ export default function PlatformsPage() {
   const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
+  const launchers = useMemo(() => countByLauncher(platforms.data ?? []), [platforms.data]);
   const steamNames = useSteamNames(nearView);
   const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
 
@@ -121,6 +122,16 @@ export default function PlatformsPage() {
               </Badge>
             ))}
           </div>
+        ) : null}
+        {launchers.length > 0 ? (
+          <ul className="mt-2 flex flex-wrap gap-2 text-xs text-ink-dim" aria-label="本机启动器">
+            {launchers.map(({ launcher, count, playtimeMinutes }) => (
+              <li key={launcher} className="rounded-md border px-2 py-0.5">
+                {launcherLabel(launcher)}：装了 {count} 个
+                {playtimeMinutes > 0 ? `，玩了 ${(playtimeMinutes / 60).toFixed(1)} 小时` : ""}
+              </li>
+            ))}
+          </ul>
         ) : null}
       </header>
       <Panel className="p-4">
