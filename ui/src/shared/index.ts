@@ -6,6 +6,7 @@ export type { CoverImageProps } from "./CoverImage";
 export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
+export { countByLauncher, type LauncherCount } from "./launcherCounts";
 export { copyText } from "./clipboard";
 export { appTypeLabel, canPlay, countedGames, gamesOf, installLabel, installStateOf, installStateText, isGameType } from "./gameRules";
 export { GOG_USERNAME_KEY, readGogUsername, storeGogUsername } from "./gogUsername";

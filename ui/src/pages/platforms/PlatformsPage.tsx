@@ -1,10 +1,10 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
 import { chooseFiles, errorTextOf, launcherLabel, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { countByLauncher, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
-import { countByLauncher, countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
+import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
 
 const SCOPE_NOTE =
   "★ Xbox / PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。 ★ 「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";

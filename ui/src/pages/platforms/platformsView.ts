@@ -47,28 +47,6 @@ export function countBySource(cards: readonly { entry: PlatformEntry }[]): Sourc
   return Array.from(counts, ([source, count]) => ({ source, count }));
 }
 
-export interface LauncherCount {
-  launcher: string;
-  count: number;
-  /** The play time the launcher recorded for these games, minutes. */
-  playtimeMinutes: number;
-}
-
-/** Games per launcher that installed them here (installedBy), in the order each launcher first occurs. */
-export function countByLauncher(
-  games: readonly { installedBy?: string | null; playtimeMinutes: number | null }[],
-): LauncherCount[] {
-  const counts = new Map<string, LauncherCount>();
-  for (const game of games) {
-    if (game.installedBy == null) continue;
-    const slot = counts.get(game.installedBy) ?? { launcher: game.installedBy, count: 0, playtimeMinutes: 0 };
-    slot.count += 1;
-    slot.playtimeMinutes += game.playtimeMinutes ?? 0;
-    counts.set(game.installedBy, slot);
-  }
-  return Array.from(counts.values());
-}
-
 /** A stable number 0–99 999 derived from a text, used to colour entries without a cover. */
 export function mediaKeyHash(text: string): number {
   let hash = 0;
