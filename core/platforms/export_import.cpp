@@ -133,10 +133,15 @@ Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std
   try {
     // Copying or writing a value recurses once a level: whatever nests
     // deeper than the bound is left out as it is parsed, so that the tree
-    // kept is never deeper.
-    document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      return depth <= static_cast<int>(kMaxOutsideJsonDepth);
-    });
+    // kept is never deeper. The parser with a callback is many times slower,
+    // so only a file that nests that deep is read with it.
+    if (json_nesting(text, kMaxOutsideJsonDepth).depth <= kMaxOutsideJsonDepth) {
+      document = Json::parse(text);
+    } else {
+      document = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        return depth <= static_cast<int>(kMaxOutsideJsonDepth);
+      });
+    }
   } catch (const Json::exception& error) {
     parse_error = error.what();
   }

@@ -78,12 +78,17 @@ constexpr IdName kFeatures[] = {
     {62, "家庭共享"},  // Family Sharing
 };
 
-std::string name_in(std::span<const IdName> table, std::uint16_t id) {
+std::optional<std::string_view> known_name_in(std::span<const IdName> table, std::uint16_t id) {
   const auto found = std::lower_bound(table.begin(), table.end(), id, [](const IdName& row, std::uint16_t wanted) {
     return row.id < wanted;
   });
-  if (found != table.end() && found->id == id) return std::string(found->name);
-  return "#" + std::to_string(id);
+  if (found != table.end() && found->id == id) return found->name;
+  return std::nullopt;
+}
+
+std::string name_in(std::span<const IdName> table, std::uint16_t id) {
+  const auto known = known_name_in(table, id);
+  return known ? std::string(*known) : "#" + std::to_string(id);
 }
 
 }  // namespace
@@ -91,6 +96,10 @@ std::string name_in(std::span<const IdName> table, std::uint16_t id) {
 std::string genre_name(std::uint16_t id) { return name_in(kGenres, id); }
 
 std::string feature_name(std::uint16_t id) { return name_in(kFeatures, id); }
+
+std::optional<std::string_view> known_genre_name(std::uint16_t id) { return known_name_in(kGenres, id); }
+
+std::optional<std::string_view> known_feature_name(std::uint16_t id) { return known_name_in(kFeatures, id); }
 
 std::optional<std::string_view> deck_status_name(std::uint8_t deck) {
   switch (deck) {

@@ -16,6 +16,10 @@ std::string genre_name(std::uint16_t id);
 // "单人" for 2; "#<id>" for an id not in the table.
 std::string feature_name(std::uint16_t id);
 
+// The table's names alone; none for an id not in it.
+std::optional<std::string_view> known_genre_name(std::uint16_t id);
+std::optional<std::string_view> known_feature_name(std::uint16_t id);
+
 // "unsupported", "playable", "verified" for 1 to 3; none for 0 (unknown).
 std::optional<std::string_view> deck_status_name(std::uint8_t deck);
 

@@ -93,7 +93,7 @@ void for_each_joined(std::string_view joined, Each&& each) {
 // every text back to back in one buffer, and an open-addressing index.
 class AppInfoMap {
  public:
-  void reserve(std::size_t apps, std::size_t text_bytes);
+  void reserve(std::size_t apps, std::size_t text_bytes, std::size_t ids = 0);
   // Gives `appid` these texts (valid UTF-8) and facts, replacing what it had.
   void assign(std::uint32_t appid, std::optional<std::string_view> name, std::optional<std::string_view> name_zh,
               std::optional<std::string_view> app_type, const AppFactsView& facts = {});

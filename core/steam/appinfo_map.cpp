@@ -11,9 +11,10 @@ std::size_t hash_of(std::uint32_t appid) { return static_cast<std::size_t>(appid
 
 }  // namespace
 
-void AppInfoMap::reserve(std::size_t apps, std::size_t text_bytes) {
+void AppInfoMap::reserve(std::size_t apps, std::size_t text_bytes, std::size_t ids) {
   rows_.reserve(apps);
   texts_.reserve(text_bytes);
+  ids_.reserve(ids);
   std::size_t wanted = 16;
   while (wanted < apps * 2) wanted *= 2;
   if (wanted > slots_.size()) rehash(wanted);

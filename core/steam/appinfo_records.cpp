@@ -727,10 +727,10 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
 }
 
 void reserve_for_records(AppInfoMap& map, std::uint64_t record_bytes) {
-  // About 40 bytes of kept texts per record; the readers shrink the map when
-  // they are done.
+  // About 64 bytes of kept texts (names, types, companies) and 12 ids per
+  // record; the readers shrink the map when they are done.
   const auto records = static_cast<std::size_t>(record_bytes / kTypicalRecordBytes);
-  map.reserve(records, records * 40);
+  map.reserve(records, records * 64, records * 12);
 }
 
 void read_records(std::string_view records, const KeyIndices& keys, AppInfoMap& map) {

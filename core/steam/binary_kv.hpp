@@ -50,6 +50,11 @@ inline constexpr std::string_view kBinKvRootNotSection = "成就缓存解析失�
 template <class Events>
 bool scan_binary_kv(std::string_view bytes, Events& events);
 
+// The same, and `whole` tells whether every section ended at an end entry of
+// its own (false: damage or the stream's end cut the reading short).
+template <class Events>
+bool scan_binary_kv(std::string_view bytes, Events& events, bool& whole);
+
 // UTF-16LE bytes as UTF-8, unpaired surrogates replaced by U+FFFD and trailing
 // NUL characters removed.
 std::string decode_utf16le(std::string_view units);
@@ -80,6 +85,8 @@ class BinKvScanner {
     events_.end_section();
     return true;
   }
+
+  bool halted() const { return halted_; }
 
  private:
   enum class Entry { Read, Ended, Unreadable };
@@ -172,6 +179,14 @@ class BinKvScanner {
 template <class Events>
 bool scan_binary_kv(std::string_view bytes, Events& events) {
   return detail::BinKvScanner<Events>(bytes, events).top_level();
+}
+
+template <class Events>
+bool scan_binary_kv(std::string_view bytes, Events& events, bool& whole) {
+  detail::BinKvScanner<Events> scanner(bytes, events);
+  const bool read = scanner.top_level();
+  whole = read && !scanner.halted();
+  return read;
 }
 
 }  // namespace zf::steam

@@ -8,6 +8,7 @@
 #include "core/steam/appinfo.hpp"
 #include "core/steam/library_folders.hpp"
 #include "core/steam/owned_apps.hpp"
+#include "core/steam/shortcuts.hpp"
 #include "core/util/path_text.hpp"
 #include "core/util/utf8.hpp"
 
@@ -19,10 +20,8 @@ bool is_game_type(std::optional<std::string_view> type) { return type && ascii_i
 
 // The facts of the app-information cache, as SteamGame shows them.
 void add_facts(SteamGame& game, const AppInfoView& info) {
-  game.genres.reserve(info.genres.size());
-  for (const auto id : info.genres) game.genres.push_back(genre_name(id));
-  game.features.reserve(info.features.size());
-  for (const auto id : info.features) game.features.push_back(feature_name(id));
+  game.genres.assign(info.genres.begin(), info.genres.end());
+  game.features.assign(info.features.begin(), info.features.end());
   for_each_joined(info.developers, [&](std::string_view name) { game.developers.emplace_back(name); });
   for_each_joined(info.publishers, [&](std::string_view name) { game.publishers.emplace_back(name); });
   const std::uint32_t released = info.steam_release_date != 0 ? info.steam_release_date : info.original_release_date;
@@ -35,7 +34,52 @@ void add_facts(SteamGame& game, const AppInfoView& info) {
   }
 }
 
+// Counts the owned apps into `sources` and gives the games among them.
+std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap& app_info, LibrarySources& sources) {
+  std::vector<std::uint32_t> games;
+  for (const auto& [appid, own] : owned.apps) {
+    const std::optional<AppInfoView> info = app_info.find(appid);
+    if (!info) {
+      ++sources.apps_unknown;
+    } else if (is_game_type(info->app_type)) {
+      games.push_back(appid);
+    }
+  }
+  sources.owned_games = games.size();
+  return games;
+}
+
+// The shortcuts that are not hidden, after the apps (their ids have the high
+// bit set, above every app's), one game per id.
+void add_shortcuts(const ShortcutsFile& file, std::vector<SteamGame>& games) {
+  const std::size_t first = games.size();
+  std::unordered_set<std::uint32_t> seen;
+  for (const auto& shortcut : file.shortcuts) {
+    if (shortcut.hidden || !seen.insert(shortcut.appid).second) continue;
+    SteamGame& game = games.emplace_back();
+    game.appid = shortcut.appid;
+    if (!shortcut.name.empty()) game.name = shortcut.name;
+    game.app_type = "shortcut";
+    game.installed = true;
+    game.last_played_at = format_utc_timestamp(shortcut.last_played);
+  }
+  std::sort(games.begin() + static_cast<std::ptrdiff_t>(first), games.end(),
+            [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; });
+}
+
 }  // namespace
+
+LibrarySources read_library_sources(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
+  LibrarySources sources;
+  if (!account) account = pick_login_account(steam_root);
+  if (!account) return sources;
+  sources.account = kIndividualAccountBase + *account;
+  const OwnedApps owned = read_owned_apps(steam_root, *account);
+  sources.licences = owned.licences;
+  sources.packages_missing = owned.packages_missing;
+  if (owned.licences == LicenceState::Read) owned_games(owned, *load_app_info(steam_root), sources);
+  return sources;
+}
 
 LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
   return scan_library(path_from_utf8(root.path), account);
@@ -49,12 +93,15 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   // times and the licences.
   std::vector<LocalPlaytime> playtimes;
   OwnedApps owned;
+  ShortcutsFile shortcuts;
   std::vector<InstalledApp> installed = read_installed_apps(folders.folders, [&] {
     if (!account) account = pick_login_account(steam_root);
     if (!account) return;
     playtimes = read_playtimes(steam_root, *account);
     owned = read_owned_apps(steam_root, *account);
+    shortcuts = read_shortcuts(steam_root, *account);
   });
+  if (shortcuts.note) scan.notes.push_back(*shortcuts.note);
   if (account) scan.owned.account = kIndividualAccountBase + *account;
   scan.owned.licences = owned.licences;
   scan.owned.packages_missing = owned.packages_missing;
@@ -88,14 +135,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   for (const auto& record : playtimes) {
     if (!installed_ids.contains(record.appid)) order.push_back(Entry{record.appid, nullptr, &record});
   }
-  for (const auto& [appid, own] : owned.apps) {
-    const std::optional<AppInfoView> info = app_info->find(appid);
-    if (!info) {
-      ++scan.owned.apps_unknown;
-      continue;
-    }
-    if (!is_game_type(info->app_type)) continue;
-    ++scan.owned.owned_games;
+  for (const std::uint32_t appid : owned_games(owned, *app_info, scan.owned)) {
     if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) order.push_back(Entry{appid, nullptr, nullptr});
   }
   std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.appid < b.appid; });
@@ -140,6 +180,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
       game.installed = false;
     }
   }
+  add_shortcuts(shortcuts, games);
   return scan;
 }
 

@@ -47,8 +47,9 @@ struct SteamGame {
   // account's licence cache, or when no licence covers the app.
   std::optional<bool> family_shared;
   // From the app-information cache; empty when the app has none.
-  std::vector<std::string> genres;    // names (app_facts_names.hpp)
-  std::vector<std::string> features;  // names
+  // Genre and feature ids, written as their names (app_facts_names.hpp).
+  std::vector<std::uint16_t> genres;
+  std::vector<std::uint16_t> features;
   std::vector<std::string> developers;
   std::vector<std::string> publishers;
   std::optional<std::string> release_date;    // "YYYY-MM-DD" (UTC)
@@ -75,11 +76,16 @@ struct LibraryScan {
   std::vector<SteamGame> games;  // sorted by appid
   std::string sources;           // the library-folder lists read, joined with " + "
   LibrarySources owned;
+  std::vector<std::string> notes;  // files read only in part, in Chinese
 };
 
 // Scans the library under a Steam root for `account` (a 32-bit account id;
 // none: the login account pick_login_account chooses). Never fails: a missing
 // or unreadable file only removes what it would have contributed.
+//
+// The account's non-Steam shortcuts (shortcuts.vdf) that are not hidden
+// follow the Steam apps, by their ids: `app_type` "shortcut", installed,
+// `steam_owned` none.
 //
 // With the account's licence cache read, every game (by appinfo's type,
 // compared without case) of a counted licence is listed, installed or not,
@@ -87,6 +93,11 @@ struct LibraryScan {
 // it, `steam_owned` is true for installed apps and none for others.
 LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account = std::nullopt);
 LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account = std::nullopt);
+
+// The licence side of scan_library alone, without reading the library: the
+// account, whether its licences were read, and the counts.
+LibrarySources read_library_sources(const std::filesystem::path& steam_root,
+                                    std::optional<std::uint32_t> account = std::nullopt);
 
 // The members appid, name, nameZh, playtimeMinutes, lastPlayedAt, installed,
 // coverUrl, steamOwned, appType, installDir, sizeOnDisk, installState,

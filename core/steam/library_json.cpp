@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/steam/app_facts_names.hpp"
 #include "core/steam/library.hpp"
 #include "core/util/utf8.hpp"
 
@@ -57,6 +58,23 @@ void append_texts(std::string& out, const std::vector<std::string>& texts) {
   out += ']';
 }
 
+// Ids as their names: the table's, else "#<id>".
+void append_names(std::string& out, const std::vector<std::uint16_t>& ids,
+                  std::optional<std::string_view> (*known)(std::uint16_t)) {
+  out += '[';
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
+    if (const auto name = known(ids[i])) {
+      out += '"';
+      out += *name;  // the table's names need no escapes
+      out += '"';
+    } else {
+      fmt::format_to(std::back_inserter(out), "\"#{}\"", ids[i]);
+    }
+  }
+  out += ']';
+}
+
 void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
   if (number) {
     fmt::format_to(std::back_inserter(out), "{}", *number);
@@ -91,8 +109,10 @@ Json to_json(const SteamGame& game) {
   out["sizeOnDisk"] = json_or_null(game.size_on_disk);
   out["installState"] = game.install_state ? Json(install_state_name(*game.install_state)) : Json(nullptr);
   out["familyShared"] = json_or_null(game.family_shared);
-  out["genres"] = game.genres;
-  out["features"] = game.features;
+  out["genres"] = Json::array();
+  for (const auto id : game.genres) out["genres"].push_back(genre_name(id));
+  out["features"] = Json::array();
+  for (const auto id : game.features) out["features"].push_back(feature_name(id));
   out["developers"] = game.developers;
   out["publishers"] = game.publishers;
   out["releaseDate"] = json_or_null(game.release_date);
@@ -112,7 +132,8 @@ Json to_json(const SteamGame& game) {
 
 std::string games_json_text(std::span<const SteamGame> games) {
   std::string out;
-  out.reserve(games.size() * 256 + 2);
+  // About what a game with its facts takes, so the text is rarely moved.
+  out.reserve(games.size() * 640 + 2);
   out += '[';
   bool first = true;
   for (const auto& game : games) {
@@ -147,9 +168,9 @@ std::string games_json_text(std::span<const SteamGame> games) {
     out += ",\"familyShared\":";
     append_flag(out, game.family_shared);
     out += ",\"genres\":";
-    append_texts(out, game.genres);
+    append_names(out, game.genres, known_genre_name);
     out += ",\"features\":";
-    append_texts(out, game.features);
+    append_names(out, game.features, known_feature_name);
     out += ",\"developers\":";
     append_texts(out, game.developers);
     out += ",\"publishers\":";

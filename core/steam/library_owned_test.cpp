@@ -79,6 +79,7 @@ TEST_F(OwnedLibraryTest, ListsEveryOwnedGameWithItsOwnership) {
   // are not listed.
   EXPECT_THAT(ids, ElementsAre(10, 20, 1000, 1001, 1003, 2000, 5000));
   EXPECT_EQ(scan.owned, (LibrarySources{kIndividualAccountBase + kAccount, LicenceState::Read, 4, 1, 1}));
+  EXPECT_EQ(read_library_sources(root()), scan.owned);
 
   EXPECT_EQ(game(10).steam_owned, false);
   EXPECT_EQ(game(10).installed, true);
@@ -98,8 +99,11 @@ TEST_F(OwnedLibraryTest, ListsEveryOwnedGameWithItsOwnership) {
 
 TEST_F(OwnedLibraryTest, GamesCarryTheirFacts) {
   const SteamGame bought = game(1000);
-  EXPECT_THAT(bought.genres, ElementsAre("动作", "#5"));
-  EXPECT_THAT(bought.features, ElementsAre("单人"));
+  EXPECT_THAT(bought.genres, ElementsAre(1, 5));
+  EXPECT_THAT(bought.features, ElementsAre(2));
+  const Json written = to_json(bought);
+  EXPECT_EQ(written["genres"], Json::parse(R"(["动作","#5"])"));
+  EXPECT_EQ(written["features"], Json::parse(R"(["单人"])"));
   EXPECT_THAT(bought.developers, ElementsAre("Dev"));
   EXPECT_THAT(bought.publishers, ElementsAre("Pub"));
   EXPECT_EQ(bought.release_date, "2020-09-13");  // the original date, no Steam date
@@ -125,6 +129,7 @@ TEST_F(OwnedLibraryTest, WithoutAGoodCacheTheLibraryIsTodays) {
   licences(every_kind(), kAccount + 1);  // another account's file
   EXPECT_EQ(today(), expected);
   EXPECT_EQ(scan_library(root()).owned.licences, LicenceState::Unreadable);
+  EXPECT_EQ(read_library_sources(root()), (LibrarySources{kIndividualAccountBase + kAccount, LicenceState::Unreadable, 0, 0, 0}));
   std::string cut = zf::testing::write_licence_cache(every_kind(), kAccount);
   cut.resize(cut.size() / 2);
   zf::testing::write_file(root() / "userdata" / "1" / "config" / "licensecache", cut);

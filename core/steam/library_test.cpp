@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/steam/library_machine_fixture.hpp"
+#include "core/testing/binary_kv_writer.hpp"
 
 namespace zf::steam {
 namespace {
@@ -86,6 +87,37 @@ TEST_F(LibraryScanTest, NamesAndTypesFromAppInfo) {
   EXPECT_EQ(game(30).app_type, "Tool");
 }
 
+TEST_F(LibraryScanTest, ShortcutsFollowTheAppsAndHiddenOnesAreLeftOut) {
+  using namespace zf::testing;
+  config_folders(folder("0", library(), {10}));
+  manifest(library(), 10);
+  playtimes(playtime(10, 1, 0));
+  write_file(root() / "userdata" / "1" / "config" / "shortcuts.vdf",
+             write_binary_kv({kv_section(
+                 "shortcuts",
+                 {kv_section("0", {kv_int32("appid", static_cast<std::int32_t>(0x90000000u)), kv_string("appname", "B"),
+                                   kv_int32("LastPlayTime", 1700000000)}),
+                  kv_section("1", {kv_int32("appid", static_cast<std::int32_t>(0x80000001u)), kv_string("AppName", "A")}),
+                  kv_section("2", {kv_int32("appid", static_cast<std::int32_t>(0x80000002u)), kv_string("AppName", "Hidden"),
+                                   kv_int32("IsHidden", 1)})})}));
+  const LibraryScan scan = scan_library(root());
+  EXPECT_THAT(appids(), ElementsAre(10, 0x80000001u, 0x90000000u));
+  const SteamGame b = game(0x90000000u);
+  EXPECT_EQ(b.name, "B");
+  EXPECT_EQ(b.app_type, "shortcut");
+  EXPECT_EQ(b.installed, true);
+  EXPECT_EQ(b.steam_owned, std::nullopt);
+  EXPECT_EQ(b.last_played_at, "2023-11-14T22:13:20Z");
+  EXPECT_EQ(game(0x80000001u).last_played_at, std::nullopt);
+  EXPECT_TRUE(scan.notes.empty());
+  // A file cut short: what it holds, and a note.
+  const std::string whole = read_file(root() / "userdata" / "1" / "config" / "shortcuts.vdf").value();
+  write_file(root() / "userdata" / "1" / "config" / "shortcuts.vdf", whole.substr(0, whole.size() - 30));
+  const LibraryScan cut = scan_library(root());
+  EXPECT_EQ(cut.notes.size(), 1u);
+  EXPECT_EQ(cut.games.size(), 3u);
+}
+
 TEST_F(LibraryScanTest, NoListsNoAccountGivesEmptyScan) {
   const LibraryScan scan = scan_library(root());
   EXPECT_TRUE(scan.games.empty());
@@ -143,8 +175,8 @@ TEST(SteamGameJson, DirectWriterMatchesTree) {
   games[1] = SteamGame{4294967295u, "x\\y\t", "中文", UINT64_MAX, "2023-11-14T22:13:20Z", true, std::nullopt, true,
                        "game", "dir", 12345, InstallState::Paused};
   games[1].family_shared = false;
-  games[1].genres = {"动作", "#5"};
-  games[1].features = {"单人"};
+  games[1].genres = {1, 5};
+  games[1].features = {2};
   games[1].developers = {"A \"B\"", "C"};
   games[1].release_date = "2023-11-14";
   games[1].review_percent = 97;

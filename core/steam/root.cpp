@@ -42,6 +42,8 @@ std::string_view to_string(RootSource source) {
       return "registry";
     case RootSource::Chosen:
       return "chosen";
+    case RootSource::Demo:
+      return "demo";
   }
   return "platform";
 }
@@ -131,18 +133,22 @@ Expected<SteamRoot, CommandError> discover_steam_root(const std::optional<std::s
   return SteamRoot{best->path, best->source};
 }
 
-Expected<Json, CommandError> steam_root_info(const std::optional<std::string>& chosen) {
-  auto root = discover_steam_root(chosen);
-  if (!root) return make_unexpected(root.error());
-  const auto markers = score_root(root->path);
+Json steam_root_json(const SteamRoot& root) {
+  const auto markers = score_root(root.path);
   Json info = Json::object();
-  info["path"] = utf8_lossy(root->path);
-  info["source"] = to_string(root->source);
+  info["path"] = utf8_lossy(root.path);
+  info["source"] = to_string(root.source);
   Json marker_json = Json::object();
   marker_json["score"] = markers.score;
   marker_json["markers"] = markers.markers;
   info["markers"] = std::move(marker_json);
   return info;
+}
+
+Expected<Json, CommandError> steam_root_info(const std::optional<std::string>& chosen) {
+  auto root = discover_steam_root(chosen);
+  if (!root) return make_unexpected(root.error());
+  return steam_root_json(*root);
 }
 
 }  // namespace zf::steam

@@ -15,10 +15,11 @@ namespace zf::steam {
 // Env: STEAM_ROOT or STEAM_PATH. Platform: a usual install folder.
 // Registry: the install folder the Steam client wrote into the Windows
 // registry (HKCU Software\Valve\Steam, SteamPath). Chosen: the folder the
-// user picked (kept by the program, passed in by the caller).
-enum class RootSource { Env, Platform, Registry, Chosen };
+// user picked (kept by the program, passed in by the caller). Demo: the demo
+// machine that ships with the program, opened from the page.
+enum class RootSource { Env, Platform, Registry, Chosen, Demo };
 
-// "env", "platform", "registry" or "chosen".
+// "env", "platform", "registry", "chosen" or "demo".
 std::string_view to_string(RootSource source);
 
 struct RootCandidate {
@@ -71,6 +72,7 @@ RootMarkers score_root(const std::string& path);
 Expected<SteamRoot, CommandError> discover_steam_root(const std::optional<std::string>& chosen = std::nullopt);
 
 // The steam_root command's JSON: {"path","source","markers":{"score","markers"}}.
+Json steam_root_json(const SteamRoot& root);
 Expected<Json, CommandError> steam_root_info(const std::optional<std::string>& chosen = std::nullopt);
 
 }  // namespace zf::steam

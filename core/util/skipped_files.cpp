@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_set>
+
 namespace zf {
 namespace {
 
@@ -19,6 +21,19 @@ void SkippedFiles::add(const std::filesystem::path& path, std::string_view reaso
 std::vector<std::string> SkippedFiles::lines() const {
   std::lock_guard guard(lock_);
   return lines_;
+}
+
+std::vector<std::string> first_mentions(const std::vector<std::string>& lines) {
+  // Process cache: every line named so far, for the process's life; guarded
+  // by its mutex. Never destroyed, so that a late command at exit is safe.
+  static std::mutex* const lock = new std::mutex;
+  static auto* const named = new std::unordered_set<std::string>;
+  std::vector<std::string> fresh;
+  std::lock_guard guard(*lock);
+  for (const auto& line : lines) {
+    if (named->insert(line).second) fresh.push_back(line);
+  }
+  return fresh;
 }
 
 SkippedFilesScope::SkippedFilesScope(SkippedFiles* collector) : previous_(t_collector) { t_collector = collector; }

@@ -38,6 +38,11 @@ class SkippedFilesScope {
   SkippedFiles* previous_;
 };
 
+// The lines of `lines` not yet named by this process, each once, in order:
+// a folder full of special files is named on the first command that meets
+// it, not on every one. The lines named are kept for the process's life.
+std::vector<std::string> first_mentions(const std::vector<std::string>& lines);
+
 // The collector of the calling thread, or none; handed to helper threads.
 SkippedFiles* current_skipped_files();
 

@@ -37,8 +37,14 @@ for target in "$build"/fuzz/*_fuzz; do
     find "$(dirname "$source")/testdata" -type f -size -1M -print0 |
       while IFS= read -r -d '' seed; do cp "$seed" "$corpus/$(echo "$seed" | md5sum | cut -c1-16)"; done
   fi
+  # A target names flags of its own on a "libFuzzer flags:" comment line
+  # (a length limit that reaches its largest seed).
+  flags=()
+  if [ -n "$source" ]; then
+    read -r -a flags <<<"$(sed -n 's|^// libFuzzer flags: ||p' "$source" | head -n 1)"
+  fi
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$work/$name-" \
-       "$corpus" >"$work/$name.log" 2>&1; then
+       "${flags[@]}" "$corpus" >"$work/$name.log" 2>&1; then
     echo "fuzz $name: ok ($(grep -Eo '^#[0-9]+' "$work/$name.log" | tail -n 1 | tr -d '#') runs)"
     passed=$((passed + 1))
   else

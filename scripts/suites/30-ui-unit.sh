@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The page's unit tests (Vitest with Testing Library in jsdom), then one check
-# that the page type-checks and builds into exactly the files the shell serves.
+# that the page passes its linter (oxlint with the folders' import boundaries,
+# React's hooks rules and unused code; knip for unused files and exports), and
+# one that it type-checks and builds into exactly the files the windows serve.
 set -uo pipefail
 cd "$(dirname "$0")/../../ui"
 
@@ -31,6 +33,15 @@ rm -f "$report"
 passed=${counts% *}
 failed=${counts#* }
 if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
+
+echo "== page lint"
+if npm run --silent lint; then
+  passed=$((passed + 1))
+else
+  echo "page lint failed"
+  failed=$((failed + 1))
+  status=1
+fi
 
 echo "== page build"
 out=$(mktemp -d)

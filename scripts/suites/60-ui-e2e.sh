@@ -37,6 +37,7 @@ run() {
 run node ui/e2e/pages.e2e.mjs
 run node ui/e2e/library.e2e.mjs
 ZF_E2E_SCREENSHOTS="${ZF_E2E_SCREENSHOTS:-$build/screenshots}" run node ui/e2e/demoWall.e2e.mjs
+ZF_E2E_SCREENSHOTS="${ZF_E2E_SCREENSHOTS:-$build/screenshots}" run node ui/e2e/trust.e2e.mjs
 tools_ok=1
 for tool in Xvfb WebKitWebDriver xdotool python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then

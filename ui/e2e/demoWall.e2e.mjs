@@ -11,7 +11,7 @@ import { settleVisibleCovers } from "./coverTiming.mjs";
 import { launchBrowser, OFFLINE_RESOLVER_ARGS, runFile, searchWall, startMachine, visitor, wallFilteredWith } from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-demo-wall-"));
-const BANNER = "演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向你的 Steam 文件夹后重新打开即可。";
+const BANNER = "演示库：这里是随程序附带的示例数据，不是你的游戏库。不带 --demo 重新打开即可回到你自己的库。";
 
 const machine = await startMachine({ demo: true });
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });

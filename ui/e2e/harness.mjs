@@ -61,6 +61,9 @@ export async function startMachine({
   fixedToken = true,
   demo = false,
   coverPictures = [],
+  // false: a machine without Steam (no STEAM_ROOT, an empty home), for the
+  // first start of a player with other stores only.
+  steam = true,
 } = {}) {
   const dir = mkdtempSync(join(tmpdir(), "zf-e2e-"));
   const port = await freePort();
@@ -91,7 +94,7 @@ export async function startMachine({
   let steamRoot = null;
   if (!demo) {
     steamRoot = createSteamRoot(join(dir, "steam"), { generatedGames, coverPictures });
-    env.STEAM_ROOT = steamRoot;
+    if (steam) env.STEAM_ROOT = steamRoot;
     env.ZF_ASSETS_DIR = createAssetsDir(join(dir, "assets"), { count: platformEntries });
   }
   const args = [...(demo ? ["--demo"] : []), "serve", "--port", String(port)];

@@ -139,7 +139,7 @@ const tests = [
       assert.equal(params().get("q"), "geometry");
 
       await page.getByRole("link", { name: "概览" }).click();
-      await page.getByText("Steam 根探测").waitFor();
+      await page.getByText("Steam 文件夹", { exact: true }).waitFor();
       await page.getByRole("link", { name: "游戏库" }).click();
       await page.waitForURL(/\/library\?/);
       assert.equal(await search.inputValue(), "geometry");

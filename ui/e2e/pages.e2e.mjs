@@ -28,7 +28,7 @@ const tests = [
       ]);
       const page = await visit("/");
       const card = (title) => page.getByText(title, { exact: true }).locator("..");
-      await page.getByText("Steam 根探测").waitFor();
+      await page.getByText("Steam 文件夹", { exact: true }).waitFor();
       // Games only, as the wall's default view counts them.
       const games = library.body.filter((game) => !game.appType || game.appType.toLowerCase() === "game");
       await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
@@ -47,16 +47,21 @@ const tests = [
       const demo = await startMachine({ demo: true });
       let cleanup = null;
       try {
-        const [library, achievements] = await Promise.all([
+        const [library, achievements, collections] = await Promise.all([
           demo.api("/v1/steam/library"),
           demo.api("/v1/steam/achievements/overview"),
+          demo.api("/v1/steam/collections"),
         ]);
         assert.equal(achievements.status, 200);
         assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
         const percent = Math.floor((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
         const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
-        const played = library.body.filter((game) => isGame(game) && (game.playtimeMinutes ?? 0) > 0).length;
+        // Games the player hid in Steam are left out of every count, as on the wall.
+        const hidden = new Set(collections.body.find((collection) => collection.id === "hidden")?.appids ?? []);
+        const played = library.body.filter(
+          (game) => isGame(game) && !hidden.has(game.appid) && (game.playtimeMinutes ?? 0) > 0,
+        ).length;
         // Kept with the build (build/screenshots unless another folder is asked for).
         const folder =
           SCREENSHOTS || join(process.env.ZF_BUILD_DIR || resolve(fileURLToPath(new URL("../../build", import.meta.url))), "screenshots");
@@ -251,7 +256,7 @@ const tests = [
         [800, 560],
       ]) {
         for (const [name, path, ready] of [
-          ["overview", "/", "Steam 根探测"],
+          ["overview", "/", "Steam 文件夹"],
           ["library", "/library", "按名称"],
           ["collections", "/collections", "分类夹"],
           ["platforms", "/platforms", "重新拉取"],

@@ -94,6 +94,10 @@ CommandOutcome run_core_info(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_steam_root(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_collections(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_library_sources(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_steam_accounts(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_storage(const NoArgs&, const DispatchEnvironment&);
+CommandOutcome run_screenshots(const AppidArgs& args, const DispatchEnvironment&);
 CommandOutcome run_game_achievements(const AppidArgs& args, const DispatchEnvironment&);
 CommandOutcome run_achievement_overview(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_game_badges(const AppidArgs& args, const DispatchEnvironment&);
@@ -108,6 +112,9 @@ CommandOutcome run_launch_game(const LaunchGameArgs& args, const DispatchEnviron
 // does not look like Steam's is refused with invalid_steam_root.
 CommandOutcome run_settings(const NoArgs&, const DispatchEnvironment&);
 CommandOutcome run_update_settings(const SettingsChangesArgs& args, const DispatchEnvironment&);
+// Shows the demo machine until the program ends (steam_root_setting.hpp);
+// answers as steam_root does, with the source "demo".
+CommandOutcome run_open_demo(const NoArgs&, const DispatchEnvironment&);
 // The update commands run on a task; env.emit carries progress events.
 CommandOutcome run_check_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);
 CommandOutcome run_install_update(const UpdateChannelArgs& args, const DispatchEnvironment& env);

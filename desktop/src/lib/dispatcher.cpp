@@ -41,7 +41,8 @@ void answer(const Responder& respond, const CommandOutcome& outcome, const Dispa
 }
 
 // Runs the body, answers, and then names every file the body's readers left
-// out, one diagnostic line each, whether the command succeeded or not.
+// out, one diagnostic line each the first time this process meets it,
+// whether the command succeeded or not.
 template <typename Body>
 void run_and_answer(const Responder& respond, Body&& body, const DispatchEnvironment& env) {
   SkippedFiles skipped;
@@ -52,7 +53,7 @@ void run_and_answer(const Responder& respond, Body&& body, const DispatchEnviron
   answer(respond, outcome, env);
   if (!env.log) return;
   try {
-    for (const auto& line : skipped.lines()) env.log("[Zenfold] " + line);
+    for (const auto& line : first_mentions(skipped.lines())) env.log("[Zenfold] " + line);
   } catch (...) {
   }
 }

@@ -20,6 +20,9 @@ FileDialogRequest file_dialog_request(const Json& options) {
   request.title = text_member(options, "title");
   const auto multiple = options.find("multiple");
   request.multiple = multiple != options.end() && multiple->is_boolean() && multiple->get<bool>();
+  const auto directory = options.find("directory");
+  request.directory = directory != options.end() && directory->is_boolean() && directory->get<bool>();
+  if (request.directory) return request;
   const auto filters = options.find("filters");
   if (filters == options.end() || !filters->is_array()) return request;
   for (const auto& filter : *filters) {

@@ -23,6 +23,8 @@ struct FileDialogRequest {
   std::string title;  // empty: the dialog's own title
   bool multiple = false;
   std::vector<FileTypeFilter> filters;
+  // Choose a folder instead of files (filters do not apply).
+  bool directory = false;
 };
 
 // The page's options object read leniently: members of the wrong type count

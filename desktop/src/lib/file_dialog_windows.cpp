@@ -57,6 +57,7 @@ FileDialogAnswer show_open_file_dialog(void* owner, const FileDialogRequest& req
   dialog->GetOptions(&flags);
   flags |= FOS_FORCEFILESYSTEM | FOS_FILEMUSTEXIST | FOS_PATHMUSTEXIST;
   if (request.multiple) flags |= FOS_ALLOWMULTISELECT;
+  if (request.directory) flags |= FOS_PICKFOLDERS;
   dialog->SetOptions(flags);
   const std::wstring title = widen(request.title.empty() ? std::string("选择文件") : request.title);
   dialog->SetTitle(title.c_str());

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/steam/shortcuts.hpp"
+
 namespace zf {
 namespace {
 
@@ -27,6 +29,10 @@ std::string percent_encode(std::string_view text) {
 }
 
 std::string steam_play_address(std::uint32_t appid) { return fmt::format("steam://rungameid/{}", appid); }
+
+std::string steam_shortcut_play_address(std::uint32_t appid) {
+  return fmt::format("steam://rungameid/{}", steam::shortcut_game_id(appid));
+}
 
 std::string steam_install_address(std::uint32_t appid) { return fmt::format("steam://install/{}", appid); }
 

@@ -14,6 +14,8 @@ namespace zf {
 
 // "steam://rungameid/<appid>".
 std::string steam_play_address(std::uint32_t appid);
+// The address that starts a non-Steam shortcut through Steam.
+std::string steam_shortcut_play_address(std::uint32_t appid);
 // "steam://install/<appid>".
 std::string steam_install_address(std::uint32_t appid);
 // "https://store.steampowered.com/app/<appid>/".

@@ -1,7 +1,7 @@
 #pragma once
-// The Steam folder every command reads: STEAM_ROOT when set, else the folder
-// the user chose (the settings file's steamRoot), else the discovery
-// (core/steam/root.hpp).
+// The Steam folder every command reads: STEAM_ROOT when set, else the demo
+// machine once the page opened it, else the folder the user chose (the
+// settings file's steamRoot), else the discovery (core/steam/root.hpp).
 #include <optional>
 #include <string>
 
@@ -14,8 +14,14 @@ namespace zf {
 // The chosen folder from the settings file, if any.
 std::optional<std::string> chosen_steam_root();
 
-// discover_steam_root with the chosen folder.
+// discover_steam_root with the demo machine or the chosen folder.
 Expected<steam::SteamRoot, CommandError> configured_steam_root();
+
+// From now on, for the rest of this process, the commands read the demo
+// machine's Steam folder (unless STEAM_ROOT is set); nothing is stored, so
+// the next start looks for the user's own Steam again. Fails with
+// demo_missing when the program has no demo machine beside it.
+Expected<steam::SteamRoot, CommandError> open_demo_machine();
 
 // Accepts a folder as the user's choice only when it looks like Steam's (a
 // marker score above 0); otherwise fails with invalid_steam_root and a

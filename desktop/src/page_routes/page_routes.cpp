@@ -11,6 +11,7 @@
 #include "core/util/utf8.hpp"
 #include "desktop/src/lib/args.hpp"
 #include "desktop/src/lib/cover_route.hpp"
+#include "desktop/src/lib/screenshot_route.hpp"
 #include "desktop/src/lib/early_command.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
@@ -152,6 +153,10 @@ void PageRoutes::handle(PageRequest request, PageResponder respond) {
   if (path == kProgressPath && options_.updates) {
     if (!is_read(request.method)) return respond(method_not_allowed("GET"));
     return respond(json_response(200, progress_.since(after_parameter(request.query))));
+  }
+  if (path.starts_with(kScreenshotRoutePrefix)) {
+    if (!is_read(request.method)) return respond(method_not_allowed("GET"));
+    return handle_screenshot(std::move(request), std::move(respond));
   }
   if (path.starts_with("/v1/")) return respond(not_found(path));
   if (is_cover_path(path)) {
@@ -329,6 +334,13 @@ void PageRoutes::handle_cover(PageRequest request, PageResponder respond) {
     PageResponse response{reply.status, reply.content_type, std::move(reply.headers), {}};
     if (reply.status != 304) response.body = std::move(reply.body);
     respond(std::move(response));
+  });
+}
+
+void PageRoutes::handle_screenshot(PageRequest request, PageResponder respond) {
+  covers_.post([path = std::move(request.path), respond = std::move(respond)] {
+    ScreenshotReply reply = screenshot_reply(path);
+    respond(PageResponse{reply.status, std::move(reply.content_type), std::move(reply.headers), std::move(reply.body)});
   });
 }
 

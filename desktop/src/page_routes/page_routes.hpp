@@ -146,6 +146,9 @@ class PageRoutes {
   void handle_shell(std::string_view op, const PageRequest& request, PageResponder respond);
   void handle_system_file_dialog(const PageRequest& request, PageResponder respond);
   void handle_cover(PageRequest request, PageResponder respond);
+  // A screenshot of the chosen account (screenshot_route.hpp), on the
+  // covers' workers.
+  void handle_screenshot(PageRequest request, PageResponder respond);
   void handle_page(const PageRequest& request, PageResponder respond);
 
   PageRoutesOptions options_;

@@ -226,7 +226,7 @@ TEST_F(PageRoutesTest, LeavesOutShellOperationsAndUpdatesUnderServe) {
   EXPECT_EQ(shell.status, 404);
   EXPECT_EQ(Json::parse(shell.body)["error"], "not_found");
   for (const char* command : {"check_update", "install_update"}) {
-    const PageResponse response = send(routes, "POST", "/v1/commands/" + command, "{}");
+    const PageResponse response = send(routes, "POST", std::string("/v1/commands/") + command, "{}");
     EXPECT_EQ(response.status, 404) << command;
     EXPECT_EQ(Json::parse(response.body), Json(std::string("Command ") + command + " not found"));
   }
@@ -308,7 +308,13 @@ TEST(FileDialogRequest, ReadsThePagesOptionsLeniently) {
   const FileDialogRequest odd = file_dialog_request(Json::parse(R"({"title":1,"multiple":"yes","filters":{}})"));
   EXPECT_EQ(odd.title, "");
   EXPECT_FALSE(odd.multiple);
+  EXPECT_FALSE(odd.directory);
   EXPECT_TRUE(odd.filters.empty());
+  // A folder: the filters do not apply.
+  const FileDialogRequest folder =
+      file_dialog_request(Json::parse(R"({"directory":true,"filters":[{"name":"A","extensions":["json"]}]})"));
+  EXPECT_TRUE(folder.directory);
+  EXPECT_TRUE(folder.filters.empty());
   EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Chosen, {"/a \"b\".json"}, {}}),
             R"(["/a \"b\".json"])");
   EXPECT_EQ(file_dialog_answer_json(FileDialogAnswer{FileDialogOutcome::Unavailable, {}, "x"}), "null");

@@ -49,6 +49,10 @@ constexpr int kNetworkRequestThreads = 8;
 
 constexpr std::string_view kCommandsPrefix = "/v1/commands/";
 
+constexpr const char* kNoSessionDetail =
+    "这个页面属于正在运行的禅叠馆，但这个标签页没有连上它：打开页面的地址只能用一次。"
+    "请重新启动禅叠馆，它会自己打开一个新的页面；这个标签页可以关掉。";
+
 HttpAnswer error_answer(int status, std::string_view code, std::string_view detail) {
   return HttpAnswer{status, {{"Content-Type", kJson}}, api_error_body(code, detail), {}};
 }
@@ -193,8 +197,9 @@ struct ApiServer::Impl {
       return refuse(403, "forbidden_host", "只接受 127.0.0.1 或 localhost 的请求");
     }
     // Another site must not learn which games the user has from which cover
-    // pictures load.
-    if (head.path.starts_with("/covers/") && made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
+    // pictures load, nor get at the user's screenshots.
+    if ((head.path.starts_with("/covers/") || head.path.starts_with("/v1/screenshots/")) &&
+        made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
       return refuse(403, "forbidden_site", "只接受本机页面的请求");
     }
     // The one path without a token: the page trades its one-time code here.
@@ -207,6 +212,9 @@ struct ApiServer::Impl {
       return post_only(head, kSessionBodyLimit);
     }
     if (head.path.starts_with("/v1/") && !access.accepts(header_value(head.headers, "Authorization"))) {
+      // The browser mode's tab without a session (opened by hand, or its
+      // address already used) belongs to a user, not a developer.
+      if (browser) return refuse(401, "no_session", kNoSessionDetail);
       return refuse(401, "unauthorized", "访问令牌不对或缺失");
     }
     if (is_post_route(head.path)) return post_only(head, kRequestBodyLimit);
@@ -243,7 +251,9 @@ struct ApiServer::Impl {
         return json_answer(200, R"({"opened":true})");
       }
     }
-    if (post || path == "/v1/update/progress" || !path.starts_with("/v1/")) return serve_app(request);
+    if (post || path == "/v1/update/progress" || path.starts_with("/v1/screenshots/") || !path.starts_with("/v1/")) {
+      return serve_app(request);
+    }
     return serve_api(request);
   }
 

@@ -331,6 +331,44 @@ TEST_F(ApiServerTest, ServesCachedCoversWithoutTokenButWithTheHostCheck) {
   EXPECT_EQ(foreign->status, 403);
 }
 
+TEST_F(ApiServerTest, ScreenshotsAreServedOnlyToThePagesSession) {
+  auto listed = client().Post("/v1/commands/screenshots", httplib::Headers{{"Authorization", std::string("Bearer ") + kToken}},
+                              R"({"appid":230410})", "application/json");
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->status, 200) << listed->body;
+  // The entry whose file leaves the account's folder is not listed; the
+  // missing thumbnail is null.
+  EXPECT_EQ(Json::parse(listed->body),
+            Json::parse(R"([{"file":"/v1/screenshots/230410/0","thumbnail":null,"width":600,"height":900,)"
+                        R"("createdAt":"2024-01-01T12:00:00Z","caption":"星际战甲"}])"));
+
+  auto picture = get("/v1/screenshots/230410/0");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_EQ(picture->get_header_value("Cache-Control"), "private, no-store");
+  EXPECT_TRUE(picture->body.starts_with("\xFF\xD8\xFF"));
+  for (const char* path : {"/v1/screenshots/230410/1", "/v1/screenshots/230410/0/thumbnail", "/v1/screenshots/230410/9",
+                           "/v1/screenshots/230410/..%2F..%2Fconfig%2Fprivate.jpg", "/v1/screenshots/x/0"}) {
+    auto refused = get(path);
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->status, 404) << path;
+  }
+  // Without the session's token, from another host or another site: nothing.
+  auto without_token = get("/v1/screenshots/230410/0", nullptr);
+  ASSERT_TRUE(without_token);
+  EXPECT_EQ(without_token->status, 401);
+  EXPECT_TRUE(without_token->body.find("\xFF\xD8") == std::string::npos);
+  auto foreign = client().Get("/v1/screenshots/230410/0", httplib::Headers{{"Host", "evil.example:" + std::to_string(port_)},
+                                                                          {"Authorization", std::string("Bearer ") + kToken}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  auto cross_site = client().Get("/v1/screenshots/230410/0", httplib::Headers{{"Sec-Fetch-Site", "cross-site"},
+                                                                             {"Authorization", std::string("Bearer ") + kToken}});
+  ASSERT_TRUE(cross_site);
+  EXPECT_NE(cross_site->status, 200);
+}
+
 TEST_F(ApiServerTest, CoversAnswerOnlyTheirOwnOrigin) {
   struct Case {
     const char* sec_fetch_site;  // nullptr: no header

@@ -110,7 +110,7 @@ SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest&
   auto token = access.redeem(body["code"].get<std::string>());
   if (!token) {
     return refuse(403, "invalid_code",
-                  "这个地址已经用过或不对。请重新启动 zenfold serve，打开它新打印的地址（每个地址只能用一次）。");
+                  "这个地址已经用过、过期或不对（每个地址只能用一次）。请重新启动禅叠馆，它会打开新的页面。");
   }
   Json answer = Json::object();
   answer["token"] = *token;

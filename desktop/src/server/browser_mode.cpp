@@ -162,6 +162,9 @@ struct BrowserMode::Impl {
   // process. `claim`: the session's claim, which then stands in for the
   // file.
   int serve(std::optional<PrivateLock> turn, InstanceClaim* claim = nullptr) {
+    // This start serves, so no other instance does: forwarding pages left in
+    // the folder belong to one that ended without removing them (a crash).
+    if (!options.instance_file.empty()) remove_leftover_launch_pages(options.instance_file.parent_path());
     const std::string secret = random_secret(kSecretBytes);
     ApiServerOptions server_options;
     const int remembered = remembered_port();

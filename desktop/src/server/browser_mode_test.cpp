@@ -300,6 +300,24 @@ TEST_F(BrowserModeTest, OpensAnOwnerOnlyForwardingPageWhenTheBrowserCanReadIt) {
   EXPECT_FALSE(std::filesystem::exists(page_file));
 }
 
+TEST_F(BrowserModeTest, ForwardingPagesLeftByACrashedStartAreRemovedByTheNext) {
+  std::filesystem::create_directories(dir_ / "state");
+  const auto leftover = dir_ / "state" / "open-0123456789abcdef.html";
+  const auto other = dir_ / "state" / "opening-notes.html";
+  zf::testing::write_file(leftover, "<script>location.replace(\"http://127.0.0.1:1/#code=00\")</script>");
+  zf::testing::write_file(other, "kept");
+  RecordingOpener opener;
+  BrowserModeOptions settings = options(opener, milliseconds(60'000));
+  settings.browser_reads_private_files = [] { return true; };
+  BrowserMode mode(std::move(settings));
+  auto run = std::async(std::launch::async, [&mode] { return mode.run(); });
+  opener.wait_for(1);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  mode.stop();
+  EXPECT_EQ(run.get(), 0);
+}
+
 TEST_F(BrowserModeTest, SecondStartHasTheRunningOneOpenANewPage) {
   RecordingOpener first_opener;
   BrowserMode first(options(first_opener));

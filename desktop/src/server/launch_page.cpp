@@ -97,4 +97,14 @@ bool desktop_entry_is_confined(const std::filesystem::path& entry_path, std::str
   return false;
 }
 
+void remove_leftover_launch_pages(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(kLaunchPagePrefix) || !name.ends_with(".html")) continue;
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) std::filesystem::remove(entry->path(), ignored);
+  }
+}
+
 }  // namespace zf

@@ -30,6 +30,10 @@ std::string file_url_of(const std::filesystem::path& path);
 Expected<std::filesystem::path, std::string> write_launch_page(const std::filesystem::path& folder,
                                                                std::string_view address);
 
+// Removes every forwarding page (kLaunchPagePrefix…".html") in `folder`; for
+// a start that serves, after an instance that ended without tidying up.
+void remove_leftover_launch_pages(const std::filesystem::path& folder);
+
 // True when the desktop entry at `entry_path` with the text `entry_text`
 // starts a confined browser: one installed by Snap or Flatpak (its entry
 // lies in their export folders or its Exec line runs their launchers).

@@ -121,6 +121,7 @@ GVariant* open_file_parameters(const FileDialogRequest& request, const std::stri
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
   g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(request.multiple));
+  if (request.directory) g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
   if (!request.filters.empty()) {
     GVariantBuilder filters;
     g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));

@@ -104,11 +104,15 @@ Expected<UpdateInfo, CommandError> check_update(const std::optional<std::string>
     }
     return make_unexpected(CommandError{"update_check_failed", found.error()});
   }
-  if (!*found) {
-    return UpdateInfo{settings.current_version, std::nullopt, std::nullopt, std::nullopt, false, channel,
+  if (!found->update) {
+    // The channel's own version, so that a pre-release build on the stable
+    // channel learns which version that channel has (older than its own).
+    std::optional<std::string> channel_version;
+    if (found->channel_version != settings.current_version) channel_version = found->channel_version;
+    return UpdateInfo{settings.current_version, std::move(channel_version), std::nullopt, std::nullopt, false, channel,
                       std::nullopt};
   }
-  UpdateInfo info = available_info(**found, channel);
+  UpdateInfo info = available_info(*found->update, channel);
   auto executable = target_executable(settings);
   if (executable && is_package_managed(*executable, settings.package_database)) info.notice = std::string(kManagedNotice);
   return info;
@@ -132,8 +136,8 @@ Expected<UpdateInfo, CommandError> install_update(const std::optional<std::strin
 
   auto found = prepared->updater.check();
   if (!found) return make_unexpected(CommandError{"update_check_failed", found.error()});
-  if (!*found) return make_unexpected(CommandError{"no_update", "当前通道没有可用更新"});
-  const AvailableUpdate& update = **found;
+  if (!found->update) return make_unexpected(CommandError{"no_update", "当前通道没有可用更新"});
+  const AvailableUpdate& update = *found->update;
 
   ProgressCounter counter;
   auto package = prepared->updater.download(

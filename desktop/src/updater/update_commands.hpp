@@ -19,6 +19,9 @@ namespace zf::updater {
 // The result of both commands.
 struct UpdateInfo {
   std::string current_version;
+  // The update's version; without an update (available false), the channel's
+  // newest version when it differs from the current one (an older stable
+  // release for a pre-release build), else none.
   std::optional<std::string> target_version;
   std::optional<std::string> release_date;
   std::optional<std::string> body;

@@ -113,6 +113,17 @@ TEST_F(UpdateCommandsTest, CheckWithNothingNewer) {
             R"("available":false,"channel":"stable","notice":null})");
 }
 
+// A pre-release build asking the stable channel, which has an older version:
+// not newer, and the answer names the channel's version.
+TEST_F(UpdateCommandsTest, CheckNamesTheChannelsOlderVersion) {
+  publish("/latest.json", "0.0.9", "c2ln");
+  auto info = check_update("stable", settings());
+  ASSERT_TRUE(info) << info.error().detail;
+  EXPECT_FALSE(info->available);
+  EXPECT_EQ(info->target_version, "0.0.9");
+  EXPECT_EQ(info->notice, std::nullopt);
+}
+
 struct MissingCase {
   std::string channel;
   int status;  // 0: the host cannot be reached

@@ -55,21 +55,21 @@ Expected<Updater, std::string> Updater::create(UpdaterSettings settings) {
   return Updater(std::move(settings), *key, std::move(*current));
 }
 
-Expected<std::optional<AvailableUpdate>, std::string> Updater::check() const {
+Expected<UpdateCheck, std::string> Updater::check() const {
   auto body = https_get(settings_.endpoint, kManifestLimit);
   if (!body) return make_unexpected(manifest_fetch_error(body.error()));
   auto manifest = parse_release_manifest(*body);
   if (!manifest) return make_unexpected(manifest.error());
   if (compare_precedence(manifest->semver, current_) != std::strong_ordering::greater) {
-    return std::optional<AvailableUpdate>{};
+    return UpdateCheck{manifest->version, std::nullopt};
   }
   auto entry = manifest->platforms.find(settings_.platform_key);
   if (entry == manifest->platforms.end()) {
     return make_unexpected(
         fmt::format("release manifest has no package for the platform \"{}\"", settings_.platform_key));
   }
-  return std::optional<AvailableUpdate>{AvailableUpdate{settings_.current_version, manifest->version,
-                                                        manifest->pub_date, manifest->notes, entry->second}};
+  return UpdateCheck{manifest->version, AvailableUpdate{settings_.current_version, manifest->version,
+                                                       manifest->pub_date, manifest->notes, entry->second}};
 }
 
 Expected<std::string, std::string> Updater::download(const AvailableUpdate& update,

@@ -43,19 +43,26 @@ struct AvailableUpdate {
 // when known.
 using DownloadChunkCallback = std::function<void(std::uint64_t chunk_length, std::optional<std::uint64_t> total)>;
 
+// What the manifest said: the channel's newest version, and the update when
+// that version is newer than the current one.
+struct UpdateCheck {
+  std::string channel_version;
+  std::optional<AvailableUpdate> update;
+};
+
 class Updater {
  public:
   // Fails when the endpoint is not an HTTPS URL, the public key does not
   // decode, or the current version is not a Semantic Version.
   static Expected<Updater, std::string> create(UpdaterSettings settings);
 
-  // Fetches and reads the manifest. None when its version is not newer than
-  // the current one. Error texts: "could not fetch the release manifest: …"
+  // Fetches and reads the manifest. No update when its version is not newer
+  // than the current one. Error texts: "could not fetch the release manifest: …"
   // when the host cannot be reached; "release manifest request failed with
   // HTTP status N" for a status of 400 or above; other texts for transport
   // failures, a malformed manifest and a newer release without a package for
   // this platform.
-  Expected<std::optional<AvailableUpdate>, std::string> check() const;
+  Expected<UpdateCheck, std::string> check() const;
 
   // Downloads the update's package. `on_finish` runs once after the last
   // chunk of a complete download.

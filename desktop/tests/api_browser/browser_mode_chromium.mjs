@@ -144,6 +144,33 @@ const tests = {
     check(!existsSync(join(home, "run", "zenfold", "browser-mode.json")), "the instance file stays");
   },
 
+  async "a tab without a session tells the user to start Zenfold again, and the spent code leaves no trace"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    check(!(await page.evaluate(() => window.location.href)).includes("code="), "the code stays in the address");
+    // A new tab on the page's address, and the spent address once more.
+    for (const address of [addressIn(url).split("#")[0], addressIn(url)]) {
+      const tab = await context.newPage();
+      await tab.goto(address);
+      await tab.getByText("这个页面属于正在运行的禅叠馆", { exact: false }).waitFor({ timeout: 15000 });
+      const text = await tab.evaluate(() => document.body.innerText);
+      check(text.includes("请重新启动禅叠馆"), text);
+      for (const developer of ["zf-dev-token", "VITE_ZF_CORE_TOKEN", "--dev", "zenfold serve", "unauthorized"]) {
+        check(!text.includes(developer), `${address}: "${developer}" shown: ${text}`);
+      }
+      check((await tab.getByRole("button", { name: "重试" }).count()) === 0, `${address}: 重试 shown`);
+      await tab.close();
+    }
+    // The tabs without a session did not take the page's presence.
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(mode, 15000)) === 0, mode.log());
+    await context.close();
+  },
+
   async "Settings checks for updates in the browser mode, with the progress route"({ browser, home }) {
     const mode = start(home, ["--idle-timeout", "60"]);
     const [url] = await opened(home, 1);

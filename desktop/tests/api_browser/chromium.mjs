@@ -32,11 +32,13 @@ export function check(condition, message) {
 /**
  * Runs every case of `tests` in turn with what `prepare()` gives it, then
  * `tidy(given)`, printing "ok" or "FAIL" per case; gives back the counts.
+ * ZF_ONLY=TEXT runs only the cases whose name contains TEXT.
  */
 export async function runCases(tests, prepare, tidy) {
   let passed = 0;
   let failed = 0;
   for (const [name, test] of Object.entries(tests)) {
+    if (process.env.ZF_ONLY && !name.includes(process.env.ZF_ONLY)) continue;
     const given = await prepare();
     try {
       await test(given);

@@ -18,7 +18,7 @@ export type CoreClient = {
   ) => Promise<CoreResult<ResultOf<N>>>;
 };
 
-export type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+type InvokeFn = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
 
 export interface CommandClientOptions {
   invoke: InvokeFn;
@@ -88,9 +88,4 @@ let selected: CoreClient | null = null;
 export function coreClient(): CoreClient {
   selected ??= selectCoreClient();
   return selected;
-}
-
-/** Replaces the page's client; for tests that drive pages with a fake transport. */
-export function setCoreClientForTesting(client: CoreClient | null): void {
-  selected = client;
 }

@@ -11,13 +11,17 @@ import type {
   CoreInfo,
   LaunchAnswer,
   LaunchRequest,
+  LibrarySources,
   PlatformGame,
   PlatformListing,
+  Screenshot,
   Settings,
+  SteamAccount,
   SteamCollection,
   SteamGame,
   SteamNameMap,
   SteamRootInfo,
+  StorageReport,
   UpdateInfo,
 } from "./types";
 
@@ -41,7 +45,7 @@ export interface UpdateChannelArgs {
   channel?: string;
 }
 
-export interface CommandOptions {
+interface CommandOptions {
   /** May take longer than the page's time-out; reports progress instead (install_update). */
   untimed?: boolean;
 }
@@ -61,6 +65,10 @@ export const commands = {
   steam_root: command<NoArgs, SteamRootInfo>(),
   library: command<NoArgs, SteamGame[]>(),
   collections: command<NoArgs, SteamCollection[]>(),
+  library_sources: command<NoArgs, LibrarySources>(),
+  steam_accounts: command<NoArgs, SteamAccount[]>(),
+  storage: command<NoArgs, StorageReport>(),
+  screenshots: command<AppidArgs, Screenshot[]>(),
   game_achievements: command<AppidArgs, AchievementReport>(),
   achievement_overview: command<NoArgs, AchievementOverview>(),
   game_badges: command<AppidArgs, BadgeReport>(),
@@ -72,6 +80,8 @@ export const commands = {
   launch_game: command<LaunchRequest, LaunchAnswer>(),
   settings: command<NoArgs, Settings>(),
   update_settings: command<Partial<Settings>, Settings>(),
+  /** The bundled demo machine until the program ends; answers as steam_root. */
+  open_demo: command<NoArgs, SteamRootInfo>(),
   check_update: command<UpdateChannelArgs, UpdateInfo>(),
   install_update: command<UpdateChannelArgs, UpdateInfo>({ untimed: true }),
 };

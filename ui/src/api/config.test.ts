@@ -58,7 +58,7 @@ describe("selectCoreClient", () => {
     expect(url).toBe("/v1/commands/core_info");
     expect(init?.method).toBe("POST");
     expect(init?.body).toBe("{}");
-    expect((init?.headers as Record<string, string>).Authorization).toBe("Bearer zf-dev-token");
+    expect(init?.headers).toMatchObject({ Authorization: "Bearer zf-dev-token" });
   });
 
   it("reaches the window's own operations on the page's origin inside a window", async () => {

@@ -1,7 +1,7 @@
 // Compiled-in settings of the page's transport.
 
 /** Where the local API server listens by default. */
-export const DEFAULT_CORE_BASE_URL = "http://127.0.0.1:8787";
+const DEFAULT_CORE_BASE_URL = "http://127.0.0.1:8787";
 
 /**
  * The fixed development token: `zenfold serve --dev` accepts it, and the

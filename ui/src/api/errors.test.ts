@@ -57,7 +57,7 @@ describe("errorHint", () => {
 
   it.each([
     ["timeout", "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。"],
-    ["steam_root_not_found", "未找到 Steam 根目录。确认 Steam 装好了，或设置 STEAM_ROOT 环境变量后重启。"],
+    ["steam_root_not_found", "未找到 Steam。可以在「概览」页选择 Steam 文件夹，或者打开演示库。"],
   ])("gives the exact %s hint", (code, hint) => {
     expect(errorHint(code)).toBe(hint);
   });

@@ -37,7 +37,7 @@ export function launcherLabel(launcher: string): string {
 }
 
 /** The notice after launch_game answered: who took over, or why nothing happened. */
-export function launchNotice(action: LaunchAction, result: CoreResult<LaunchAnswer>): string {
+function launchNotice(action: LaunchAction, result: CoreResult<LaunchAnswer>): string {
   if (!result.ok) return result.error.detail !== "" ? result.error.detail : "没能交给启动器";
   const handler = result.data.handler;
   if (handler === "files") return "已打开安装目录";

@@ -28,11 +28,10 @@ import {
   type PresenceWorkerState,
 } from "./presenceHold";
 
-export { BEAT_INTERVAL_MS, BEAT_PATH } from "./presenceBeat";
-export { PRESENCE_PATH, holdPresence } from "./presenceHold";
-export type { PresenceHold, PresenceState } from "./presenceHold";
+export { holdPresence } from "./presenceHold";
+export type { PresenceState } from "./presenceHold";
 
-export const QUIT_PATH = "/v1/quit";
+const QUIT_PATH = "/v1/quit";
 
 export interface PagePresence {
   state(): PresenceState;

@@ -6,7 +6,7 @@
 // browsers slow the timers of hidden tabs down.
 import { bearer, type PresenceHold } from "./presenceHold";
 
-export const BEAT_PATH = "/v1/presence/beat";
+const BEAT_PATH = "/v1/presence/beat";
 export const BEAT_INTERVAL_MS = 20_000;
 
 /** The held request's settings, with the time between beats in place of its retry delay. */

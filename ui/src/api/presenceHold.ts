@@ -1,7 +1,7 @@
 // Holding the browser mode's presence request (presence.ts), shared by the
 // page and the presence worker (presenceWorker.ts); no React here, so that
 // the worker's script stays small.
-export const PRESENCE_PATH = "/v1/presence";
+const PRESENCE_PATH = "/v1/presence";
 
 /**
  * "checking" until the first answer; "browser" while this page holds its

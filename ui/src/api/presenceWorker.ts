@@ -24,6 +24,9 @@ function report(next: PresenceState) {
 
 function hold({ baseUrl, token }: PresenceWorkerHold) {
   if (current && current.token === token && state !== "ended" && state !== "unavailable") return;
+  // A tab without a session (opened by hand, or on a spent address) can hold
+  // nothing: the pages that have one keep theirs.
+  if (current && token === undefined && state !== "ended" && state !== "unavailable") return;
   current?.controller.abort();
   const controller = new AbortController();
   const mine = { token, controller };

@@ -22,8 +22,3 @@ export function useRestartExpected(): boolean {
     () => expected,
   );
 }
-
-/** Forgets an expected restart; for tests. */
-export function resetRestartForTesting(): void {
-  expected = false;
-}

@@ -14,7 +14,7 @@ import { CORE_TOKEN } from "./config";
 /** Session-storage key of the token. */
 export const SESSION_TOKEN_KEY = "zf-core-token";
 /** Where the page trades its code for the token. */
-export const SESSION_PATH = "/v1/session";
+const SESSION_PATH = "/v1/session";
 /** The exchange gives up after this long; requests then go without a token. */
 const EXCHANGE_TIMEOUT_MS = 15000;
 
@@ -38,7 +38,7 @@ function sessionStore(): Storage | null {
 }
 
 /** The token this tab holds, or null. */
-export function storedToken(): string | null {
+function storedToken(): string | null {
   try {
     const token = sessionStore()?.getItem(SESSION_TOKEN_KEY) ?? null;
     return token !== null && token !== "" ? token : null;

@@ -4,10 +4,10 @@ import { useCoreClient } from "./CoreClientContext";
 import type { PlatformGame, SteamNameMap } from "./types";
 
 /** At most this many ids go into one steam_names call. */
-export const STEAM_NAMES_BATCH = 20;
+const STEAM_NAMES_BATCH = 20;
 /** After a failed call its ids are asked again this long later, then twice as long, up to the cap. */
 export const STEAM_NAMES_RETRY_MS = 15_000;
-export const STEAM_NAMES_RETRY_CAP_MS = 240_000;
+const STEAM_NAMES_RETRY_CAP_MS = 240_000;
 
 export interface CancelFlag {
   cancelled: boolean;

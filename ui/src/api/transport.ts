@@ -6,11 +6,11 @@ import { commands, isCommandName } from "./commands";
 import { CORE_TIMEOUT_MS } from "./config";
 import { sessionToken } from "./session";
 
-export const COMMANDS_PATH = "/v1/commands/";
-export const SHELL_PATH = "/v1/shell/";
-export const PROGRESS_PATH = "/v1/update/progress";
+const COMMANDS_PATH = "/v1/commands/";
+const SHELL_PATH = "/v1/shell/";
+const PROGRESS_PATH = "/v1/update/progress";
 /** How often the progress of a running install is asked for. */
-export const PROGRESS_POLL_MS = 500;
+const PROGRESS_POLL_MS = 500;
 
 export interface PostOptions {
   /** Gives up after this long; null waits as long as the answer takes (dialogs, install_update). */
@@ -95,7 +95,7 @@ export function shellCall(op: string, body: Record<string, unknown> = {}): Promi
   return postJson(`${SHELL_PATH}${op}`, body, { timeoutMs: null });
 }
 
-export interface ProgressAnswer {
+interface ProgressAnswer {
   next: number;
   running: boolean;
   events: unknown[];
@@ -120,19 +120,6 @@ async function readProgress(after: number, baseUrl: string): Promise<ProgressAns
   } catch {
     return null;
   }
-}
-
-type ProgressPoller = (onPayload: (payload: unknown) => void) => () => void | Promise<void>;
-
-let poller: ProgressPoller = (onPayload) => pollUpdateProgress(onPayload);
-
-/** How the update progress is read; tests replace it. */
-export function getProgressPoller(): ProgressPoller {
-  return poller;
-}
-
-export function setProgressPollerForTesting(next: ProgressPoller | null): void {
-  poller = next ?? ((onPayload) => pollUpdateProgress(onPayload));
 }
 
 /**

@@ -36,6 +36,67 @@ export interface SteamGame {
    * their play time. Missing from servers that predate it.
    */
   installState?: InstallState | null;
+  /**
+   * What the app-information cache and the licences say of the game (the
+   * keys below are missing from servers that predate them). familyShared:
+   * only another account's licence covers it; null without the licence cache.
+   */
+  familyShared?: boolean | null;
+  genres?: string[];
+  features?: string[];
+  developers?: string[];
+  publishers?: string[];
+  /** "YYYY-MM-DD" (UTC). */
+  releaseDate?: string | null;
+  reviewPercent?: number | null;
+  deckStatus?: "verified" | "playable" | "unsupported" | null;
+  /** Simplified-Chinese support; null when the game lists no languages. */
+  chineseSupport?: { interface: boolean; audio: boolean; subtitles: boolean } | null;
+}
+
+/** What the library is made of (library_sources). */
+export interface LibrarySources {
+  /** The account shown, a SteamID64 (as text: it is past a number's exact range). */
+  account: string | null;
+  licences: "read" | "missing" | "unreadable";
+  ownedGames: number;
+  packagesMissing: number;
+  appsUnknown: number;
+}
+
+/** One account of Steam's login-users file (steam_accounts). */
+export interface SteamAccount {
+  steamId: string;
+  personaName: string | null;
+  mostRecent: boolean;
+}
+
+interface StorageFolder {
+  path: string;
+  /** Of the drive holding the folder; null when it cannot be measured (a note says why). */
+  totalBytes: number | null;
+  freeBytes: number | null;
+  games: number[];
+  gamesBytes: number;
+}
+
+/**
+ * One screenshot (screenshots). `file` and `thumbnail` are addresses on the
+ * page's own origin under /v1/, fetched with the session's token like a
+ * command (an <img> cannot send it).
+ */
+export interface Screenshot {
+  file: string;
+  thumbnail: string | null;
+  width: number | null;
+  height: number | null;
+  createdAt: string | null;
+  caption: string | null;
+}
+
+export interface StorageReport {
+  folders: StorageFolder[];
+  notes: string[];
 }
 
 export type InstallState = "installed" | "updateRequired" | "downloading" | "paused" | "queued";
@@ -172,7 +233,7 @@ export interface PlatformsQuery {
 }
 
 /** Whether a source's note only says what was read, or tells of something the user may act on. */
-export type PlatformNoteKind = "info" | "warning";
+type PlatformNoteKind = "info" | "warning";
 
 export interface PlatformNote {
   text: string;

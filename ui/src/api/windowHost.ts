@@ -7,11 +7,11 @@
 // the origin decides: it cannot miss a document. The page then reaches these
 // operations with requests to its own origin. Tests may install a host
 // object of their own as window.__ZF_TEST_HOST__ instead.
-import { getProgressPoller, invokeCommand, shellCall } from "./transport";
+import { invokeCommand, pollUpdateProgress, shellCall } from "./transport";
 
-export type Unlisten = () => void;
+type Unlisten = () => void;
 
-export interface HostEvent {
+interface HostEvent {
   event: string;
   payload: unknown;
 }
@@ -19,10 +19,12 @@ export interface HostEvent {
 export interface OpenFileDialogOptions {
   title?: string;
   multiple?: boolean;
+  /** Choose a folder instead of files; the filters do not apply. */
+  directory?: boolean;
   filters?: { name: string; extensions: string[] }[];
 }
 
-export interface MessageOptions {
+interface MessageOptions {
   kind?: "info" | "warning" | "error";
   title?: string;
 }
@@ -46,7 +48,7 @@ export interface WindowHost {
 /** Where a test installs a host object of its own. */
 export const TEST_HOST_GLOBAL = "__ZF_TEST_HOST__";
 /** The mark both windows set before the page runs. */
-export const HOST_GLOBAL = "__ZF_HOST__";
+const HOST_GLOBAL = "__ZF_HOST__";
 
 declare global {
   interface Window {
@@ -56,9 +58,9 @@ declare global {
 }
 
 /** The WebView2 window's virtual host. */
-export const WEBVIEW2_ORIGIN = "https://app.zenfold.example";
+const WEBVIEW2_ORIGIN = "https://app.zenfold.example";
 /** The WebKitGTK window's own scheme. */
-export const WINDOW_SCHEME = "zf:";
+const WINDOW_SCHEME = "zf:";
 
 /** True for a page the windows serve, from its origin alone. */
 export function isWindowOrigin(location: Pick<Location, "protocol" | "origin">): boolean {
@@ -66,7 +68,7 @@ export function isWindowOrigin(location: Pick<Location, "protocol" | "origin">):
 }
 
 /** The update progress as the windows' former event, for code that listens to it. */
-export const UPDATE_PROGRESS_EVENT = "zf-update-progress";
+const UPDATE_PROGRESS_EVENT = "zf-update-progress";
 
 /**
  * The host over the page's own origin: commands, and the progress event read
@@ -77,7 +79,7 @@ export function originHost({ windowOperations }: { windowOperations: boolean }):
     invoke: (command, args) => invokeCommand(command, args),
     listen(event, handler) {
       if (event !== UPDATE_PROGRESS_EVENT) return () => {};
-      return getProgressPoller()((payload) => handler({ event, payload }));
+      return pollUpdateProgress((payload) => handler({ event, payload }));
     },
   };
   if (!windowOperations) return host;

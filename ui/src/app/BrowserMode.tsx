@@ -4,11 +4,11 @@ import { pagePresence, usePresenceState, useRestartExpected } from "@/api";
 import { cx } from "@/app/widgets/cx";
 
 export const QUIT_LABEL = "退出";
-export const QUIT_HINT = "关闭禅叠馆的本地服务：所有打开的禅叠馆页面都会断开";
+const QUIT_HINT = "关闭禅叠馆的本地服务：所有打开的禅叠馆页面都会断开";
 export const ENDED_TITLE = "禅叠馆已退出";
 export const ENDED_HINT = "可以关闭这个标签页了。再次启动禅叠馆会在浏览器中打开新的页面。";
-export const RESTARTED_TITLE = "禅叠馆已更新并重新启动";
-export const RESTARTED_HINT = "新版本已在浏览器中打开了新的页面，可以关闭这个标签页了。";
+const RESTARTED_TITLE = "禅叠馆已更新并重新启动";
+const RESTARTED_HINT = "新版本已在浏览器中打开了新的页面，可以关闭这个标签页了。";
 
 /**
  * "退出" in the sidebar, only where the page runs in the browser mode (never

@@ -40,7 +40,7 @@ describe("the demo banner", () => {
     markDocument("1");
     renderLayout();
     expect(screen.getByRole("note")).toHaveTextContent(DEMO_BANNER_TEXT);
-    expect(DEMO_BANNER_TEXT).toBe("演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向你的 Steam 文件夹后重新打开即可。");
+    expect(DEMO_BANNER_TEXT).toBe("演示库：这里是随程序附带的示例数据，不是你的游戏库。不带 --demo 重新打开即可回到你自己的库。");
     expect(screen.getByText("library page")).toBeInTheDocument();
   });
 

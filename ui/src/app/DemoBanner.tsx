@@ -1,7 +1,7 @@
 import { Info } from "lucide-react";
 
 /** The text of the banner every page shows on the demo machine. */
-export const DEMO_BANNER_TEXT = "演示数据：未找到本机 Steam。设置 STEAM_ROOT 指向你的 Steam 文件夹后重新打开即可。";
+export const DEMO_BANNER_TEXT = "演示库：这里是随程序附带的示例数据，不是你的游戏库。不带 --demo 重新打开即可回到你自己的库。";
 
 /**
  * True when the native side marked the entry document as the demo machine's

@@ -3,7 +3,7 @@ import { errorTextOf } from "@/api";
 import { ErrorState } from "@/app/widgets/ErrorState";
 
 /** Text of whatever a route threw while rendering. */
-export function renderErrorText(error: unknown): string {
+function renderErrorText(error: unknown): string {
   if (isRouteErrorResponse(error)) return `${error.status} ${error.statusText}`.trim();
   return errorTextOf(error);
 }

@@ -13,6 +13,8 @@ function SidebarFooter() {
   let content;
   if (info.data) {
     content = <span>core {info.data.version}</span>;
+  } else if (info.isError && errorCodeOf(info.error) === "no_session") {
+    content = <span className="text-warn">未连上禅叠馆</span>;
   } else if (info.isError) {
     content = (
       <button

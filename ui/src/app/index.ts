@@ -1,19 +1,9 @@
 // The frame every page stands in: settings store, theme, layout and widgets.
 export * from "@/app/widgets";
-export { useUiStore, UI_STORAGE_KEY, UI_DEFAULTS, safeLocalStorage } from "./store";
-export type { UiStore, UiSettings, Density } from "./store";
-export { applyTheme } from "@/app/theme/applyTheme";
+export { useUiStore, safeLocalStorage } from "./store";
+export type { Density } from "./store";
+
 export type { Theme } from "@/app/theme/applyTheme";
-export { NAV_ITEMS, isLinkActive } from "./navigation";
-export {
-  choiceField,
-  flagField,
-  idField,
-  readSearch,
-  rememberedSearch,
-  textField,
-  transient,
-  useSearchState,
-  writeSearch,
-} from "./searchState";
-export type { SearchField, SearchSchema, SearchUpdateOptions } from "./searchState";
+
+export { choiceField, flagField, idField, textField, transient, useSearchState } from "./searchState";
+export type { SearchSchema } from "./searchState";

@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 
 /** Below this width (px) the sidebar shows its icons only, whatever the setting. */
-export const NARROW_WINDOW_MAX = 959;
+const NARROW_WINDOW_MAX = 959;
 const QUERY = `(max-width: ${NARROW_WINDOW_MAX}px)`;
 
 function mediaQuery(): MediaQueryList | null {

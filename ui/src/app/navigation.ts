@@ -1,6 +1,6 @@
 import { Boxes, Compass, LayoutGrid, LibraryBig, Settings, type LucideIcon } from "lucide-react";
 
-export type LinkMatch = "exact" | "prefix";
+type LinkMatch = "exact" | "prefix";
 
 export interface NavItem {
   path: string;

@@ -3,7 +3,7 @@
 // as a schema: one field per parameter, each with a default that is never
 // written out, so that a page without choices has a bare address. Pages that
 // build on another page's view spread its fields into their own schema.
-import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
 import { useLocation, useNavigate } from "react-router";
 
 /** One query parameter: how it is read (missing or malformed gives the default) and written. */
@@ -123,7 +123,9 @@ export function useSearchState<S>(schema: SearchSchema<S>) {
   // Several updates may run before the page renders again (a click that
   // closes the menu and opens the dialog): each builds on the one before.
   const latest = useRef(location.search);
-  latest.current = location.search;
+  useLayoutEffect(() => {
+    latest.current = location.search;
+  }, [location.search]);
   // Going Back is asynchronous: until the browser has moved to the earlier
   // entry, a change would land on the entry being left and be lost with it
   // (typing right after closing a dialog). Such changes wait here and are

@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from "react";
+import { useState, type CSSProperties } from "react";
 import { STEAM_SHARED_ASSETS_CDN, STEAM_STATIC_CDN } from "./hosts";
 import { localCoverUrl } from "./localCover";
 
@@ -62,11 +62,9 @@ export function forgetCoverFailures(): void {
  */
 export function CoverImage({ appid, alt, className }: CoverImageProps) {
   const [state, setState] = useState(() => ({ appid, index: firstUntried(appid) }));
-  // A new appid starts at its first untried candidate, in the same render.
+  // A new appid starts at its first untried candidate, in the same render;
+  // the state catches up with it at the next failure, which names the appid.
   const index = state.appid === appid ? state.index : firstUntried(appid);
-  useEffect(() => {
-    if (state.appid !== appid) setState({ appid, index: firstUntried(appid) });
-  }, [appid, state.appid]);
 
   const candidates = coverSources(appid);
   const src = candidates[index];

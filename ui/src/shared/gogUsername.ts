@@ -1,7 +1,7 @@
 // The GOG user name the Platforms page remembers between visits (the Overview
 // asks for the same platform list with it).
 
-export const GOG_USERNAME_KEY = "zf-gog-username";
+const GOG_USERNAME_KEY = "zf-gog-username";
 
 export function readGogUsername(): string {
   try {

@@ -2,7 +2,7 @@
 // settings so that they are imported again on the next visit and after a
 // restart, until other files are chosen or the list is cleared.
 
-export const IMPORT_PATHS_KEY = "zf-platform-imports";
+const IMPORT_PATHS_KEY = "zf-platform-imports";
 
 /** The stored paths; anything but a JSON list of non-empty texts counts as none. */
 export function readImportPaths(): string[] {

@@ -1,6 +1,6 @@
 // Renders a page over fake command answers, the way the desktop window would
 // drive it, with a fresh query cache per test.
-import type { ReactElement } from "react";
+import { useLayoutEffect, type ReactElement } from "react";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
@@ -42,8 +42,10 @@ export const currentLocation = { pathname: "", search: "" };
 
 function LocationProbe() {
   const location = useLocation();
-  currentLocation.pathname = location.pathname;
-  currentLocation.search = location.search;
+  useLayoutEffect(() => {
+    currentLocation.pathname = location.pathname;
+    currentLocation.search = location.search;
+  }, [location]);
   return null;
 }
 

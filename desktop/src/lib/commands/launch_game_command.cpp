@@ -15,6 +15,7 @@
 #include "desktop/src/lib/commands.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 #include "desktop/src/lib/launch_game.hpp"
+#include "desktop/src/lib/steam_account_setting.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -55,7 +56,7 @@ Expected<Json, CommandError> hand_over(const Handoff& handoff, const LaunchSyste
 Expected<steam::SteamGame, CommandError> installed_steam_game(std::uint32_t appid) {
   auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
-  steam::LibraryScan scan = steam::scan_library(*root);
+  steam::LibraryScan scan = steam::scan_library(*root, chosen_steam_account());
   const auto found = std::find_if(scan.games.begin(), scan.games.end(),
                                   [appid](const steam::SteamGame& game) { return game.appid == appid; });
   if (found == scan.games.end() || found->installed != true) {
@@ -79,7 +80,16 @@ Expected<fs::path, CommandError> steam_install_folder(const steam::SteamGame& ga
   if (error || !is_directory_at(folder)) {
     return make_unexpected(invalid_launch(fmt::format("安装目录不存在：{}", folder.string())));
   }
-  return folder;
+  // The folder as the file manager will find it, resolved: it must still be
+  // a folder inside the library's own "common" (a link there may not lead
+  // out of it, e.g. to /etc). A "common" that is itself a link, to another
+  // disk, is followed.
+  const fs::path library = fs::canonical(*game.steamapps_folder / "common", error);
+  const fs::path real = error ? fs::path() : fs::canonical(folder, error);
+  if (error || real.parent_path() != library || !is_directory_at(real)) {
+    return make_unexpected(invalid_launch(fmt::format("安装目录不在游戏库里：{}", folder.string())));
+  }
+  return real;
 }
 
 Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view action, const LaunchSystem& system) {
@@ -90,7 +100,13 @@ Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view 
   if (action == "store") return hand_over({steam_store_address(appid), "browser", "", ""}, system);
   auto game = installed_steam_game(appid);
   if (!game) return make_unexpected(game.error());
-  if (action == "play") return hand_over({steam_play_address(appid), "steam", "steam", "未安装 Steam 客户端"}, system);
+  // A non-Steam shortcut starts through Steam by the 64-bit id Steam gives it.
+  const bool shortcut = game->app_type == "shortcut";
+  if (action == "play") {
+    const std::string address = shortcut ? steam_shortcut_play_address(appid) : steam_play_address(appid);
+    return hand_over({address, "steam", "steam", "未安装 Steam 客户端"}, system);
+  }
+  if (shortcut) return make_unexpected(invalid_launch("非 Steam 游戏没有 Steam 的安装目录"));
   auto folder = steam_install_folder(*game);
   if (!folder) return make_unexpected(folder.error());
   return hand_over({file_uri(*folder), "files", "", ""}, system);

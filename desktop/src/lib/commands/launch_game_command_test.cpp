@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/nettest/scoped_env.hpp"
+#include "core/testing/symlink.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/launch_address.hpp"
@@ -138,8 +139,20 @@ TEST_F(LaunchGame, FolderOpensTheInstallFolderOfTheLibraryGame) {
   const Result result = launch(R"({"appid":570,"action":"folder"})");
   ASSERT_TRUE(result.reply);
   EXPECT_EQ(result.reply->text, R"({"handler":"files"})");
-  EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::absolute(dir_.path() / "Steam/steamapps/common/dota"))});
+  EXPECT_EQ(result.opened, std::vector<std::string>{file_uri(fs::canonical(dir_.path() / "Steam/steamapps/common/dota"))});
   EXPECT_TRUE(result.schemes_asked.empty());
+}
+
+TEST_F(LaunchGame, FolderDoesNotFollowALinkOutOfTheLibrary) {
+  const fs::path game = dir_.path() / "Steam/steamapps/common/dota";
+  fs::remove_all(game);
+  fs::create_directories(dir_.path() / "elsewhere");
+  if (!zf::testing::make_symlink(dir_.path() / "elsewhere", game)) GTEST_SKIP() << zf::testing::kNoSymlinks;
+  const Result result = launch(R"({"appid":570,"action":"folder"})");
+  ASSERT_TRUE(result.reply);
+  EXPECT_EQ(result.reply->kind, ReplyKind::Failure);
+  EXPECT_EQ(result.reply->text, envelope("invalid_launch", "安装目录不在游戏库里：" + fs::absolute(game).string()));
+  EXPECT_TRUE(result.opened.empty());
 }
 
 TEST_F(LaunchGame, RefusedRequestsOpenNothing) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/nettest/scoped_env.hpp"
+#include "core/testing/binary_kv_writer.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/scheme_handler.hpp"
@@ -72,6 +73,18 @@ TEST_F(LaunchGameOpener, TheOpenerGetsTheAddressAsItsOneArgument) {
   EXPECT_EQ(reply.text, R"({"handler":"steam"})");
   EXPECT_EQ(read(log("asked")), "query\ndefault\nx-scheme-handler/steam\n");
   EXPECT_EQ(read(log("opened")), "1\nsteam://rungameid/570\n");
+}
+
+TEST_F(LaunchGameOpener, AShortcutStartsByItsSixtyFourBitId) {
+  using namespace zf::testing;
+  write_file(dir_.path() / "Steam/config/loginusers.vdf", "\"users\" { \"76561197960265729\" { \"Timestamp\" \"1\" } }\n");
+  write_file(dir_.path() / "Steam/userdata/1/config/shortcuts.vdf",
+             write_binary_kv({kv_section("shortcuts", {kv_section("0", {kv_int32("appid", static_cast<std::int32_t>(0xf768ba3bu)),
+                                                                      kv_string("AppName", "Spore")})})}));
+  const CommandReply reply = launch(R"({"appid":4150835771,"action":"play"})");
+  EXPECT_EQ(reply.kind, ReplyKind::Success) << reply.text;
+  EXPECT_EQ(read(log("opened")), "1\nsteam://rungameid/17827703887545499648\n");
+  EXPECT_EQ(launch(R"({"appid":4150835771,"action":"folder"})").kind, ReplyKind::Failure);
 }
 
 TEST_F(LaunchGameOpener, NoRegisteredProgramMeansLauncherMissingWithoutOpening) {

@@ -42,9 +42,10 @@ CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&) {
   // A fresh library read also looks at the cover folders anew.
   steam::refresh_cover_index(root->path);
   const auto elapsed = std::chrono::steady_clock::now() - started;
-  std::string line = fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", scan.games.size(),
-                                 format_elapsed(elapsed), scan.sources);
-  return CommandSuccess{steam::games_json_text(scan.games), {std::move(line)}};
+  std::vector<std::string> lines{fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", scan.games.size(),
+                                             format_elapsed(elapsed), scan.sources)};
+  for (const auto& note : scan.notes) lines.push_back("[Zenfold] " + note);
+  return CommandSuccess{steam::games_json_text(scan.games), std::move(lines)};
 }
 
 }  // namespace zf

@@ -12,6 +12,11 @@ Expected<std::string, CommandError> check_external_url(std::string_view url) {
   if (!url.starts_with("https://")) return make_unexpected(invalid);
   const auto parsed = net::parse_special_url(url);
   if (!parsed || parsed->scheme != "https") return make_unexpected(invalid);
+  // The allowed sites are reached on their own port, without user
+  // information: anything else in a link is a disguise.
+  if (!parsed->username.empty() || !parsed->password.empty() || !parsed->port.empty()) {
+    return make_unexpected(invalid);
+  }
   for (auto allowed : hosts::kOpenExternalHosts) {
     if (parsed->host == allowed) return parsed->href();
   }

@@ -112,7 +112,21 @@ TEST_F(SettingsInvoke, AFolderThatIsNotSteamsIsRefusedAndNothingIsWritten) {
                           "\n");
 }
 
+// The demo machine beside the program (the build's demo folder) for the rest
+// of the process; nothing is written to the settings file.
+TEST_F(SettingsInvoke, OpenDemoNamesTheDemoMachineAndStoresNothing) {
+  auto demo = invoke("open_demo", "{}");
+  ASSERT_EQ(demo.status, 0) << demo.out;
+  const Json root = Json::parse(demo.out);
+  EXPECT_EQ(root["source"], "demo");
+  EXPECT_TRUE(root["path"].get<std::string>().ends_with("/demo/steam")) << root;
+  EXPECT_GT(root["markers"]["score"].get<int>(), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "config/zenfold/settings.json"));
+}
+
 TEST_F(SettingsInvoke, TheChosenAccountIsWhatTheSteamCommandsRead) {
+  // It is also the account library_sources names; steam_accounts and storage
+  // list every account and library folder.
   // Account 1 logged in last and played 10; account 2 played 20 and has a
   // collection and an achievement cache of its own.
   const fs::path root = dir_ / "MySteam";
@@ -142,9 +156,23 @@ TEST_F(SettingsInvoke, TheChosenAccountIsWhatTheSteamCommandsRead) {
   const auto collections = Json::parse(invoke("collections", "{}", "out", steam()).out);
   ASSERT_EQ(collections.size(), 1u);
   EXPECT_EQ(collections[0]["name"], "Two");
+  const auto sources = Json::parse(invoke("library_sources", "{}", "out", steam()).out);
+  EXPECT_EQ(sources, Json::parse(R"({"account":"76561197960265730","licences":"missing","ownedGames":0,)"
+                                 R"("packagesMissing":0,"appsUnknown":0})"));
   // null keeps the login account.
   ASSERT_EQ(invoke("update_settings", R"({"steamAccount":null})").status, 0);
   EXPECT_EQ(appids(), (std::vector<int>{10, 570}));
+  EXPECT_EQ(Json::parse(invoke("library_sources", "{}", "out", steam()).out)["account"], "76561197960265729");
+
+  EXPECT_EQ(Json::parse(invoke("steam_accounts", "{}", "out", steam()).out),
+            Json::parse(R"([{"steamId":"76561197960265729","personaName":null,"mostRecent":true},)"
+                        R"({"steamId":"76561197960265730","personaName":null,"mostRecent":false}])"));
+  const auto storage = Json::parse(invoke("storage", "{}", "out", steam()).out);
+  ASSERT_EQ(storage["folders"].size(), 1u);
+  EXPECT_EQ(storage["folders"][0]["games"], Json::array({570}));
+  EXPECT_EQ(storage["folders"][0]["gamesBytes"], 0);
+  EXPECT_TRUE(storage["folders"][0]["totalBytes"].is_number());
+  EXPECT_EQ(storage["notes"], Json::array());
 }
 
 TEST_F(SettingsInvoke, TwoProcessesChangingDifferentKeysAtOnceKeepBoth) {

@@ -5,9 +5,15 @@
 namespace zf {
 
 CommandOutcome run_steam_root(const NoArgs&, const DispatchEnvironment&) {
-  auto info = steam::steam_root_info(chosen_steam_root());
-  if (!info) return make_unexpected(info.error());
-  return success_of(*info);
+  auto root = configured_steam_root();
+  if (!root) return make_unexpected(root.error());
+  return success_of(steam::steam_root_json(*root));
+}
+
+CommandOutcome run_open_demo(const NoArgs&, const DispatchEnvironment&) {
+  auto root = open_demo_machine();
+  if (!root) return make_unexpected(root.error());
+  return success_of(steam::steam_root_json(*root));
 }
 
 }  // namespace zf

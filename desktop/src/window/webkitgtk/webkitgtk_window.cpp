@@ -105,13 +105,16 @@ void show_message_dialog(WindowHost* host, bool confirm, const Json& options, Di
 
 void show_file_dialog(WindowHost* host, const Json& options, DialogAnswer answer) {
   const std::string title = json_member_text(options, "title");
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.empty() ? "选择文件" : title.c_str(), GTK_WINDOW(host->window),
-                                                  GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL, "打开",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  const Json directory = options.value("directory", Json(false));
+  const bool folder = directory.is_boolean() && directory.get<bool>();
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      title.empty() ? (folder ? "选择文件夹" : "选择文件") : title.c_str(), GTK_WINDOW(host->window),
+      folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL,
+      folder ? "选择" : "打开", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   const Json multiple = options.value("multiple", Json(false));
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple.is_boolean() && multiple.get<bool>());
-  const Json filters = options.value("filters", Json::array());
+  const Json filters = folder ? Json::array() : options.value("filters", Json::array());
   if (filters.is_array()) {
     for (const auto& filter : filters) {
       if (!filter.is_object()) continue;

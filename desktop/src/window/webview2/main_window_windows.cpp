@@ -228,8 +228,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SETTINGCHANGE:
       if (lparam && std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet") {
         apply_theme(*state);
+        set_background(*state);
+        ::InvalidateRect(window, nullptr, TRUE);
       }
       break;
+    case WM_ERASEBKGND: {
+      // Until the web view covers it, the window shows the page's background
+      // in the system's theme, not the class's white.
+      RECT client{};
+      ::GetClientRect(window, &client);
+      HBRUSH brush = ::CreateSolidBrush(page_background(state->dark_theme));
+      ::FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+      ::DeleteObject(brush);
+      return 1;
+    }
     case WM_CLOSE:
       ::DestroyWindow(window);
       return 0;

@@ -53,9 +53,8 @@ void configure_settings(WindowState& state) {
   }
 }
 
-// The colour the web view shows before the page paints: the page's
-// background in the system's app theme, so a dark-theme user sees no white
-// flash.
+}  // namespace
+
 void set_background(WindowState& state) {
   auto second = state.controller.query<ICoreWebView2Controller2>(IID_ICoreWebView2Controller2);
   if (!second) return;
@@ -63,6 +62,8 @@ void set_background(WindowState& state) {
   second->put_DefaultBackgroundColor(
       COREWEBVIEW2_COLOR{255, GetRValue(colour), GetGValue(colour), GetBValue(colour)});
 }
+
+namespace {
 
 void navigate(WindowState& state) {
   if (!state.webview) return;

@@ -104,6 +104,10 @@ void retry_webview(WindowState& state);
 void fit_webview(WindowState& state);
 // Gives the web view the keyboard focus.
 void focus_webview(WindowState& state);
+// The colour the web view shows before the page paints: the page's
+// background in the system's app theme (`state.dark_theme`), so a dark-theme
+// user sees no white flash.
+void set_background(WindowState& state);
 // Shows or hides the web view with the window (hidden while minimised).
 void show_webview(WindowState& state, bool visible);
 // Finishes the requests still waiting (503), then closes the web view

@@ -1,7 +1,7 @@
 export type Theme = "dark" | "light" | "system";
 
 /** The scheme the platform prefers right now. */
-export function systemPrefersDark(): boolean {
+function systemPrefersDark(): boolean {
   if (typeof window === "undefined" || typeof window.matchMedia !== "function") return false;
   return window.matchMedia("(prefers-color-scheme: dark)").matches;
 }

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { cx } from "./cx";
 
-export type BadgeTone = "neutral" | "acc" | "gold" | "ok" | "warn";
+type BadgeTone = "neutral" | "acc" | "gold" | "ok" | "warn";
 
 export interface BadgeProps {
   tone?: BadgeTone;

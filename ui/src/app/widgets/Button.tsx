@@ -1,8 +1,8 @@
 import type { ButtonHTMLAttributes } from "react";
 import { cx } from "./cx";
 
-export type ButtonVariant = "ghost" | "solid" | "outline";
-export type ButtonSize = "md" | "sm";
+type ButtonVariant = "ghost" | "solid" | "outline";
+type ButtonSize = "md" | "sm";
 
 // Any other attribute of a button (title, aria-*, form ...) passes through.
 export interface ButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, "type"> {

@@ -1,13 +1,9 @@
-import { errorCodeOf, errorTextOf } from "@/api";
+import { errorCodeOf, errorTextOf, isLastingFailure } from "@/api";
 import { ErrorState } from "./ErrorState";
 
-// Failures that a retry cannot mend: asking again gives the same answer until
-// the user changes something outside the page.
-const LASTING = new Set(["steam_root_not_found"]);
-
 /** Where to point Zenfold when it finds no Steam folder. */
-export const STEAM_ROOT_HELP =
-  "把环境变量 STEAM_ROOT 设为 Steam 的安装文件夹（里面有 steamapps 文件夹），然后重启 Zenfold。" +
+const STEAM_ROOT_HELP =
+  "到「概览」页选择 Steam 的安装文件夹（里面有 steamapps 文件夹），或者先打开演示库。" +
   "Steam 通常装在：Windows 的 C:\\Program Files (x86)\\Steam；Linux 的 ~/.steam/steam 或 ~/.local/share/Steam。";
 
 export interface QueryErrorStateProps {
@@ -29,7 +25,7 @@ export function QueryErrorState({ error, onRetry, showCode = false }: QueryError
     <ErrorState
       code={showCode ? code : null}
       detail={help ? `${detail}\n\n${help}` : detail}
-      onRetry={LASTING.has(code) ? undefined : onRetry}
+      onRetry={isLastingFailure(code) ? undefined : onRetry}
     />
   );
 }

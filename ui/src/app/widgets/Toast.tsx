@@ -1,13 +1,13 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent } from "react";
 
-export const TOAST_MS = 1600;
+const TOAST_MS = 1600;
 
 /** A short message at the bottom centre; it asks to be cleared after TOAST_MS. */
 export function Toast({ text, onDone }: { text: string; onDone: () => void }) {
-  const onDoneRef = useRef(onDone);
-  onDoneRef.current = onDone;
+  // The latest onDone, while the timer started with the toast runs on.
+  const done = useEffectEvent(onDone);
   useEffect(() => {
-    const timer = setTimeout(() => onDoneRef.current(), TOAST_MS);
+    const timer = setTimeout(() => done(), TOAST_MS);
     return () => clearTimeout(timer);
   }, []);
   return (

@@ -87,7 +87,7 @@ export function gridColumns(innerWidth: number, layout: Pick<GridLayout, "cardWi
 }
 
 /** The index an arrow key moves to from `index`, or null when the key is not one of the grid's. */
-export function gridStep(key: string, index: number, columns: number, count: number): number | null {
+function gridStep(key: string, index: number, columns: number, count: number): number | null {
   let next: number;
   switch (key) {
     case "ArrowRight":

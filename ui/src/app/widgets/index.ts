@@ -1,20 +1,19 @@
 export { Panel } from "./Panel";
-export type { PanelProps } from "./Panel";
+
 export { Button } from "./Button";
-export type { ButtonProps, ButtonVariant, ButtonSize } from "./Button";
+
 export { Spinner } from "./Spinner";
-export type { SpinnerProps } from "./Spinner";
+
 export { EmptyState } from "./EmptyState";
-export type { EmptyStateProps } from "./EmptyState";
+
 export { MissingValue } from "./MissingValue";
-export type { MissingValueProps } from "./MissingValue";
+
 export { ErrorState } from "./ErrorState";
-export type { ErrorStateProps } from "./ErrorState";
+
 export { Badge } from "./Badge";
-export type { BadgeProps, BadgeTone } from "./Badge";
-export { cx } from "./cx";
-export { VirtualGrid, gridColumns, gridStep } from "./VirtualGrid";
-export type { GridLayout, VirtualGridProps } from "./VirtualGrid";
-export { QueryErrorState, STEAM_ROOT_HELP } from "./QueryErrorState";
-export type { QueryErrorStateProps } from "./QueryErrorState";
-export { Toast, TOAST_MS } from "./Toast";
+
+export { VirtualGrid, gridColumns } from "./VirtualGrid";
+export type { GridLayout } from "./VirtualGrid";
+export { QueryErrorState } from "./QueryErrorState";
+
+export { Toast } from "./Toast";

@@ -11,7 +11,7 @@ import { safeLocalStorage } from "@/app";
 /** The local-storage key where earlier versions kept the marks; read once, then removed. */
 export const MARKS_STORAGE_KEY = "zf-library-marks";
 
-export interface LibraryMarks {
+interface LibraryMarks {
   /** Appids marked as favourites, in the order they were marked. */
   favourites: number[];
   /** Appids hidden from the wall, its counts and the random pick. */
@@ -29,7 +29,7 @@ export interface MarksStore extends LibraryMarks {
 const STEAM_KEY = /^steam:([1-9][0-9]{0,9})$/;
 
 /** A settings key for a Steam game. */
-export function steamMarkKey(appid: number): string {
+function steamMarkKey(appid: number): string {
   return `steam:${appid}`;
 }
 

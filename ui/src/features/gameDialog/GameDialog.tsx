@@ -1,4 +1,4 @@
-import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useId, useLayoutEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { type SteamGame } from "@/api";
 import { appTypeLabel, CoverImage } from "@/shared";
@@ -43,14 +43,13 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
     setOwnTab(tab);
   }
 
-  const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
+  const close = useEffectEvent(() => onClose());
   // Listening from the moment the dialog is in the document: a dialog opened
   // through the address renders as a transition, whose ordinary effects may
   // run only after the next frame, and an Escape pressed meanwhile would be lost.
   useLayoutEffect(() => {
     function onKeyDown(event: KeyboardEvent) {
-      if (event.key === "Escape") onCloseRef.current();
+      if (event.key === "Escape") close();
     }
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);

@@ -46,7 +46,7 @@ export function achievementIcon(item: AchievementLike): string | null {
   return item.iconGrayUrl || item.iconUrl || null;
 }
 
-export const COMMUNITY_HOST = "https://steamcommunity.com";
+const COMMUNITY_HOST = "https://steamcommunity.com";
 
 export function communityAchievementsUrl(appid: number): string {
   return `${COMMUNITY_HOST}/stats/${appid}/achievements`;

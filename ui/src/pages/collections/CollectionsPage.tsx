@@ -20,7 +20,7 @@ export function collectionSummary(collection: Pick<SteamCollection, "appids" | "
 }
 
 /** The Library page limited to one collection. */
-export function collectionViewPath(id: string): string {
+function collectionViewPath(id: string): string {
   return `/library?${new URLSearchParams({ collection: id }).toString()}`;
 }
 

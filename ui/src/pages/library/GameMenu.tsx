@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState, type ComponentType, type FocusEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { Award, Copy, Download, EyeOff, ExternalLink, FolderOpen, Info, Layers, Play, Star, Trophy, type LucideProps } from "lucide-react";
 import type { SteamGame } from "@/api";
 import { useUiStore } from "@/app";
@@ -61,23 +61,22 @@ export function GameMenu({ game, x, y, onClose, onAction }: GameMenuProps) {
     };
   }, []);
 
-  // The window listeners read the latest callback through a ref so that they
-  // are attached once for the menu's whole life.
-  const latest = useRef({ onClose });
-  latest.current = { onClose };
+  // The window listeners call the latest onClose, so that they are attached
+  // once for the menu's whole life.
+  const close = useEffectEvent(() => onClose());
 
   // Pointer, wheel and resize close the menu wherever they happen; the keys
   // act only while the focus is inside it (see onKeyDown below).
   useEffect(() => {
     function onPointerDown(event: MouseEvent) {
       if (menuRef.current && event.target instanceof Node && menuRef.current.contains(event.target)) return;
-      latest.current.onClose();
+      close();
     }
     function onWheel() {
-      latest.current.onClose();
+      close();
     }
     function onResize() {
-      latest.current.onClose();
+      close();
     }
     document.addEventListener("mousedown", onPointerDown, true);
     window.addEventListener("wheel", onWheel, { capture: true, passive: true });

@@ -184,7 +184,7 @@ describe("LibraryPage", { timeout: 20_000 }, () => {
     renderPage(<LibraryPage />, fakeCommands({ library: new Rejection({ code: "steam_root_not_found", detail: "没找到 Steam" }) }));
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("没找到 Steam");
-    expect(alert).toHaveTextContent("STEAM_ROOT");
+    expect(alert).toHaveTextContent("选择 Steam 的安装文件夹");
     expect(alert).toHaveTextContent("C:\\Program Files (x86)\\Steam");
     expect(within(alert).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
   });

@@ -7,7 +7,7 @@ import { PosterWall } from "./PosterWall";
 const EMPTY_HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
 
 /** After this long away from the window, coming back reads the library again. */
-export const REFRESH_AFTER_MS = 60_000;
+const REFRESH_AFTER_MS = 60_000;
 
 /**
  * Reads the library again when the window regains the focus and the list is

@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
+import { startTransition, useEffect, useLayoutEffect, useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import { Search } from "lucide-react";
 import { useUiStore } from "@/app";
 import type { WallSort } from "./libraryView";
@@ -73,19 +73,20 @@ export function SearchField({ value, onCommit }: SearchFieldProps) {
   }, [onCommit]);
 
   // A change from outside (Back, "清除筛选") replaces what is shown, and
-  // what was typed but not yet committed is dropped.
-  const [seen, setSeen] = useState(value);
-  if (seen !== value) {
-    setSeen(value);
+  // what was typed but not yet committed is dropped; the return of a text
+  // committed from here changes nothing. Before the browser paints, so that
+  // the replaced text never shows.
+  useLayoutEffect(() => {
     const echo = echoes.current.indexOf(value);
-    if (echo !== -1) echoes.current.splice(0, echo + 1);
-    else {
-      echoes.current = [];
-      pending.current?.cancel();
-      pending.current = null;
-      if (!composing.current) setDraft(value);
+    if (echo !== -1) {
+      echoes.current.splice(0, echo + 1);
+      return;
     }
-  }
+    echoes.current = [];
+    pending.current?.cancel();
+    pending.current = null;
+    if (!composing.current) setDraft(value);
+  }, [value]);
 
   function commitSoon(text: string) {
     if (pending.current !== null) {

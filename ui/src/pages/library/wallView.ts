@@ -25,10 +25,10 @@ export interface WallView {
   collection: string;
 }
 
-export const WALL_SORTS: readonly WallSort[] = ["playtime", "name", "lastPlayed", "size", "install"];
-export const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges"];
+const WALL_SORTS: readonly WallSort[] = ["playtime", "name", "lastPlayed", "size", "install"];
+const DIALOG_TABS: readonly DialogTab[] = ["detail", "achievements", "badges"];
 
-export const wallSearchFields: SearchSchema<WallView> = {
+const wallSearchFields: SearchSchema<WallView> = {
   q: textField(),
   installed: flagField(false),
   games: flagField(true),
@@ -44,7 +44,7 @@ export const wallSearchFields: SearchSchema<WallView> = {
 const FILTER_KEYS = ["q", "installed", "games", "fav"] as const;
 
 /** The wall's filters at their defaults, as the schema gives them. */
-export function defaultFilters<S extends WallView>(schema: SearchSchema<S>): Partial<S> {
+function defaultFilters<S extends WallView>(schema: SearchSchema<S>): Partial<S> {
   const patch: Partial<Record<keyof WallView, unknown>> = {};
   for (const key of FILTER_KEYS) patch[key] = schema[key].defaultValue;
   return patch as Partial<S>;

@@ -2,7 +2,7 @@
 // styled by the theme's tokens (charts.css); this component feeds it, writes
 // each bar's value next to it so no figure depends on colour, and reports
 // clicks on a bar.
-import { useEffect, useRef } from "react";
+import { useEffect, useEffectEvent, useRef } from "react";
 import { BarChart as ChartistBarChart, type BarChartOptions } from "chartist";
 import "./charts.css";
 
@@ -58,9 +58,10 @@ export function BarChart({
   onSelect,
 }: BarChartProps) {
   const container = useRef<HTMLDivElement>(null);
-  // The latest callbacks, read by the chart's event handlers.
-  const handlers = useRef({ valueLabel, onSelect });
-  handlers.current = { valueLabel, onSelect };
+  // The latest callbacks, read by the chart's draw and click handlers.
+  const labelOf = useEffectEvent((value: number, index: number) => valueLabel(value, index));
+  const select = useEffectEvent((index: number) => onSelect?.(index));
+  const selectable = onSelect !== undefined;
 
   useEffect(() => {
     const element = container.current;
@@ -99,23 +100,23 @@ export function BarChart({
           : { x: data.x2, y: data.y2 - 20, "text-anchor": "middle" };
         data.group.elem("text", mark, "zf-chart-mark").text("▼");
       }
-      const text = handlers.current.valueLabel(value, index);
+      const text = labelOf(value, index);
       if (text !== "") {
         const position = horizontal
           ? { x: data.x2 + 6, y: data.y2 + 4, "text-anchor": "start" }
           : { x: data.x2, y: data.y2 - 6, "text-anchor": "middle" };
         data.group.elem("text", position, "zf-chart-value").text(text);
       }
-      if (handlers.current.onSelect) {
+      if (selectable) {
         const node = bar.getNode<SVGElement>();
-        node.addEventListener("click", () => handlers.current.onSelect?.(index));
+        node.addEventListener("click", () => select(index));
         bar.addClass("zf-chart-clickable");
       }
     });
     return () => {
       chart.detach();
     };
-  }, [labels, values, horizontal, height, labelWidth, labelEvery, selectedIndex]);
+  }, [labels, values, horizontal, height, labelWidth, labelEvery, selectedIndex, selectable]);
 
   return (
     <figure className="zf-chart m-0" role="img" aria-label={summary}>

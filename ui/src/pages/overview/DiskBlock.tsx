@@ -7,6 +7,9 @@ import { RankedGames } from "./RankedGames";
 
 const GIB = 1024 ** 3;
 
+/** A game's size in GiB, the length of its bar. */
+const gibOnDisk = (game: SteamGame) => (game.sizeOnDisk ?? 0) / GIB;
+
 function DiskContent({ games, onOpen }: { games: readonly SteamGame[]; onOpen: OpenGame }) {
   const figures = useMemo(() => diskUsage(games), [games]);
   return (
@@ -25,7 +28,7 @@ function DiskContent({ games, onOpen }: { games: readonly SteamGame[]; onOpen: O
       </div>
       <RankedGames
         games={figures.largest}
-        amount={(game) => (game.sizeOnDisk ?? 0) / GIB}
+        amount={gibOnDisk}
         amountText={(game) => formatSize(game.sizeOnDisk)}
         summary={`占用最大的 ${figures.largest.length} 款已安装游戏的条形图；下面的列表写有同样的数字`}
         listLabel="占用最大的游戏"

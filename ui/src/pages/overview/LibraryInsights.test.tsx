@@ -276,10 +276,20 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(within(block("多平台重合")).getByText("本机 API 服务没有接入其他平台。")).toBeInTheDocument();
   });
 
+  it("shows only the other stores' block without Steam", async () => {
+    const missing = new Rejection({ code: "steam_root_not_found", detail: "找不到 Steam" });
+    renderInsights({ library: missing, achievement_overview: missing });
+    await waitFor(() => expect(screen.queryByRole("heading", { name: "时间花在哪" })).not.toBeInTheDocument());
+    expect(screen.getByRole("heading", { name: "多平台重合" })).toBeInTheDocument();
+    for (const title of ["最近在玩", "成就进度", "磁盘占用"]) {
+      expect(screen.queryByRole("heading", { name: title })).not.toBeInTheDocument();
+    }
+  });
+
   it("keeps each failure in its block with a retry", async () => {
     let achievementCalls = 0;
     renderInsights({
-      library: new Rejection({ code: "steam_root_not_found", detail: "找不到 Steam" }),
+      library: new Rejection({ code: "io_error", detail: "找不到 Steam" }),
       achievement_overview: () =>
         ++achievementCalls === 1 ? new Rejection({ code: "steam_root_not_found", detail: "还是找不到" }) : ACHIEVEMENTS,
       platforms: new Rejection({ code: "network_error", detail: "断网" }),
@@ -305,7 +315,7 @@ describe("OverviewPage with the library blocks", { timeout: 20_000 }, () => {
     });
     renderPage(<OverviewPage />, commands);
     const titles = (await screen.findAllByRole("heading", { level: 2 })).map((heading) => heading.textContent);
-    expect(titles).toEqual(["Steam 根探测", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
+    expect(titles).toEqual(["Steam 文件夹", "时间花在哪", "最近在玩", "成就进度", "磁盘占用", "多平台重合"]);
     expect(await within(block("成就进度")).findByText("81%")).toBeInTheDocument();
   });
 });

@@ -18,14 +18,14 @@ import { Toast } from "@/app";
  * overview is asked for only once the library has answered, so the library
  * is never kept waiting behind it.
  */
-export function LibraryInsights({ now = new Date() }: { now?: Date }) {
+export function LibraryInsights({ now }: { now?: Date }) {
   const library = useLibrary();
   const platforms = useStoredPlatforms();
   const achievements = useAchievementOverview(!library.isPending);
   const [dialog, setDialog] = useState<{ game: SteamGame; tab: DialogTab } | null>(null);
   const openDetail = useCallback((game: SteamGame) => setDialog({ game, tab: "detail" }), []);
   const openAchievements = useCallback((game: SteamGame) => setDialog({ game, tab: "achievements" }), []);
-  const [today] = useState(() => now);
+  const [today] = useState(() => now ?? new Date());
   // The dialog acts as it does on the wall: start or install, the folder,
   // the star and "隐藏", with the launcher's notice at the bottom.
   const { notice, show: showNotice, clear: clearNotice } = useNotice();
@@ -60,6 +60,12 @@ export function LibraryInsights({ now = new Date() }: { now?: Date }) {
     }
     return queryState(platforms, errorTextOf, (entries) => overlapState(entries, games ?? [], openDetail));
   }, [platforms, games, openDetail]);
+
+  // Without Steam only the other stores' block applies; the Overview's
+  // panel above says once that Steam was not found.
+  if (library.isError && errorCodeOf(library.error) === "steam_root_not_found") {
+    return <OverlapBlock state={overlapBlock} />;
+  }
 
   return (
     <>

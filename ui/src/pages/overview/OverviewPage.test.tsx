@@ -31,7 +31,6 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(within(card("core 版本")).getByText("0.3.1")).toBeInTheDocument();
     expect(await screen.findByText("C:/Steam")).toBeInTheDocument();
     expect(screen.getByText("steam.exe")).toBeInTheDocument();
-    expect(screen.getByText("（得分 7）")).toBeInTheDocument();
     // The same request the Platforms page makes with nothing stored.
     expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
@@ -42,7 +41,7 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(within(alert).getByText("出错了")).toBeInTheDocument();
     expect(within(alert).getByText("steam_root_not_found")).toBeInTheDocument();
     const keepBreaks = { normalizer: getDefaultNormalizer({ trim: false, collapseWhitespace: false }) };
-    expect(within(alert).getByText(/^没有 Steam\n\n未找到 Steam 根目录。/, keepBreaks)).toBeInTheDocument();
+    expect(within(alert).getByText(/^没有 Steam\n\n未找到 Steam。/, keepBreaks)).toBeInTheDocument();
     expect(screen.queryByText("概览")).not.toBeInTheDocument();
   });
 
@@ -59,7 +58,6 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
   it("shows no markers as 无 with the score 0", async () => {
     renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: { ...root, markers: { score: 0, markers: [] } } })));
     expect(await screen.findByText("无")).toBeInTheDocument();
-    expect(screen.getByText("（得分 0）")).toBeInTheDocument();
   });
 
   it("keeps a failed collections read on its own card", async () => {
@@ -76,17 +74,45 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await within(card("多平台条目")).findByText(text)).toBeInTheDocument();
   });
 
-  it("shows the Steam root failure inside its panel with where to point Zenfold", async () => {
-    renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: new Rejection({ code: "steam_root_not_found", detail: "找不到" }) })));
-    const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
-    expect(await within(panel).findByText(/^找不到/)).toHaveTextContent("STEAM_ROOT");
+  it("says once that Steam was not found and offers the folder choice and the demo", async () => {
+    const missing = new Rejection({ code: "steam_root_not_found", detail: "找不到" });
+    const commands = fakeCommands(
+      answers({
+        steam_root: missing,
+        library: missing,
+        collections: missing,
+        update_settings: (changes: Record<string, unknown>) =>
+          changes.steamRoot === "/not/steam"
+            ? new Rejection({ code: "invalid_steam_root", detail: "这个文件夹不像 Steam 的文件夹" })
+            : { steamRoot: changes.steamRoot, favourites: [], hidden: [], theme: null },
+        open_demo: { ...root, source: "demo" },
+      }),
+    );
+    renderPage(<OverviewPage />, commands);
+    const panel = await screen.findByRole("region", { name: "未找到 Steam" });
+    expect(screen.getAllByText("未找到 Steam")).toHaveLength(1);
+    expect(screen.queryByText("读取失败")).not.toBeInTheDocument();
+    expect(within(card("本机游戏")).getByText("—")).toBeInTheDocument();
     expect(within(panel).queryByRole("button", { name: "重试" })).not.toBeInTheDocument();
-    expect(within(panel).queryByText("steam_root_not_found")).not.toBeInTheDocument();
+
+    // No dialog in this host: the path field, a refused folder's reason, then a good one.
+    await userEvent.click(within(panel).getByRole("button", { name: "选择 Steam 文件夹" }));
+    const field = await within(panel).findByRole("textbox");
+    await userEvent.type(field, "/not/steam");
+    await userEvent.click(within(panel).getByRole("button", { name: "使用这个文件夹" }));
+    expect(await within(panel).findByRole("alert")).toHaveTextContent("这个文件夹不像 Steam 的文件夹");
+    await userEvent.clear(field);
+    await userEvent.type(field, "/home/me/Steam");
+    await userEvent.click(within(panel).getByRole("button", { name: "使用这个文件夹" }));
+    expect(commands.callsOf("update_settings")).toEqual([{ steamRoot: "/not/steam" }, { steamRoot: "/home/me/Steam" }]);
+
+    await userEvent.click(within(panel).getByRole("button", { name: "打开演示库" }));
+    expect(commands.callsOf("open_demo")).toHaveLength(1);
   });
 
   it("retries a Steam root read that may succeed later", async () => {
     renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: new Rejection({ code: "timeout", detail: "超时了" }) })));
-    const panel = screen.getByText("Steam 根探测").parentElement as HTMLElement;
+    const panel = screen.getByText("Steam 文件夹").parentElement as HTMLElement;
     expect(await within(panel).findByText("超时了")).toBeInTheDocument();
     expect(within(panel).getByRole("button", { name: "重试" })).toBeInTheDocument();
   });

@@ -1,8 +1,9 @@
 import type { ReactNode } from "react";
 import type { UseQueryResult } from "@tanstack/react-query";
-import { errorCodeOf, errorHint, errorTextOf, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
-import { countedGames } from "@/shared";
+import { errorCodeOf, errorHint, errorTextOf, isLastingFailure, useCollections, useCoreInfo, useLibrary, usePageHost, useSteamRoot } from "@/api";
+import { countedGames, platformCards } from "@/shared";
 import { useAllMarks } from "@/features/gameActions";
+import { SteamFolderChoice } from "@/features/steamFolder";
 import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/app";
 import { LibraryInsights } from "./LibraryInsights";
 import { useStoredPlatforms } from "./storedPlatforms";
@@ -18,23 +19,32 @@ function countValue<T>(
   return counted(query.data ?? []).length;
 }
 
-
 const ROOT_SOURCES: Record<string, string> = {
   env: "环境变量 STEAM_ROOT / STEAM_PATH",
   registry: "Windows 注册表",
   platform: "系统常见位置",
+  chosen: "你选择的文件夹",
+  demo: "演示库",
 };
 
 /** How the Steam folder was found, in words. */
-export function rootSourceLabel(source: string): string {
+function rootSourceLabel(source: string): string {
   return ROOT_SOURCES[source] ?? source;
 }
 
 const readFailed = () => <MissingValue label="读取失败" />;
+// Without Steam the panel below says so once; the Steam cards only stay empty.
+const noSteam = () => <span className="text-lg text-ink-faint">—</span>;
+
+/** Whether a query failed because this computer has no Steam the program could find. */
+function steamMissing(query: UseQueryResult<unknown>): boolean {
+  return query.isError && errorCodeOf(query.error) === "steam_root_not_found";
+}
 
 function SteamRootPanel() {
   const root = useSteamRoot();
   let body: ReactNode;
+  if (steamMissing(root)) return <SteamFolderChoice />;
   if (root.isPending) {
     body = <Spinner />;
   } else if (root.isError) {
@@ -49,20 +59,19 @@ function SteamRootPanel() {
           <Badge tone="acc">{rootSourceLabel(source)}</Badge>
         </div>
         <div className="flex flex-wrap items-center gap-2 text-ink-dim">
-          <span>命中标志</span>
+          <span>找到的 Steam 文件</span>
           {markers.markers.length === 0 ? (
             <MissingValue label="无" />
           ) : (
             markers.markers.map((marker, index) => <Badge key={`${index}:${marker}`}>{marker}</Badge>)
           )}
-          <span className="text-ink-faint">（得分 {markers.score}）</span>
         </div>
       </div>
     );
   }
   return (
     <Panel className="p-5">
-      <h2 className="mb-3 text-lg font-medium text-ink">Steam 根探测</h2>
+      <h2 className="mb-3 text-lg font-medium text-ink">Steam 文件夹</h2>
       {body}
     </Panel>
   );
@@ -84,9 +93,9 @@ export default function OverviewPage() {
     const message = errorTextOf(core.error);
     return (
       <ErrorState
-        code={code}
+        code={code === "no_session" ? null : code}
         detail={hint ? `${message}\n\n${hint}` : message}
-        onRetry={() => void core.refetch()}
+        onRetry={isLastingFailure(code) ? undefined : () => void core.refetch()}
       />
     );
   }
@@ -100,22 +109,26 @@ export default function OverviewPage() {
       <div className="grid grid-cols-2 gap-4 lg:grid-cols-4">
         <StatCard
           title="本机游戏"
-          value={countValue(library, readFailed, (items) => countedGames(items, marks.anyHidden).games)}
+          value={countValue(library, steamMissing(library) ? noSteam : readFailed, (items) =>
+            countedGames(items, marks.anyHidden).games,
+          )}
           hint={
             hiddenCount > 0
               ? `只计游戏，不含工具、原声、软件等；另有 ${hiddenCount} 款已隐藏，未计入`
               : "只计游戏，不含工具、原声、软件等"
           }
         />
-        <StatCard title="分类夹" value={countValue(collections, readFailed)} />
+        <StatCard title="分类夹" value={countValue(collections, steamMissing(collections) ? noSteam : readFailed)} />
         <StatCard
           title="多平台条目"
+          hint="同一平台的不同版本算一款，与多平台页一致"
           value={countValue(platforms, () =>
             errorCodeOf(platforms.error) === "not_implemented" ? (
               <span className="text-lg text-ink-faint">未接入</span>
             ) : (
               readFailed()
             ),
+            platformCards,
           )}
         />
         <StatCard title="core 版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />

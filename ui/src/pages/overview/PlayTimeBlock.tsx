@@ -5,6 +5,9 @@ import { Figure, InsightPanel, type BlockState, type OpenGame } from "./InsightP
 import { playTime, TOP_PLAYED } from "./insights";
 import { RankedGames } from "./RankedGames";
 
+/** A game's play time in hours, the length of its bar. */
+const hoursPlayed = (game: SteamGame) => (game.playtimeMinutes ?? 0) / 60;
+
 export const NO_GAMES = "本机 Steam 库里没有游戏";
 
 function PlayTimeContent({ games, onOpen }: { games: readonly SteamGame[]; onOpen: OpenGame }) {
@@ -21,7 +24,7 @@ function PlayTimeContent({ games, onOpen }: { games: readonly SteamGame[]; onOpe
       </div>
       <RankedGames
         games={figures.top}
-        amount={(game) => (game.playtimeMinutes ?? 0) / 60}
+        amount={hoursPlayed}
         amountText={(game) => formatHours(game.playtimeMinutes)}
         summary={`游玩时长最多的 ${figures.top.length} 款游戏，按小时排列的条形图；下面的列表写有同样的数字`}
         listLabel={`游玩时长前 ${TOP_PLAYED}`}

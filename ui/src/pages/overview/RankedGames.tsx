@@ -21,9 +21,9 @@ export interface RankedGamesProps {
 export function RankedGames({ games, amount, amountText, summary, listLabel, onOpen }: RankedGamesProps) {
   const chineseNames = useUiStore((state) => state.chineseNames);
   const labels = useMemo(() => games.map((game) => fallbackLabel(game, chineseNames)), [games, chineseNames]);
-  // Keyed on the games alone: `amount` only reads them, and a new function on
-  // every render must not redraw the chart.
-  const values = useMemo(() => games.map(amount), [games]);
+  // `amount` is a module-level function in every caller, so the chart is
+  // redrawn only for other games.
+  const values = useMemo(() => games.map(amount), [games, amount]);
   return (
     <>
       <BarChart

@@ -102,11 +102,11 @@ function monthKey(year: number, month: number): string {
   return `${year}-${String(month).padStart(2, "0")}`;
 }
 
-export const CLOSEST_SHOWN = 10;
+const CLOSEST_SHOWN = 10;
 /** Games from this share of known achievements up count as close to completion. */
 export const CLOSE_TO_DONE = 0.8;
 
-export interface NearlyDone {
+interface NearlyDone {
   game: SteamGame;
   unlocked: number;
   /** unlocked + locked: the achievements whose state is known. */
@@ -177,7 +177,7 @@ export function achievementProgress(
   };
 }
 
-export const LARGEST_SHOWN = 10;
+const LARGEST_SHOWN = 10;
 
 export interface DiskUsage {
   installed: number;
@@ -198,7 +198,7 @@ export function diskUsage(games: readonly SteamGame[]): DiskUsage {
   };
 }
 
-export interface StoreOverlap {
+interface StoreOverlap {
   source: string;
   /** Cards (platformCards), as the Platforms page shows them. */
   entries: number;

@@ -36,7 +36,7 @@ function SteamLine({ entry }: { entry: PlatformGame }) {
   return <span className="text-ink-faint">Steam 未匹配</span>;
 }
 
-export const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
+const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
   const { entry, editions } = card;
   const [coverFailed, setCoverFailed] = useState(false);
   return (

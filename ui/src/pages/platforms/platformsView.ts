@@ -2,11 +2,11 @@
 import type { GridLayout } from "@/app";
 
 /** Space between cards and between rows, px (--zf-space-3). */
-export const GRID_GAP = 12;
+const GRID_GAP = 12;
 /** Width of a card, px: six fit the page's 1200 px column, three a window of the smallest size. */
-export const CARD_WIDTH = 180;
+const CARD_WIDTH = 180;
 /** Height of a card below its 3:4 cover (badge, two title lines, status line, a store button), px. */
-export const CARD_TEXT_HEIGHT = 120;
+const CARD_TEXT_HEIGHT = 120;
 
 /** The entries' grid: cards of one width, the virtualizer's first guess of a row with its gap. */
 export const PLATFORM_LAYOUT: GridLayout = {

@@ -205,10 +205,28 @@ describe("SettingsPage in the desktop shell", { timeout: 20_000 }, () => {
     expect(screen.queryByRole("region", { name: "更新说明" })).not.toBeInTheDocument();
   });
 
-  it("shows the notice of a channel without a manifest", async () => {
+  it("shows the notice of a channel without a manifest and claims nothing about being current", async () => {
     const { commands } = installShell({ check_update: { ...upToDate, notice: "预发布通道暂时没有清单，稍后再试。" } });
     renderPage(<SettingsPage />, commands);
     expect(await screen.findByText("预发布通道暂时没有清单，稍后再试。")).toBeInTheDocument();
+    expect(screen.getByTestId("update-version")).toHaveTextContent("0.1.0-unstable.3（没能确认是否有新版本）");
+    expect(screen.queryByText(/已是最新/)).toBeNull();
+  });
+
+  it("states the installed version after an install and drops an earlier check's failure", async () => {
+    let checks = 0;
+    const { commands } = installShell({
+      check_update: () => (++checks === 1 ? available : new Rejection({ code: "update_check_failed", detail: "断网了" })),
+      install_update: available,
+    });
+    renderPage(<SettingsPage />, commands);
+    expect(await screen.findByText("0.1.0-unstable.3 → 0.1.0-unstable.4")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    expect(await screen.findByText(/检查失败/)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "安装 0.1.0-unstable.4" }));
+    expect(await screen.findByText("下载完成，已安装")).toBeInTheDocument();
+    expect(screen.queryByText(/检查失败/)).toBeNull();
+    expect(screen.getByTestId("update-version")).toHaveTextContent("0.1.0-unstable.3 → 0.1.0-unstable.4");
   });
 });
 

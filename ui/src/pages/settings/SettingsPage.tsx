@@ -2,11 +2,11 @@ import type { ReactNode } from "react";
 import { useUpdaterAvailable } from "@/api";
 import { formatLocalDate } from "@/shared";
 import { Button, Panel, useUiStore, type Density, type Theme } from "@/app";
-import { progressText, progressWidth, type UpdateChannel } from "./updaterRules";
+import { progressText, progressWidth, versionLine, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
 
 /** A label and its control on one line; rows after the first are separated by a rule. */
-export function SettingRow({ label, children }: { label: string; children: ReactNode }) {
+function SettingRow({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className="flex items-center justify-between gap-4 border-t py-3 first:border-t-0">
       <span className="text-base text-ink-dim">{label}</span>
@@ -105,10 +105,7 @@ function UpdatePanelBody() {
   else if (installStage === "installed") installLabel = "已安装";
   // The release day in the user's zone; a date that does not read is left out.
   const releaseDay = formatLocalDate(info?.releaseDate);
-  let versionLine = "未检查";
-  if (info) {
-    versionLine = info.available ? `${info.currentVersion} → ${info.targetVersion ?? ""}` : `${info.currentVersion}（已是最新）`;
-  }
+  const shownVersions = versionLine(info);
   return (
     <>
       <p className="mb-3 text-sm text-ink-dim">
@@ -121,7 +118,7 @@ function UpdatePanelBody() {
         </SettingRow>
         <SettingRow label="当前版本 / 可用更新">
           <span className="text-sm text-ink-dim" data-testid="update-version">
-            {versionLine}
+            {shownVersions}
           </span>
         </SettingRow>
       </div>

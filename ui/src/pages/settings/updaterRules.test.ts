@@ -5,6 +5,8 @@ import {
   progressText,
   progressWidth,
   readStoredChannel,
+  versionLine,
+  type VersionFacts,
 } from "./updaterRules";
 
 function storageWith(value: string | null) {
@@ -78,4 +80,23 @@ describe("progress", () => {
       expect(progressText({ downloaded: 5_242_880, total: null, percent: null, done: false }, stage)).toBe("下载中 5.0 MB");
     }
   });
+});
+
+describe("versionLine", () => {
+  const info = (facts: Partial<VersionFacts>): VersionFacts => ({
+    currentVersion: "0.1.0-unstable.3",
+    targetVersion: null,
+    available: false,
+    channel: "stable",
+    notice: null,
+    ...facts,
+  });
+  it.each([
+    [null, "未检查"],
+    [info({ available: true, targetVersion: "0.2.0" }), "0.1.0-unstable.3 → 0.2.0"],
+    [info({}), "0.1.0-unstable.3（已是最新）"],
+    // Offline, or no manifest: nothing is claimed.
+    [info({ notice: "连不上更新服务器，请检查网络后再试。" }), "0.1.0-unstable.3（没能确认是否有新版本）"],
+    [info({ targetVersion: "0.0.9" }), "0.1.0-unstable.3（正式版通道的最新版本是 0.0.9，不比当前版本新）"],
+  ])("%j reads %s", (facts, line) => expect(versionLine(facts)).toBe(line));
 });

@@ -2,7 +2,7 @@
 
 export type UpdateChannel = "stable" | "unstable";
 
-export const CHANNEL_STORAGE_KEY = "zf_update_channel";
+const CHANNEL_STORAGE_KEY = "zf_update_channel";
 
 export interface UpdateProgress {
   downloaded: number;
@@ -80,4 +80,30 @@ export function progressText(progress: UpdateProgress, stage: InstallStage): str
 export function progressWidth(progress: UpdateProgress): number {
   if (progress.percent != null) return progress.percent;
   return progress.done ? 100 : 12;
+}
+
+/** What the panel knows of the versions: the last answer of check_update or install_update. */
+export interface VersionFacts {
+  currentVersion: string;
+  targetVersion: string | null;
+  available: boolean;
+  channel: string;
+  notice: string | null;
+}
+
+/**
+ * The "当前版本 / 可用更新" line. "已是最新" only after a check that reached
+ * the channel and found nothing newer; a check that could not tell (the
+ * notice says why) claims nothing; a pre-release build on the stable channel
+ * is told which version that channel has.
+ */
+export function versionLine(info: VersionFacts | null): string {
+  if (!info) return "未检查";
+  if (info.available) return `${info.currentVersion} → ${info.targetVersion ?? ""}`;
+  if (info.notice !== null) return `${info.currentVersion}（没能确认是否有新版本）`;
+  if (info.targetVersion !== null && info.targetVersion !== info.currentVersion) {
+    const channel = info.channel === "stable" ? "正式版" : "预发布";
+    return `${info.currentVersion}（${channel}通道的最新版本是 ${info.targetVersion}，不比当前版本新）`;
+  }
+  return `${info.currentVersion}（已是最新）`;
 }

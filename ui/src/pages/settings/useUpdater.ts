@@ -159,6 +159,11 @@ export function useUpdater(): Updater {
   const { mutateAsync } = useMutation({
     mutationKey: INSTALL_KEY,
     mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, host as WindowHost, requested),
+    // The installed version is what the panel then states, and an earlier
+    // check's failure no longer applies.
+    onSuccess: (answer) => {
+      if (answer) cache.setQueryData(checkKey(argument), answer);
+    },
     // "已安装" stays until the program restarts.
     gcTime: Infinity,
   });
