@@ -45,7 +45,8 @@ SourceBatch read_amazon_games_database(const std::filesystem::path& database) {
   const auto tables = read_launcher_tables("Amazon Games", database, amazon_games_tables(), batch);
   if (!tables) return batch;
   batch.games = amazon_games_from_tables(*tables);
-  batch.note = fmt::format("Amazon Games：{} 个游戏（数据库 {}）", batch.games.size(), path_to_utf8(database));
+  batch.note = fmt::format("Amazon Games：{} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("数据库 {}", path_to_utf8(database));
   return batch;
 }
 

@@ -128,13 +128,14 @@ SourceBatch read_battlenet_product_db(const std::filesystem::path& product_db) {
   std::optional<std::vector<PlatformGame>> games;
   if (bytes) games = battlenet_games_from_product_db(*bytes);
   if (!games) {
-    batch.note = fmt::format("Battle.net：安装记录 {} 读不了或已损坏，这次没有列出它的游戏。{}", path_to_utf8(product_db),
-                             bytes ? std::string() : fmt::format("详情：{}", bytes.error().message));
+    batch.note = "Battle.net：安装记录读不了或已损坏，这次没有列出它的游戏。";
+    batch.note_detail = bytes ? path_to_utf8(product_db) : fmt::format("{}：{}", path_to_utf8(product_db), bytes.error().message);
     batch.note_kind = NoteKind::Warning;
     return batch;
   }
   batch.games = std::move(*games);
-  batch.note = fmt::format("Battle.net：本机装了 {} 个游戏（安装记录 {}）", batch.games.size(), path_to_utf8(product_db));
+  batch.note = fmt::format("Battle.net：本机装了 {} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("安装记录 {}", path_to_utf8(product_db));
   return batch;
 }
 

@@ -97,10 +97,13 @@ void merge_repeated_keys(std::vector<PlatformGame>& games) {
 
 class Assembly {
  public:
-  void add(SourceBatch batch) {
+  // `source` is the platform key the batch's note speaks of.
+  void add(SourceBatch batch, std::string_view source) {
     if (batch.games.empty() && batch.note.empty()) return;
     std::move(batch.games.begin(), batch.games.end(), std::back_inserter(result_.games));
-    if (!batch.note.empty()) result_.notes.push_back(SourceNote{batch.note_kind, std::move(batch.note)});
+    if (batch.note.empty()) return;
+    result_.notes.push_back(
+        SourceNote{batch.note_kind, std::move(batch.note), std::string(source), std::move(batch.note_detail)});
   }
   PlatformCollection& result() { return result_; }
 
@@ -122,24 +125,13 @@ PlatformGame record_of(const ImportedGame& entry) {
   return game;
 }
 
-// The batches of imported entries, one per source key in order of first
-// appearance, each keeping the entries' order.
-std::vector<SourceBatch> imported_batches(const std::vector<ImportedGame>& imported) {
-  std::vector<std::string> keys;
-  std::vector<SourceBatch> batches;
-  for (const ImportedGame& entry : imported) {
-    auto it = std::find(keys.begin(), keys.end(), entry.source);
-    std::size_t slot = static_cast<std::size_t>(it - keys.begin());
-    if (it == keys.end()) {
-      keys.push_back(entry.source);
-      batches.emplace_back();
-    }
-    batches[slot].games.push_back(record_of(entry));
-  }
-  for (std::size_t i = 0; i < batches.size(); ++i) {
-    batches[i].note = fmt::format("用户导入 {}（{} 条）", keys[i], batches[i].games.size());
-  }
-  return batches;
+// The records of imported entries in the entries' order. They carry no note
+// of their own: the import tells of every file what it gave.
+std::vector<PlatformGame> imported_records(const std::vector<ImportedGame>& imported) {
+  std::vector<PlatformGame> records;
+  records.reserve(imported.size());
+  for (const ImportedGame& entry : imported) records.push_back(record_of(entry));
+  return records;
 }
 
 // The app-information name for an empty title: the Simplified-Chinese name,
@@ -170,10 +162,19 @@ PlatformSources PlatformSources::real() {
 
 std::vector<SourceBatch> read_local_launchers() {
   std::vector<SourceBatch> batches;
-  for (SourceBatch (*read)() : {read_lutris_library, read_itch_caves, read_heroic_stores, read_gog_galaxy,
-                                read_gog_client_installs, read_battlenet_products, read_amazon_games, read_xbox_installs}) {
+  // Each reader with the platform its note tells of (Heroic's lists GOG's
+  // games first).
+  const std::pair<SourceBatch (*)(), std::string_view> readers[] = {
+      {read_lutris_library, "lutris"},    {read_itch_caves, "itch"},
+      {read_heroic_stores, "gog"},        {read_gog_galaxy, "gog"},
+      {read_gog_client_installs, "gog"},  {read_battlenet_products, "battlenet"},
+      {read_amazon_games, "amazon"},      {read_xbox_installs, "xbox"},
+  };
+  for (const auto& [read, source] : readers) {
     SourceBatch batch = read();
-    if (!batch.games.empty() || !batch.note.empty()) batches.push_back(std::move(batch));
+    if (batch.games.empty() && batch.note.empty()) continue;
+    if (batch.note_source.empty()) batch.note_source = source;
+    batches.push_back(std::move(batch));
   }
   return batches;
 }
@@ -183,7 +184,7 @@ std::string join_notes(const std::vector<std::string>& notes) { return fmt::form
 std::string join_notes(const std::vector<SourceNote>& notes) {
   std::vector<std::string> texts;
   texts.reserve(notes.size());
-  for (const SourceNote& note : notes) texts.push_back(note.text);
+  for (const SourceNote& note : notes) texts.push_back(log_text(note));
   return join_notes(texts);
 }
 
@@ -204,12 +205,15 @@ SourceBatch collect_epic_games(const PlatformSources& sources) {
   std::move(legendary.games.begin(), legendary.games.end(), std::back_inserter(epic.games));
   drop_repeated_keys(epic.games);
   std::vector<std::string> notes;
+  std::vector<std::string> details;
   for (SourceBatch* part : {&launcher, &legendary}) {
     if (part->note.empty()) continue;
     notes.push_back(std::move(part->note));
+    if (!part->note_detail.empty()) details.push_back(std::move(part->note_detail));
     if (part->note_kind == NoteKind::Warning) epic.note_kind = NoteKind::Warning;
   }
-  epic.note = join_notes(notes);
+  epic.note = fmt::format("{}", fmt::join(notes, "；"));
+  epic.note_detail = fmt::format("{}", fmt::join(details, "；"));
   return epic;
 }
 
@@ -221,11 +225,14 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
   const store::SteamIndex index = store::build_steam_index(library);
   Assembly assembly;
 
-  assembly.add(collect_epic_games(sources));
+  assembly.add(collect_epic_games(sources), "epic");
   if (sources.local_launchers) {
-    for (SourceBatch& batch : sources.local_launchers()) assembly.add(std::move(batch));
+    for (SourceBatch& batch : sources.local_launchers()) {
+      const std::string source = batch.note_source;
+      assembly.add(std::move(batch), source);
+    }
   }
-  if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir));
+  if (assets_dir) assembly.add(sources.xbox_catalog(*assets_dir), "xbox");
   {
     const auto until = std::chrono::steady_clock::now() + kNetworkSourcesBudget;
     const std::string_view user = gog_username ? trim_unicode_space(*gog_username) : std::string_view();
@@ -233,14 +240,14 @@ PlatformCollection collect_platform_games(const std::filesystem::path& steam_roo
     // here; get() hands back the batch or rethrows what ended the thread.
     std::future<SourceBatch> gog;
     if (!user.empty()) gog = std::async(std::launch::async, sources.gog_profile, user, until);
-    assembly.add(sources.psplus_pool(until));
+    assembly.add(sources.psplus_pool(until), "psplus");
     if (gog.valid()) {
       SourceBatch batch = gog.get();
       drop_repeated_keys(batch.games);
-      assembly.add(std::move(batch));
+      assembly.add(std::move(batch), "gog");
     }
   }
-  for (SourceBatch& batch : imported_batches(imported)) assembly.add(std::move(batch));
+  for (PlatformGame& record : imported_records(imported)) assembly.result().games.push_back(std::move(record));
 
   PlatformCollection& result = assembly.result();
   // Without a Steam folder there is no app-information cache to name a game.

@@ -68,7 +68,7 @@ SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources:
 // records or note left out. Reads only local files.
 std::vector<SourceBatch> read_local_launchers();
 
-// The notes (their texts) joined by " + ".
+// The notes joined by " + ": the texts given, or log_text of each note.
 std::string join_notes(const std::vector<std::string>& notes);
 std::string join_notes(const std::vector<SourceNote>& notes);
 

@@ -97,10 +97,8 @@ TEST_F(Collect, SortsBySourceThenMediaKeyKeepingEqualRecordsInOrder) {
   // The catalogue's repeated id is one record, the first's title.
   EXPECT_EQ(keys(result), (std::vector<std::string>{"ea|e1 EA Game", "epic|a A", "epic|b B", "gog|1 G1", "gog|2 G",
                                                     "psplus|9 P", "ubisoft|u1 Ubi", "xbox|a A", "xbox|x First"}));
-  EXPECT_EQ(texts(result), (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]",
-                                                    "用户导入 ea（1 条）", "用户导入 ubisoft（1 条）"}));
-  EXPECT_EQ(join_notes(result.notes),
-            "epic note + xbox note + ps note + gog for [someone] + 用户导入 ea（1 条） + 用户导入 ubisoft（1 条）");
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"epic note", "xbox note", "ps note", "gog for [someone]"}));
+  EXPECT_EQ(join_notes(result.notes), "epic note + xbox note + ps note + gog for [someone]");
 }
 
 TEST_F(Collect, LauncherRecordWinsOverLegendaryWithTheSameKey) {
@@ -109,7 +107,7 @@ TEST_F(Collect, LauncherRecordWinsOverLegendaryWithTheSameKey) {
                                             "metadata")),
                         std::nullopt, {}, std::nullopt);
   EXPECT_EQ(keys(result), (std::vector<std::string>{"epic|Other O", "epic|Sugar From manifest"}));
-  EXPECT_EQ(texts(result), (std::vector<std::string>{"manifests + metadata"}));
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"manifests；metadata"}));
 }
 
 TEST_F(Collect, NotesKeepTheKindOfTheirSource) {
@@ -119,12 +117,25 @@ TEST_F(Collect, NotesKeepTheKindOfTheirSource) {
   metadata.note_kind = NoteKind::Warning;
   auto result = collect(fixed_sources(batch({}, "manifests"), metadata, batch({}, "xbox"), failed), std::nullopt,
                         {ImportedGame{"ea", "e1", "EA Game", std::nullopt, std::nullopt, std::nullopt, true}});
-  EXPECT_EQ(result.notes, (std::vector<SourceNote>{{NoteKind::Warning, "manifests + metadata unreadable"},
-                                                  {NoteKind::Info, "xbox"},
-                                                  {NoteKind::Warning, "ps failed"},
-                                                  {NoteKind::Info, "用户导入 ea（1 条）"}}));
-  EXPECT_EQ(to_json(result.notes)[2], (Json{{"text", "ps failed"}, {"kind", "warning"}}));
-  EXPECT_EQ(to_json(result.notes)[1].dump(), R"({"text":"xbox","kind":"info"})");
+  EXPECT_EQ(result.notes, (std::vector<SourceNote>{{NoteKind::Warning, "manifests；metadata unreadable", "epic", ""},
+                                                  {NoteKind::Info, "xbox", "xbox", ""},
+                                                  {NoteKind::Warning, "ps failed", "psplus", ""}}));
+  EXPECT_EQ(to_json(result.notes)[2], (Json{{"text", "ps failed"}, {"kind", "warning"}, {"source", "psplus"}}));
+  EXPECT_EQ(to_json(result.notes)[1].dump(), R"({"text":"xbox","kind":"info","source":"xbox"})");
+}
+
+TEST_F(Collect, NoteDetailsReachTheLogLineButNotThePage) {
+  SourceBatch manifests = batch({}, "manifests");
+  manifests.note_detail = "folder A";
+  SourceBatch metadata = batch({}, "metadata");
+  metadata.note_detail = "folder B";
+  SourceBatch pool = batch({}, "ps failed");
+  pool.note_detail = "GET https://a failed";
+  auto result = collect(fixed_sources(manifests, metadata, {}, pool), std::nullopt, {});
+  ASSERT_EQ(result.notes.size(), 2u);
+  EXPECT_EQ(result.notes[0].detail, "folder A；folder B");
+  EXPECT_EQ(join_notes(result.notes), "manifests；metadata（folder A；folder B） + ps failed（GET https://a failed）");
+  EXPECT_EQ(to_json(result.notes)[1], (Json{{"text", "ps failed"}, {"kind", "info"}, {"source", "psplus"}}));
 }
 
 TEST_F(Collect, LauncherRecordTakesTheLegendaryTitleAndCoverWhereItHasNone) {
@@ -186,7 +197,7 @@ TEST_F(Collect, AnInstallAndAnImportOfOneGameAreOneRecord) {
   EXPECT_EQ(game.playtime_minutes, 42u);
   EXPECT_EQ(game.cover_url, "https://c");
   EXPECT_EQ(game.owned, true);
-  EXPECT_EQ(texts(result), (std::vector<std::string>{"用户导入 epic（1 条）"}));
+  EXPECT_TRUE(texts(result).empty());
 }
 
 TEST_F(Collect, TwoLaunchersOfOneStoresGameAreOneRecordWithTheLatestPlay) {

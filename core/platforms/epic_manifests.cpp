@@ -74,7 +74,8 @@ SourceBatch read_epic_manifests() {
       if (auto game = epic_game_from_manifest(*text)) batch.games.push_back(std::move(*game));
     }
   }
-  batch.note = fmt::format("Epic 启动器：本机装了 {} 个游戏（清单目录 {}）", batch.games.size(), folder.string());
+  batch.note = fmt::format("Epic 启动器：本机装了 {} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("清单目录 {}", folder.string());
   return batch;
 }
 

@@ -168,9 +168,10 @@ Expected<ExportEntries, ExportError> read_export_text(std::string_view text, std
 
 ImportOutcome import_export_files(const std::vector<std::string>& paths) {
   ImportOutcome outcome;
+  // A file that gave nothing: its note belongs to no platform.
   auto warn = [&outcome](std::string line, std::string note) {
     outcome.file_lines.push_back(std::move(line));
-    outcome.file_notes.push_back(SourceNote{NoteKind::Warning, std::move(note)});
+    outcome.file_notes.push_back(SourceNote{NoteKind::Warning, std::move(note), {}, {}});
   };
   for (const std::string& path : paths) {
     const std::string name = file_name_of(path);
@@ -183,8 +184,7 @@ ImportOutcome import_export_files(const std::vector<std::string>& paths) {
     }
     if (!text) {
       warn(fmt::format("{}：读不到", name),
-           fmt::format("导入 {}：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。详情：{}", name,
-                       text.error().message));
+           fmt::format("导入 {}：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。", name));
       continue;
     }
     if (!is_valid_utf8(*text)) {
@@ -202,8 +202,8 @@ ImportOutcome import_export_files(const std::vector<std::string>& paths) {
                              name);
           break;
         case ExportErrorKind::NotJson:
-          note = fmt::format("导入 {}：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。请重新导出后再导入。详情：{}",
-                             name, entries.error().text);
+          note = fmt::format("导入 {}：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。请重新导出后再导入。",
+                             name);
           break;
         case ExportErrorKind::NoGamesArray:
           note = fmt::format("导入 {}：文件里没有游戏列表，不像是平台库导出文件。请选择导出工具生成的 JSON 文件。", name);
@@ -215,7 +215,9 @@ ImportOutcome import_export_files(const std::vector<std::string>& paths) {
     outcome.file_lines.push_back(fmt::format("{}：{} 条", name, entries->games.size()));
     std::string read = fmt::format("导入 {}：读到 {} 个游戏", name, entries->games.size());
     if (entries->skipped > 0) read += fmt::format("（跳过 {} 条不完整的条目）", entries->skipped);
-    outcome.file_notes.push_back(SourceNote{NoteKind::Info, std::move(read)});
+    // The entries of one file are of one store; a file that gave none belongs to no platform.
+    std::string source = entries->games.empty() ? std::string() : entries->games.front().source;
+    outcome.file_notes.push_back(SourceNote{NoteKind::Info, std::move(read), std::move(source), {}});
     outcome.skipped += entries->skipped;
     for (auto& game : entries->games) outcome.games.push_back(std::move(game));
   }

@@ -52,8 +52,9 @@ struct ImportOutcome {
   std::vector<ImportedGame> games;
   std::size_t skipped = 0;
   std::vector<std::string> file_lines;  // one per path, in order, for the log
-  // One per path, in order, for the user: what the file gave, or in plain
-  // words why it gave nothing and what to do, the file line's text after it.
+  // One per path, in order, for the user: what the file gave (its source the
+  // store of its entries), or in plain words why it gave nothing and what to
+  // do (no source).
   std::vector<SourceNote> file_notes;
 };
 

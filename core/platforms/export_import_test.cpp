@@ -203,16 +203,13 @@ TEST(ImportExportFiles, ReadsSeveralFilesWithOneLineEach) {
                                         "请选择导出工具生成的 JSON 文件。");
   EXPECT_EQ(outcome.file_notes[5].text, "导入 epic_without_games_array.json：文件里没有游戏列表，不像是平台库导出文件。"
                                         "请选择导出工具生成的 JSON 文件。");
-  EXPECT_EQ(outcome.file_notes[6].text.rfind("导入 no_such_file.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。"
-                                             "请重新选择导出文件。详情：",
-                                             0),
-            0u)
-      << outcome.file_notes[6].text;
-  EXPECT_EQ(outcome.file_notes[7].text.rfind("导入 ea-library-broken.json：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。"
-                                             "请重新导出后再导入。详情：JSON 解析失败：",
-                                             0),
-            0u)
-      << outcome.file_notes[7].text;
+  EXPECT_EQ(outcome.file_notes[6].text, "导入 no_such_file.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。"
+                                        "请重新选择导出文件。");
+  EXPECT_EQ(outcome.file_notes[7].text, "导入 ea-library-broken.json：文件内容不是完整的 JSON，可能导出没有完成或文件已损坏。"
+                                        "请重新导出后再导入。");
+  // A file that gave games belongs to their store; one that gave none to no platform.
+  EXPECT_EQ(outcome.file_notes[1].source, "epic");
+  EXPECT_EQ(outcome.file_notes[3].source, "");
 
   ASSERT_EQ(outcome.games.size(), 5u);
   EXPECT_EQ(outcome.games[0], (ImportedGame{"ea", "1234", "Dead Space", 1693980u, 90u, std::nullopt, true}));

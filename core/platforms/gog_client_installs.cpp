@@ -61,7 +61,8 @@ SourceBatch read_gog_client_installs_at(std::span<const std::string_view> keys) 
       auto game = gog_client_game(subkey, *values, info);
       if (game && seen.insert(game->media_key).second) batch.games.push_back(std::move(*game));
     }
-    batch.note = fmt::format("GOG GALAXY：本机装了 {} 个游戏（注册表 HKLM\\{}）", batch.games.size(), key);
+    batch.note = fmt::format("GOG GALAXY：本机装了 {} 个游戏", batch.games.size());
+    batch.note_detail = fmt::format("注册表 HKLM\\{}", key);
     break;
   }
   return batch;

@@ -151,7 +151,8 @@ SourceBatch read_gog_galaxy_database(const std::filesystem::path& database) {
   if (!tables) return batch;
   GalaxyLibrary library = gog_galaxy_games_from_tables(*tables);
   batch.games = std::move(library.games);
-  batch.note = fmt::format("GOG GALAXY：{} 个游戏（数据库 {}）", batch.games.size(), path_to_utf8(database));
+  batch.note = fmt::format("GOG GALAXY：{} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("数据库 {}", path_to_utf8(database));
   if (library.steam_releases > 0) batch.note += fmt::format("；{} 个 Steam 版本只用于和 Steam 库对应", library.steam_releases);
   if (library.other_releases > 0) batch.note += fmt::format("；其他平台的 {} 个版本没有列出", library.other_releases);
   return batch;

@@ -93,7 +93,9 @@ TEST(GogGalaxy, DatabaseWithoutTheLibraryTableIsAWarning) {
   const SourceBatch batch = read_gog_galaxy_database(db_path);
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
-  EXPECT_NE(batch.note.find("LibraryReleases"), std::string::npos) << batch.note;
+  // The missing table is named for the log; the note says it in a player's words.
+  EXPECT_NE(batch.note_detail.find("LibraryReleases"), std::string::npos) << batch.note_detail;
+  EXPECT_EQ(batch.note, "GOG GALAXY：游戏记录已损坏或是读不懂的新版本，这次没有列出它的游戏。");
 }
 
 }  // namespace

@@ -60,19 +60,19 @@ std::optional<std::uint64_t> playtime_of(const Json* stats) {
 }
 
 // A failed first page: a missing or closed profile says so, anything else is
-// a network failure.
-std::string gog_failure_note(std::string_view user_name, const net::HttpFailure& failure) {
+// a network failure. The failure's own text is the detail.
+SourceBatch gog_failure_batch(std::string_view user_name, const net::HttpFailure& failure) {
+  SourceBatch batch = network_failure_batch("GOG", failure);
   if (failure.kind == net::HttpFailureKind::Status && (failure.status == 404 || failure.status == 410)) {
-    return fmt::format("GOG 上找不到用户名「{}」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），"
-                       "改好后点「重新拉取」。详情：{}",
-                       user_name, failure.text);
+    batch.note = fmt::format("GOG 上找不到用户名「{}」。请核对拼写（就是个人主页地址里 /u/ 后面的那一段），"
+                             "改好后点「重新拉取」。",
+                             user_name);
+  } else if (failure.kind == net::HttpFailureKind::Status && (failure.status == 401 || failure.status == 403)) {
+    batch.note = fmt::format("GOG 用户「{}」的个人资料没有公开，读不到游戏列表。请在 GOG 的隐私设置里把个人资料设为公开，"
+                             "再点「重新拉取」。",
+                             user_name);
   }
-  if (failure.kind == net::HttpFailureKind::Status && (failure.status == 401 || failure.status == 403)) {
-    return fmt::format("GOG 用户「{}」的个人资料没有公开，读不到游戏列表。请在 GOG 的隐私设置里把个人资料设为公开，"
-                       "再点「重新拉取」。详情：{}",
-                       user_name, failure.text);
-  }
-  return network_failure_note("GOG", failure);
+  return batch;
 }
 
 }  // namespace
@@ -141,32 +141,36 @@ SourceBatch fetch_gog_profile_from(const net::HttpClient& client, std::string_vi
   // Only the first page decides the note; a later page that fails only ends
   // the paging.
   bool first_page = true;
-  auto warn = [&batch](std::string text) {
+  auto warn = [&batch](std::string text, std::string detail = {}) {
     batch.note = std::move(text);
     batch.note_kind = NoteKind::Warning;
+    batch.note_detail = std::move(detail);
   };
   for (int page_number = 1; page_number <= kGogPageLimit; ++page_number) {
     const std::string url = gog_page_url(user_name, page_number);
     auto host = net::host_of_url(url);
     if (!host) break;
     if (!net::is_host_allowed(*host)) {
-      warn(fmt::format("GOG 的地址 {} 不在允许访问的列表里，没有去取。", *host));
+      warn("GOG 的地址不在允许访问的列表里，没有去取。", *host);
       break;
     }
     auto body = net::fetch_text_classified(client, url, until);
     if (!body) {
-      if (first_page) warn(gog_failure_note(user_name, body.error()));
+      if (first_page) {
+        SourceBatch failed = gog_failure_batch(user_name, body.error());
+        warn(std::move(failed.note), std::move(failed.note_detail));
+      }
       break;
     }
     auto page = parse_gog_page(*body);
     if (!page) {
       if (first_page) {
         warn(page.error() == GogPageError::NotJson
-                 ? std::string("GOG 返回的不是游戏列表（页面可能改了版，或被网络中间的设备拦下），稍后点「重新拉取」再试。"
-                               "详情：响应不是合法 JSON")
+                 ? std::string("GOG 返回的不是游戏列表（页面可能改了版，或被网络中间的设备拦下），稍后点「重新拉取」再试。")
                  : fmt::format("GOG 用户「{}」的主页上没有公开的游戏列表：用户名可能不对，或个人资料设为了私有。"
                                "请核对用户名，或在 GOG 的隐私设置里把个人资料设为公开，再点「重新拉取」。",
-                               user_name));
+                               user_name),
+             page.error() == GogPageError::NotJson ? "响应不是合法 JSON" : "");
       }
       break;
     }
@@ -175,8 +179,8 @@ SourceBatch fetch_gog_profile_from(const net::HttpClient& client, std::string_vi
     if (!page->has_next || page->item_count < kGogFullPage) break;
   }
   if (!first_page) {
-    batch.note = fmt::format("GOG 用户「{}」的公开主页：{} 个游戏（https://{}/u/{}/games/stats）", user_name,
-                             batch.games.size(), hosts::kGogWeb, user_name);
+    batch.note = fmt::format("GOG 用户「{}」的公开主页：{} 个游戏", user_name, batch.games.size());
+    batch.note_detail = fmt::format("https://{}/u/{}/games/stats", hosts::kGogWeb, user_name);
   }
   return batch;
 }

@@ -195,8 +195,8 @@ SourceBatch read_heroic_folder(const fs::path& folder) {
   batch.games = heroic_store_games(files);
   std::size_t gog = 0;
   for (const PlatformGame& game : batch.games) gog += game.source == "gog" ? 1 : 0;
-  batch.note = fmt::format("Heroic：GOG {} 个、Amazon {} 个游戏（配置目录 {}）", gog, batch.games.size() - gog,
-                           path_to_utf8(folder));
+  batch.note = fmt::format("Heroic：GOG {} 个、Amazon {} 个游戏", gog, batch.games.size() - gog);
+  batch.note_detail = fmt::format("配置目录 {}", path_to_utf8(folder));
   return batch;
 }
 
@@ -212,8 +212,10 @@ SourceBatch read_heroic_stores() {
     for (PlatformGame& game : batch.games) {
       if (seen.insert(game.media_key).second) result.games.push_back(std::move(game));
     }
-    if (!result.note.empty()) result.note += " + ";
+    if (!result.note.empty()) result.note += "；";
     result.note += batch.note;
+    if (!result.note_detail.empty()) result.note_detail += "；";
+    result.note_detail += batch.note_detail;
   }
   return result;
 }

@@ -93,7 +93,8 @@ SourceBatch read_itch_database(const std::filesystem::path& database) {
   const auto tables = read_launcher_tables("itch", database, itch_tables(), batch);
   if (!tables) return batch;
   batch.games = itch_games_from_tables(*tables);
-  batch.note = fmt::format("itch：本机装了 {} 个游戏（数据库 {}）", batch.games.size(), path_to_utf8(database));
+  batch.note = fmt::format("itch：本机装了 {} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("数据库 {}", path_to_utf8(database));
   return batch;
 }
 

@@ -43,7 +43,9 @@ TEST(LauncherDiscovery, HeroicNativeThenFlatpakFolders) {
   EXPECT_EQ(batch.games[0].playtime_minutes, 125u);
   EXPECT_EQ(batch.games[1].media_key, "gog|2");
   EXPECT_EQ(batch.games[2].media_key, "amazon|amzn1.adg.product.a");
-  EXPECT_NE(batch.note.find(" + "), std::string::npos) << batch.note;
+  // One note of both folders, their paths only in the detail.
+  EXPECT_EQ(batch.note, "Heroic：GOG 1 个、Amazon 0 个游戏；Heroic：GOG 2 个、Amazon 1 个游戏");
+  EXPECT_NE(batch.note_detail.find("；"), std::string::npos) << batch.note_detail;
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ SourceBatch read_legendary_folder(const fs::path& metadata_folder, LegendaryLimi
       batch.games.push_back(std::move(*game));
     }
   }
-  batch.note = fmt::format("Legendary/Heroic：读到 {} 个游戏（元数据目录 {}）", counted, metadata_folder.string());
+  batch.note = fmt::format("Legendary/Heroic：读到 {} 个游戏", counted);
+  batch.note_detail = fmt::format("元数据目录 {}", metadata_folder.string());
   return batch;
 }
 
@@ -202,8 +203,10 @@ SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& liste
         kept.size_on_disk = game.size_on_disk;
       }
     }
-    if (!result.note.empty()) result.note += " + ";
+    if (!result.note.empty()) result.note += "；";
     result.note += batch.note;
+    if (!result.note_detail.empty()) result.note_detail += "；";
+    result.note_detail += batch.note_detail;
   }
   return result;
 }

@@ -64,10 +64,10 @@ std::unordered_map<std::string, LegendaryInstallPlace> legendary_installed_apps(
 std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text, const LegendaryInstalls& installs = {});
 
 // Reads one metadata folder within `limits`. Records follow the sorted path
-// order. The note names the folder and the count of records whose media key
+// order. The note gives the count of records whose media key
 // is not in `listed_keys` (games the Epic launcher lists already, whose
 // records are returned all the same, to complete the launcher's). Games that
-// `installs` lists are marked installed.
+// `installs` lists are marked installed. The note's detail names the folder.
 SourceBatch read_legendary_folder(const std::filesystem::path& metadata_folder, LegendaryLimits limits = {},
                                   const std::unordered_set<std::string>& listed_keys = {},
                                   const LegendaryInstalls& installs = {});
@@ -98,7 +98,7 @@ std::optional<std::filesystem::path> flatpak_heroic_legendary_config_dir();
 // they carry passes to the record kept). Games in Legendary's own folder
 // count as installed by Legendary, those in Heroic's by Heroic. Missing
 // folders give no records and no note; the notes of the folders read are
-// joined by " + ". Records with a key in `listed_keys` are not counted in the
+// joined by "；", and so are their details. Records with a key in `listed_keys` are not counted in the
 // notes (see read_legendary_folder).
 SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys = {});
 

@@ -83,7 +83,8 @@ TEST(LegendaryMetadata, RealFileGivesStoreTitleAndTallCover) {
   EXPECT_EQ(batch.games[0].cover_url,
             "https://cdn1.epicgames.com/item/9773aa1aa54f4f7b80e44bef04986cea/"
             "EGS_RocketLeague_PsyonixLLC_S2_1200x1600-b971eeed246678c6aa914b9ea52172ff");
-  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏（元数据目录 " + (config.path() / "metadata").string() + "）");
+  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏");
+  EXPECT_EQ(batch.note_detail, "元数据目录 " + (config.path() / "metadata").string());
 }
 
 TEST(LegendaryMetadata, RealFileWithManyPictureTypesTakesTheTallBoxArt) {
@@ -144,7 +145,8 @@ TEST(LegendaryMetadata, GamesTheLauncherListsAreReturnedButNotCounted) {
   ASSERT_EQ(batch.games.size(), 2u);
   EXPECT_EQ(batch.games[0].source_id, "ns:item");
   EXPECT_EQ(batch.games[1].source_id, "B");  // both ids are needed
-  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏（元数据目录 " + (config.path() / "metadata").string() + "）");
+  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏");
+  EXPECT_EQ(batch.note_detail, "元数据目录 " + (config.path() / "metadata").string());
 }
 
 TEST(LegendaryMetadata, ByteBudgetEndsReadingAtTheFirstFileThatDoesNotFit) {
@@ -199,9 +201,9 @@ TEST(LegendaryMetadata, ReadsHeroicFolderAfterLegendaryAndDropsRepeatedKeys) {
   EXPECT_EQ(batch.games[0].media_key, "epic|9773aa1aa54f4f7b80e44bef04986cea:530145df28a24424923f5828cc9031a1");
   EXPECT_EQ(batch.games[1].media_key, "epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e3c23a6400986db14bef51caa51");
   EXPECT_EQ(batch.games[1].title, "HITMAN");
-  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏（元数据目录 " + native(home.path() / ".config/legendary/metadata") +
-                            "） + Legendary/Heroic：读到 2 个游戏（元数据目录 " +
-                            native(home.path() / ".config/heroic/legendaryConfig/legendary/metadata") + "）");
+  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏；Legendary/Heroic：读到 2 个游戏");
+  EXPECT_EQ(batch.note_detail, "元数据目录 " + native(home.path() / ".config/legendary/metadata") + "；元数据目录 " +
+                                   native(home.path() / ".config/heroic/legendaryConfig/legendary/metadata"));
 }
 
 TEST(LegendaryMetadata, InstalledListNamesGamesThatAreNotDlcWithTheirFolderAndSize) {
@@ -253,10 +255,10 @@ TEST(LegendaryMetadata, FlatpakHeroicFolderIsRead) {
   SourceBatch batch = read_legendary_metadata();
   ASSERT_EQ(batch.games.size(), 1u);
   EXPECT_EQ(batch.games[0].title, "HITMAN");
-  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏（元数据目录 " +
-                            native(home.path() /
-                                   ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata") +
-                            "）");
+  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏");
+  EXPECT_EQ(batch.note_detail,
+            "元数据目录 " +
+                native(home.path() / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata"));
 }
 
 TEST(LegendaryMetadata, HeroicFolderAloneIsRead) {

@@ -88,8 +88,8 @@ SourceBatch read_lutris_database(const std::filesystem::path& database) {
   batch.games = lutris_games_from_tables(*tables);
   std::size_t installed = 0;
   for (const PlatformGame& game : batch.games) installed += game.install ? 1 : 0;
-  batch.note = fmt::format("Lutris：库里 {} 个游戏，其中 {} 个已安装（数据库 {}）", batch.games.size(), installed,
-                           path_to_utf8(database));
+  batch.note = fmt::format("Lutris：库里 {} 个游戏，其中 {} 个已安装", batch.games.size(), installed);
+  batch.note_detail = fmt::format("数据库 {}", path_to_utf8(database));
   return batch;
 }
 

@@ -101,7 +101,8 @@ TEST_F(LutrisTest, DamagedOrForeignDatabaseIsAWarningAndMissingIsSilent) {
   db.close();
   SourceBatch foreign = read_lutris_database(db_path());
   EXPECT_EQ(foreign.note_kind, NoteKind::Warning);
-  EXPECT_NE(foreign.note.find("games"), std::string::npos) << foreign.note;
+  EXPECT_NE(foreign.note_detail.find("games"), std::string::npos) << foreign.note_detail;
+  EXPECT_EQ(foreign.note.find(db_path().string()), std::string::npos) << foreign.note;
 }
 
 }  // namespace

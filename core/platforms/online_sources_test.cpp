@@ -80,7 +80,8 @@ TEST_F(OnlineSources, PsPlusFirstAddressRefusedSecondAnswers) {
   EXPECT_EQ(batch.games[0].media_key, "psplus|cs");
   EXPECT_EQ(batch.games[0].steam_app_id, 730u);
   EXPECT_EQ(batch.games[1].media_key, "psplus|570");
-  EXPECT_EQ(batch.note, fmt::format("PS Plus 本月会免：2 个游戏（数据来自 {}）", hosts::kPsPlusAddresses[1]));
+  EXPECT_EQ(batch.note, "PS Plus 本月会免：2 个游戏");
+  EXPECT_EQ(batch.note_detail, fmt::format("数据来自 {}", hosts::kPsPlusAddresses[1]));
   EXPECT_EQ(batch.note_kind, NoteKind::Info);
   EXPECT_EQ(targets(), std::vector<std::string>{std::string(hosts::kJsDelivrFastly) + kPsPlusPath});
 }
@@ -108,7 +109,8 @@ TEST_F(OnlineSources, PsPlusErrorStatusTriesTheNextAddress) {
   auto http = client({served(hosts::kJsDelivr), served(hosts::kJsDelivrFastly), served(hosts::kGitHubRaw)});
   SourceBatch batch = fetch_psplus_pool_from(*http, hosts::kPsPlusAddresses);
   EXPECT_EQ(batch.games.size(), 2u);
-  EXPECT_EQ(batch.note, fmt::format("PS Plus 本月会免：2 个游戏（数据来自 {}）", hosts::kPsPlusAddresses[2]));
+  EXPECT_EQ(batch.note, "PS Plus 本月会免：2 个游戏");
+  EXPECT_EQ(batch.note_detail, fmt::format("数据来自 {}", hosts::kPsPlusAddresses[2]));
   EXPECT_EQ(server_.request_count(), 3u);
 }
 
@@ -116,8 +118,9 @@ TEST_F(OnlineSources, PsPlusAllAddressesFailingGiveTheLastError) {
   auto http = client({refused(hosts::kJsDelivr), refused(hosts::kJsDelivrFastly), refused(hosts::kGitHubRaw)});
   SourceBatch batch = fetch_psplus_pool_from(*http, hosts::kPsPlusAddresses);
   EXPECT_TRUE(batch.games.empty());
-  const std::string plain = "连不上 PS Plus 会免数据。请检查网络连接或代理设置，稍后点「重新拉取」再试。详情：";
-  EXPECT_EQ(batch.note.rfind(plain + "GET " + std::string(hosts::kPsPlusAddresses[2]) + " 失败：", 0), 0u) << batch.note;
+  EXPECT_EQ(batch.note, "连不上 PS Plus 会免数据。请检查网络连接或代理设置，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail.rfind("GET " + std::string(hosts::kPsPlusAddresses[2]) + " 失败：", 0), 0u)
+      << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
 
@@ -129,11 +132,8 @@ TEST_F(OnlineSources, PsPlusHostsThatNeverAnswerGiveTheTimeOutNote) {
   SourceBatch batch =
       fetch_psplus_pool_from(*http, hosts::kPsPlusAddresses, std::chrono::steady_clock::now() + std::chrono::seconds(1));
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note.rfind("PS Plus 会免数据 在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。"
-                             "详情：GET ",
-                             0),
-            0u)
-      << batch.note;
+  EXPECT_EQ(batch.note, "PS Plus 会免数据：在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail.rfind("GET ", 0), 0u) << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
   EXPECT_GE(silent.connections(), 1u);
 }
@@ -142,10 +142,10 @@ TEST_F(OnlineSources, PsPlusAddressChecksComeBeforeRequests) {
   auto http = client({});
   const std::string_view addresses[] = {"https://example.org/data.json", "not a url"};
   SourceBatch batch = fetch_psplus_pool_from(*http, addresses);
-  EXPECT_EQ(batch.note, "PS Plus 会免数据 的地址不在允许访问的列表里，没有去取。详情：URL 无法解析：not a url");
+  EXPECT_EQ(batch.note, "PS Plus 会免数据：地址不在允许访问的列表里，没有去取。");
+  EXPECT_EQ(batch.note_detail, "URL 无法解析：not a url");
   const std::string_view blocked[] = {"https://example.org/data.json"};
-  EXPECT_EQ(fetch_psplus_pool_from(*http, blocked).note,
-            "PS Plus 会免数据 的地址不在允许访问的列表里，没有去取。详情：host 不在白名单里：example.org");
+  EXPECT_EQ(fetch_psplus_pool_from(*http, blocked).note_detail, "host 不在白名单里：example.org");
 }
 
 class GogServer : public OnlineSources {
@@ -182,7 +182,8 @@ TEST_F(GogServer, FullPagesWithNextLinkLeadToTheNextPage) {
   EXPECT_EQ(batch.games.front().playtime_minutes, std::nullopt);
   EXPECT_EQ(batch.games[1].playtime_minutes, 1u);
   EXPECT_EQ(batch.games.back().media_key, "gog|309");
-  EXPECT_EQ(batch.note, "GOG 用户「someone」的公开主页：110 个游戏（https://www.gog.com/u/someone/games/stats）");
+  EXPECT_EQ(batch.note, "GOG 用户「someone」的公开主页：110 个游戏");
+  EXPECT_EQ(batch.note_detail, "https://www.gog.com/u/someone/games/stats");
   EXPECT_EQ(batch.note_kind, NoteKind::Info);
   ASSERT_EQ(server_.request_count(), 3u);
   EXPECT_EQ(server_.requests()[2].target, "/u/someone/games/stats?sort=recent_playtime&order=desc&page=3");
@@ -215,7 +216,8 @@ TEST_F(GogServer, NameWithBlankAndNonAsciiLetterIsEncodedInThePathOnly) {
   ASSERT_EQ(server_.request_count(), 1u);
   EXPECT_EQ(server_.requests()[0].target, "/u/J%C3%B6rg%20x/games/stats?sort=recent_playtime&order=desc&page=1");
   EXPECT_EQ(server_.requests()[0].host, "www.gog.com");
-  EXPECT_EQ(batch.note, "GOG 用户「Jörg x」的公开主页：1 个游戏（https://www.gog.com/u/Jörg x/games/stats）");
+  EXPECT_EQ(batch.note, "GOG 用户「Jörg x」的公开主页：1 个游戏");
+  EXPECT_EQ(batch.note_detail, "https://www.gog.com/u/Jörg x/games/stats");
 }
 
 TEST_F(GogServer, PrivateProfileGivesItsNote) {
@@ -232,9 +234,9 @@ TEST_F(GogServer, UnknownNameSaysSoAndWhatToDo) {
   serve_status(404);
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "nobody");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "GOG 上找不到用户名「nobody」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），"
-                        "改好后点「重新拉取」。详情：GET " +
-                            gog_page_url("nobody", 1) + " 失败：HTTP 404");
+  EXPECT_EQ(batch.note, "GOG 上找不到用户名「nobody」。请核对拼写（就是个人主页地址里 /u/ 后面的那一段），"
+                        "改好后点「重新拉取」。");
+  EXPECT_EQ(batch.note_detail, "GET " + gog_page_url("nobody", 1) + " 失败：HTTP 404");
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
   EXPECT_EQ(server_.request_count(), 1u);
 }
@@ -244,8 +246,8 @@ TEST_F(GogServer, ClosedProfileSaysHowToOpenIt) {
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "private one");
   EXPECT_TRUE(batch.games.empty());
   EXPECT_EQ(batch.note, "GOG 用户「private one」的个人资料没有公开，读不到游戏列表。请在 GOG 的隐私设置里把个人资料设为公开，"
-                        "再点「重新拉取」。详情：GET " +
-                            gog_page_url("private one", 1) + " 失败：HTTP 403");
+                        "再点「重新拉取」。");
+  EXPECT_EQ(batch.note_detail, "GET " + gog_page_url("private one", 1) + " 失败：HTTP 403");
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
 
@@ -255,11 +257,8 @@ TEST_F(GogServer, HostThatNeverAnswersGivesTheTimeOutNote) {
   SourceBatch batch =
       fetch_gog_profile_from(*http, "someone", std::chrono::steady_clock::now() + std::chrono::milliseconds(800));
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note.rfind("GOG 在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。详情：GET " +
-                                 gog_page_url("someone", 1) + " 失败：",
-                             0),
-            0u)
-      << batch.note;
+  EXPECT_EQ(batch.note, "GOG：在时限内没有应答，这次没有取到。网络慢或被拦截时会这样，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail.rfind("GET " + gog_page_url("someone", 1) + " 失败：", 0), 0u) << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
 
@@ -267,30 +266,31 @@ TEST_F(GogServer, FirstPageNotJsonGivesItsNote) {
   serve([](int) { return std::string("<html>"); });
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "GOG 返回的不是游戏列表（页面可能改了版，或被网络中间的设备拦下），稍后点「重新拉取」再试。"
-                        "详情：响应不是合法 JSON");
+  EXPECT_EQ(batch.note, "GOG 返回的不是游戏列表（页面可能改了版，或被网络中间的设备拦下），稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail, "响应不是合法 JSON");
 }
 
 TEST_F(GogServer, FirstPageErrorStatusGivesFailureNote) {
   serve([](int) { return std::string(); });
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "GOG 暂时不可用（HTTP 500），稍后点「重新拉取」再试。详情：GET " + gog_page_url("someone", 1) +
-                            " 失败：HTTP 500");
+  EXPECT_EQ(batch.note, "GOG：暂时不可用（服务器回答 500），稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail, "GET " + gog_page_url("someone", 1) + " 失败：HTTP 500");
 }
 
 TEST_F(GogServer, LaterPageFailureKeepsEarlierRecordsAndTheProfileNote) {
   serve([](int page) { return page == 1 ? gog_page_body(100, 50, true) : std::string("<html>"); });
   SourceBatch batch = fetch_gog_profile_from(*gog_client(), "someone");
   EXPECT_EQ(batch.games.size(), 50u);
-  EXPECT_EQ(batch.note, "GOG 用户「someone」的公开主页：50 个游戏（https://www.gog.com/u/someone/games/stats）");
+  EXPECT_EQ(batch.note, "GOG 用户「someone」的公开主页：50 个游戏");
   EXPECT_EQ(server_.request_count(), 2u);
 }
 
 TEST_F(GogServer, UnreachableHostGivesFailureNote) {
   SourceBatch batch = fetch_gog_profile_from(*client({refused(hosts::kGogWeb)}), "someone");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note.rfind("连不上 GOG。请检查网络连接或代理设置，稍后点「重新拉取」再试。详情：GET ", 0), 0u) << batch.note;
+  EXPECT_EQ(batch.note, "连不上 GOG。请检查网络连接或代理设置，稍后点「重新拉取」再试。");
+  EXPECT_EQ(batch.note_detail.rfind("GET ", 0), 0u) << batch.note_detail;
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
 

@@ -64,12 +64,13 @@ SourceBatch parse_psplus_pool(std::string_view body, std::string_view address) {
     }
   }
   if (games == nullptr || !games->is_array()) {
-    batch.note = fmt::format("PS Plus 会免数据的格式不对，这次没有读到游戏，稍后点「重新拉取」再试。详情：{} 的内容不是会免列表",
-                             address);
+    batch.note = "PS Plus 会免数据的格式不对，这次没有读到游戏，稍后点「重新拉取」再试。";
     batch.note_kind = NoteKind::Warning;
+    batch.note_detail = fmt::format("{} 的内容不是会免列表", address);
     return batch;
   }
-  batch.note = fmt::format("PS Plus 本月会免：{} 个游戏（数据来自 {}）", batch.games.size(), address);
+  batch.note = fmt::format("PS Plus 本月会免：{} 个游戏", batch.games.size());
+  batch.note_detail = fmt::format("数据来自 {}", address);
   return batch;
 }
 
@@ -94,10 +95,7 @@ SourceBatch fetch_psplus_pool_from(const net::HttpClient& client, std::span<cons
     // Once an address has delivered a body, it decides the result.
     return parse_psplus_pool(*body, address);
   }
-  SourceBatch failed;
-  failed.note = network_failure_note("PS Plus 会免数据", last_failure);
-  failed.note_kind = NoteKind::Warning;
-  return failed;
+  return network_failure_batch("PS Plus 会免数据", last_failure);
 }
 
 SourceBatch fetch_psplus_pool(net::RequestDeadline until) {

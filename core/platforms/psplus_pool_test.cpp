@@ -39,7 +39,8 @@ TEST(PsPlusPool, MakesRecordsWithAppIdAndRecordId) {
   EXPECT_EQ(batch.games[1].media_key, "psplus|570");
   EXPECT_EQ(batch.games[2].media_key, "psplus|10");
   EXPECT_EQ(batch.games[3].media_key, "psplus|20");
-  EXPECT_EQ(batch.note, "PS Plus 本月会免：4 个游戏（数据来自 https://a/b.json）");
+  EXPECT_EQ(batch.note, "PS Plus 本月会免：4 个游戏");
+  EXPECT_EQ(batch.note_detail, "数据来自 https://a/b.json");
   EXPECT_EQ(batch.note_kind, NoteKind::Info);
 }
 
@@ -47,13 +48,12 @@ TEST(PsPlusPool, UnexpectedBodyGivesZeroRecords) {
   for (const char* body : {"<html>", "[]", R"({"games":{}})", R"({"items":[]})"}) {
     SourceBatch batch = parse_psplus_pool(body, "https://a/b.json");
     EXPECT_TRUE(batch.games.empty()) << body;
-    EXPECT_EQ(batch.note,
-              "PS Plus 会免数据的格式不对，这次没有读到游戏，稍后点「重新拉取」再试。详情：https://a/b.json 的内容不是会免列表")
-        << body;
+    EXPECT_EQ(batch.note, "PS Plus 会免数据的格式不对，这次没有读到游戏，稍后点「重新拉取」再试。") << body;
+    EXPECT_EQ(batch.note_detail, "https://a/b.json 的内容不是会免列表") << body;
     EXPECT_EQ(batch.note_kind, NoteKind::Warning) << body;
   }
   SourceBatch empty = parse_psplus_pool(R"({"games":[]})", "https://a/b.json");
-  EXPECT_EQ(empty.note, "PS Plus 本月会免：0 个游戏（数据来自 https://a/b.json）");
+  EXPECT_EQ(empty.note, "PS Plus 本月会免：0 个游戏");
   EXPECT_EQ(empty.note_kind, NoteKind::Info);
 }
 

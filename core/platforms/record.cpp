@@ -57,7 +57,13 @@ Json to_json(const SourceNote& note) {
   Json out = Json::object();
   out["text"] = note.text;
   out["kind"] = note_kind_key(note.kind);
+  out["source"] = note.source.empty() ? Json(nullptr) : Json(note.source);
   return out;
+}
+
+std::string log_text(const SourceNote& note) {
+  if (note.detail.empty()) return note.text;
+  return fmt::format("{}（{}）", note.text, note.detail);
 }
 
 namespace {

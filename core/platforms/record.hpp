@@ -82,28 +82,43 @@ struct ImportedGame {
 enum class NoteKind { Info, Warning };
 
 // One line the user reads about a source: in plain words what happened and
-// what to do, any technical detail after it.
+// what to do. `source` is the platform key of the records it speaks of
+// ("epic", an imported file's store), empty for a note about a chosen file
+// that gave no records. `detail` (a folder, an address, a library's error
+// text) is for the log line only; the page never shows it.
 struct SourceNote {
   NoteKind kind = NoteKind::Info;
   std::string text;
+  std::string source;
+  std::string detail;
 
   bool operator==(const SourceNote&) const = default;
 };
 
 // Records in the reader's order and a one-line note (possibly empty) on what
-// was read or what went wrong, with its kind. The notes reach the log line
-// and, when asked for, the page.
+// was read or what went wrong, with its kind, and the technical detail of the
+// note for the log line. The notes reach the log line and, when asked for,
+// the page.
 struct SourceBatch {
   std::vector<PlatformGame> games;
   std::string note;
   NoteKind note_kind = NoteKind::Info;
+  std::string note_detail;
+  // The platform key the note speaks of, where the assembly cannot tell it
+  // (one reader of several launchers); empty otherwise.
+  std::string note_source;
 };
 
 // "info" or "warning".
 std::string_view note_kind_key(NoteKind kind);
 
-// {"text": ..., "kind": "info" | "warning"}.
+// {"text": ..., "kind": "info" | "warning", "source": key or null}; the
+// detail stays out.
 Json to_json(const SourceNote& note);
+
+// A note's line in the log: the text, and the detail in brackets after it
+// when there is one.
+std::string log_text(const SourceNote& note);
 
 // The installedBy key: "epic", "legendary", "heroic", "gog", "xbox",
 // "battlenet", "amazon", "itch", "lutris", "ea" or "ubisoft".

@@ -283,18 +283,21 @@ Expected<std::vector<SqlTable>, SqliteFailure> read_sqlite_bytes(std::string_vie
   return read_tables(connection, queries);
 }
 
-std::string sqlite_failure_note(std::string_view source, const fs::path& path, const SqliteFailure& failure) {
+std::string sqlite_failure_note(std::string_view source, const SqliteFailure& failure) {
   switch (failure.kind) {
     case SqliteFailureKind::Missing:
-      return fmt::format("{}：没有找到数据库 {}", source, path_to_utf8(path));
+      return fmt::format("{}：没有找到它的游戏记录", source);
     case SqliteFailureKind::Unreadable:
-      return fmt::format("{}：读不了数据库 {}，这次没有列出它的游戏。详情：{}", source, path_to_utf8(path),
-                         failure.detail);
+      return fmt::format("{}：读不了它的游戏记录，这次没有列出它的游戏。", source);
     case SqliteFailureKind::Damaged:
       break;
   }
-  return fmt::format("{}：数据库 {} 已损坏或是读不懂的新版本，这次没有列出它的游戏。详情：{}", source,
-                     path_to_utf8(path), failure.detail);
+  return fmt::format("{}：游戏记录已损坏或是读不懂的新版本，这次没有列出它的游戏。", source);
+}
+
+std::string sqlite_failure_detail(const fs::path& path, const SqliteFailure& failure) {
+  if (failure.detail.empty()) return path_to_utf8(path);
+  return fmt::format("{}：{}", path_to_utf8(path), failure.detail);
 }
 
 std::optional<std::vector<SqlTable>> read_launcher_tables(std::string_view source, const fs::path& database,
@@ -305,8 +308,9 @@ std::optional<std::vector<SqlTable>> read_launcher_tables(std::string_view sourc
   }
   if (tables) return std::move(*tables);
   if (tables.error().kind != SqliteFailureKind::Missing) {
-    batch.note = sqlite_failure_note(source, database, tables.error());
+    batch.note = sqlite_failure_note(source, tables.error());
     batch.note_kind = NoteKind::Warning;
+    batch.note_detail = sqlite_failure_detail(database, tables.error());
   }
   return std::nullopt;
 }

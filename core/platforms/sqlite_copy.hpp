@@ -78,9 +78,12 @@ Expected<std::vector<SqlTable>, SqliteFailure> read_sqlite_bytes(std::string_vie
 
 inline constexpr std::size_t kSqliteRowCap = 200'000;
 
-// The Chinese note of a failed read of `source`'s database at `path`.
-std::string sqlite_failure_note(std::string_view source, const std::filesystem::path& path,
-                                const SqliteFailure& failure);
+// The Chinese note of a failed read of `source`'s database, in a player's
+// words (no path, no library's message).
+std::string sqlite_failure_note(std::string_view source, const SqliteFailure& failure);
+
+// The same failure for the log: the database's path and the failure's own text.
+std::string sqlite_failure_detail(const std::filesystem::path& path, const SqliteFailure& failure);
 
 // The tables of a launcher's database for a source reader: read_sqlite_copy,
 // with the first query's table required. When that fails, none, and `batch`

@@ -105,7 +105,9 @@ TEST_F(SqliteCopyTest, MissingDamagedAndTruncatedFilesFailByKind) {
     auto tables = read_sqlite_copy(dir_.path() / "cut/games.db", kGames);
     ASSERT_FALSE(tables);
     EXPECT_EQ(tables.error().kind, SqliteFailureKind::Damaged);
-    EXPECT_FALSE(sqlite_failure_note("Lutris", db_path(), tables.error()).empty());
+    EXPECT_FALSE(sqlite_failure_note("Lutris", tables.error()).empty());
+    EXPECT_EQ(sqlite_failure_note("Lutris", tables.error()).find(db_path().string()), std::string::npos);
+    EXPECT_NE(sqlite_failure_detail(db_path(), tables.error()).find(db_path().string()), std::string::npos);
     EXPECT_FALSE(read_sqlite_bytes(bytes, kGames));
   }
   auto from_bytes = read_sqlite_bytes(whole, kGames);

@@ -13,14 +13,16 @@ SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_labe
   SourceBatch batch;
   auto index = parse_json(text);
   if (!index) {
-    batch.note = fmt::format("随应用分发的 Xbox 目录读不出来：内容不是合法 JSON，重新安装应用可以修复。详情：{}", file_label);
+    batch.note = "随应用分发的 Xbox 目录读不出来：内容不是合法 JSON，重新安装应用可以修复。";
     batch.note_kind = NoteKind::Warning;
+    batch.note_detail = file_label;
     return batch;
   }
   const Json* items = find_member(*index, "items");
   if (items == nullptr || !items->is_array()) {
-    batch.note = fmt::format("随应用分发的 Xbox 目录读不出来：里面没有游戏列表，重新安装应用可以修复。详情：{}", file_label);
+    batch.note = "随应用分发的 Xbox 目录读不出来：里面没有游戏列表，重新安装应用可以修复。";
     batch.note_kind = NoteKind::Warning;
+    batch.note_detail = file_label;
     return batch;
   }
   for (const Json& item : *items) {
@@ -43,7 +45,8 @@ SourceBatch parse_xbox_catalog(std::string_view text, std::string_view file_labe
     if (!cover.empty()) game.cover_url = std::move(cover);
     batch.games.push_back(std::move(game));
   }
-  batch.note = fmt::format("Xbox / Game Pass 公开目录：{} 个游戏（{}）", batch.games.size(), file_label);
+  batch.note = fmt::format("Xbox / Game Pass 公开目录：{} 个游戏", batch.games.size());
+  batch.note_detail = file_label;
   return batch;
 }
 

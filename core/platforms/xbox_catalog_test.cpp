@@ -28,15 +28,17 @@ TEST(XboxCatalog, ReadsItemsWithTitleAndCoverFallbacks) {
   EXPECT_EQ(batch.games[3].title, "again");
   EXPECT_EQ(batch.games[4].media_key, "xbox|7");
   EXPECT_EQ(batch.games[4].title, "42");
-  EXPECT_EQ(batch.note, "Xbox / Game Pass 公开目录：5 个游戏（index）");
+  EXPECT_EQ(batch.note, "Xbox / Game Pass 公开目录：5 个游戏");
+  EXPECT_EQ(batch.note_detail, "index");
   EXPECT_EQ(batch.note_kind, NoteKind::Info);
 }
 
 TEST(XboxCatalog, ArrayTopLevelGivesStructureNote) {
   SourceBatch batch = parse_xbox_catalog(R"([{"id":"A","t":"T"}])", "f");
   EXPECT_TRUE(batch.games.empty());
-  const std::string no_list = "随应用分发的 Xbox 目录读不出来：里面没有游戏列表，重新安装应用可以修复。详情：f";
+  const std::string no_list = "随应用分发的 Xbox 目录读不出来：里面没有游戏列表，重新安装应用可以修复。";
   EXPECT_EQ(batch.note, no_list);
+  EXPECT_EQ(batch.note_detail, "f");
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
   EXPECT_EQ(parse_xbox_catalog(R"({"items":{}})", "f").note, no_list);
 }
@@ -44,7 +46,8 @@ TEST(XboxCatalog, ArrayTopLevelGivesStructureNote) {
 TEST(XboxCatalog, InvalidJsonGivesParseNote) {
   SourceBatch batch = parse_xbox_catalog(R"({"items":[)", "f");
   EXPECT_TRUE(batch.games.empty());
-  EXPECT_EQ(batch.note, "随应用分发的 Xbox 目录读不出来：内容不是合法 JSON，重新安装应用可以修复。详情：f");
+  EXPECT_EQ(batch.note, "随应用分发的 Xbox 目录读不出来：内容不是合法 JSON，重新安装应用可以修复。");
+  EXPECT_EQ(batch.note_detail, "f");
   EXPECT_EQ(batch.note_kind, NoteKind::Warning);
 }
 
@@ -59,8 +62,8 @@ TEST(XboxCatalog, ShippedIndexIsWellFormed) {
   const std::filesystem::path assets = std::filesystem::path(ZF_SOURCE_DIR) / "desktop/assets";
   SourceBatch batch = read_xbox_catalog(assets);
   EXPECT_GT(batch.games.size(), 800u);
-  EXPECT_EQ(batch.note, "Xbox / Game Pass 公开目录：" + std::to_string(batch.games.size()) + " 个游戏（" +
-                            (assets / "xbox-index.json").string() + "）");
+  EXPECT_EQ(batch.note, "Xbox / Game Pass 公开目录：" + std::to_string(batch.games.size()) + " 个游戏");
+  EXPECT_EQ(batch.note_detail, (assets / "xbox-index.json").string());
   for (const auto& game : batch.games) {
     EXPECT_FALSE(game.title.empty()) << game.source_id;
     ASSERT_TRUE(game.cover_url.has_value()) << game.source_id;

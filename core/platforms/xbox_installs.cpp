@@ -290,7 +290,8 @@ SourceBatch read_xbox_installs_under(const std::vector<fs::path>& drive_roots) {
     }
   }
   if (!roots_read.empty()) {
-    batch.note = fmt::format("Xbox 应用：本机装了 {} 个游戏（{}）", batch.games.size(), fmt::join(roots_read, "、"));
+    batch.note = fmt::format("Xbox 应用：本机装了 {} 个游戏", batch.games.size());
+    batch.note_detail = fmt::format("{}", fmt::join(roots_read, "、"));
   }
   return batch;
 }

@@ -1,5 +1,6 @@
 #include "core/steam/shortcuts.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/steam/binary_kv.hpp"
@@ -75,6 +76,30 @@ std::uint32_t derived_shortcut_appid(std::string_view exe, std::string_view name
 
 std::uint64_t shortcut_game_id(std::uint32_t appid) {
   return (static_cast<std::uint64_t>(appid) << 32) | 0x02000000u;
+}
+
+std::vector<SteamCollection> shortcut_tag_collections(const ShortcutsFile& file) {
+  std::vector<SteamCollection> collections;
+  for (const auto& shortcut : file.shortcuts) {
+    if (shortcut.hidden) continue;
+    for (const auto& tag : shortcut.tags) {
+      if (tag.empty()) continue;
+      const std::string id = "shortcut-tag:" + tag;
+      auto found = std::find_if(collections.begin(), collections.end(),
+                                [&](const SteamCollection& collection) { return collection.id == id; });
+      if (found == collections.end()) {
+        SteamCollection& collection = collections.emplace_back();
+        collection.id = id;
+        collection.name = tag;
+        collection.native = false;
+        found = collections.end() - 1;
+      }
+      if (std::find(found->appids.begin(), found->appids.end(), shortcut.appid) == found->appids.end()) {
+        found->appids.push_back(shortcut.appid);
+      }
+    }
+  }
+  return collections;
 }
 
 ShortcutsFile parse_shortcuts(std::string_view bytes) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/steam/collections.hpp"
+
 namespace zf::steam {
 
 struct Shortcut {
@@ -36,6 +38,11 @@ std::uint32_t derived_shortcut_appid(std::string_view exe, std::string_view name
 // The 64-bit game id Steam's addresses use for a shortcut
 // ("steam://rungameid/<id>").
 std::uint64_t shortcut_game_id(std::uint32_t appid);
+
+// The shortcuts' tags as collections, in the order tags first appear: id
+// "shortcut-tag:<tag>", the tag as the name, the shortcuts (not hidden) that
+// carry it as members.
+std::vector<SteamCollection> shortcut_tag_collections(const ShortcutsFile& file);
 
 // Pure over the file's bytes; an empty or unreadable stream gives no entries
 // and a note.

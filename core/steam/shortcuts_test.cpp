@@ -71,6 +71,23 @@ TEST(Shortcuts, KeySpellingsAndTags) {
   EXPECT_EQ(first.shortcuts[0].exe, "\"C:\\MySmallPrograms\\epic_launcher.exe\"");
 }
 
+TEST(Shortcuts, TagsBecomeCollections) {
+  const ShortcutsFile file = parse_shortcuts(sample("steam_rom_manager.vdf"));
+  const auto collections = shortcut_tag_collections(file);
+  ASSERT_FALSE(collections.empty());
+  EXPECT_EQ(collections[0].id, "shortcut-tag:Itch");
+  EXPECT_EQ(collections[0].name, "Itch");
+  EXPECT_FALSE(collections[0].native);
+  EXPECT_EQ(collections[0].appids.front(), file.shortcuts[0].appid);
+  for (const auto& collection : collections) {
+    std::size_t members = 0;
+    for (const auto& shortcut : file.shortcuts) {
+      members += std::count(shortcut.tags.begin(), shortcut.tags.end(), collection.name) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(collection.appids.size(), members) << collection.name;
+  }
+}
+
 TEST(Shortcuts, OldEntriesGetTheDerivedId) {
   // CRC-32 of the executable and the name, the high bit set.
   EXPECT_EQ(derived_shortcut_appid("\"C:\\a.exe\"", "A"), zf::crc32("\"C:\\a.exe\"A") | 0x80000000u);

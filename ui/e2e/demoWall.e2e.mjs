@@ -6,9 +6,18 @@
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { settleVisibleCovers } from "./coverTiming.mjs";
-import { launchBrowser, OFFLINE_RESOLVER_ARGS, runFile, searchWall, startMachine, visitor, wallFilteredWith } from "./harness.mjs";
+import {
+  launchBrowser,
+  OFFLINE_RESOLVER_ARGS,
+  runFile,
+  searchWall,
+  startMachine,
+  visitor,
+  wallFilteredWith,
+  zenfoldBinary,
+} from "./harness.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || mkdtempSync(join(tmpdir(), "zf-demo-wall-"));
 const BANNER = "演示库：这里是随程序附带的示例数据，不是你的游戏库。不带 --demo 重新打开即可回到你自己的库。";
@@ -70,6 +79,23 @@ async function tabTo(page, isTarget, what, limit = 40) {
   }
   assert.fail(`Tab never reached ${what}`);
 }
+
+/** The demo's library-export files (Epic, EA, Ubisoft), as a player would pick them. */
+const DEMO_EXPORTS = ["epic-library.json", "ea-library.json", "ubisoft-library.json"].map((name) =>
+  join(dirname(dirname(zenfoldBinary())), "demo", "exports", name),
+);
+
+/** Imports the demo's export files on the Platforms page through the path field (no file dialog here). */
+async function importDemoExports(page) {
+  await page.getByRole("button", { name: "导入平台库" }).click();
+  const form = page.getByRole("form", { name: "按路径导入" });
+  await form.getByRole("textbox").fill(DEMO_EXPORTS.join("\n"));
+  await form.getByRole("button", { name: "导入这些文件" }).click();
+  await page.getByRole("button", { name: `清除导入（${DEMO_EXPORTS.length} 个文件）` }).waitFor();
+}
+
+/** The cards the Platforms grid draws. */
+const platformCards = (page) => page.getByRole("grid", { name: "多平台条目" }).getByRole("gridcell");
 
 const tests = [
   [
@@ -170,6 +196,82 @@ const tests = [
         // The view survives a reload: it lives in the address.
         await page.reload();
         await page.getByTestId("collection-view").getByText(`分类夹：${name}`, { exact: false }).waitFor();
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      }
+    },
+  ],
+  [
+    "the Platforms page after an import: one plain line per platform, chips that filter, 哈迪斯 finds Epic's Hades with its local cover; screenshots in both themes",
+    async () => {
+      for (const theme of ["dark", "light"]) {
+        const page = await visit("/platforms", { theme, viewport: { width: 1280, height: 820 } });
+        await platformCards(page).first().waitFor();
+        await importDemoExports(page);
+        const notes = page.getByRole("list", { name: "来源说明" });
+        const lines = notes.locator(":scope > li");
+        await page.waitForFunction(() => document.querySelector('[data-source="ubisoft"]') !== null);
+        const sources = await lines.evaluateAll((items) => items.map((item) => item.dataset.source));
+        assert.deepEqual(sources, [...new Set(sources)], "one line per platform");
+        for (const source of ["epic", "xbox", "ea", "ubisoft"]) assert.ok(sources.includes(source), sources.join(" "));
+        // Every line's 详情 in plain words: no address, no path, no library's message.
+        const buttons = notes.getByRole("button", { name: "详情" });
+        for (let i = 0; i < (await buttons.count()); i++) await buttons.nth(i).click();
+        const shown = await notes.locator("ul li").allTextContents();
+        assert.ok(shown.length >= 5, shown.join("\n"));
+        for (const note of shown) {
+          assert.doesNotMatch(note, /https?:|\/[a-z]+\/|exception|Could not|json\./i, note);
+        }
+        assert.equal(new Set(shown).size, shown.length, "no note twice");
+
+        // The Epic chip shows the Epic entries only, as many as its count, and the address keeps it.
+        const chips = page.getByRole("group", { name: "按平台筛选" });
+        const epic = chips.getByRole("button", { name: /^Epic \d+$/ });
+        const epicCount = Number((await epic.textContent()).replace(/\D/g, ""));
+        await epic.click();
+        await page.waitForFunction((count) => {
+          const cards = Array.from(document.querySelectorAll('[aria-label="多平台条目"] [data-media-key]'));
+          return cards.length >= count && cards.every((card) => card.getAttribute("data-media-key").startsWith("epic|"));
+        }, epicCount);
+        assert.equal(new URL(page.url()).searchParams.get("source"), "epic");
+        if (theme === "dark") {
+          // The layout's columns: five at 1100 px, six at 1280 px.
+          for (const [width, columns] of [
+            [1100, "5"],
+            [1280, "6"],
+          ]) {
+            await page.setViewportSize({ width, height: 820 });
+            await page.waitForFunction(
+              (n) => document.querySelector('[aria-label="多平台条目"]')?.getAttribute("aria-colcount") === n,
+              columns,
+            );
+          }
+        }
+        await chips.getByRole("button", { name: /^全部 \d+$/ }).click();
+
+        // The Chinese name of the Steam game an entry is matched to finds it; its cover is the local one.
+        await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("哈迪斯");
+        await page.waitForFunction(() =>
+          Array.from(document.querySelectorAll('[aria-label="多平台条目"] [data-media-key]')).some((card) =>
+            card.getAttribute("data-media-key").startsWith("epic|"),
+          ),
+        );
+        const hades = platformCards(page).filter({ hasText: "Hades" }).first();
+        const cover = hades.locator("img");
+        await page.waitForFunction((element) => element.complete && element.naturalWidth > 0, await cover.elementHandle());
+        assert.match(new URL(await cover.getAttribute("src")).pathname, /^\/covers\/1145360$/);
+        // The chosen files stay chosen after a reload, with the lines folded again.
+        await page.goto(machine.baseUrl + "/platforms");
+        await page.getByRole("button", { name: `清除导入（${DEMO_EXPORTS.length} 个文件）` }).waitFor();
+        await page.locator('[data-source="ubisoft"]').waitFor();
+        assert.equal(await page.getByRole("list", { name: "来源说明" }).locator("ul").count(), 0);
+        await platformCards(page).first().waitFor();
+        await page.waitForFunction(() =>
+          Array.from(document.querySelectorAll('[aria-label="多平台条目"] img')).every((image) => image.complete),
+        );
+        const path = join(SCREENSHOTS, `platforms-import-${theme}.png`);
+        await page.screenshot({ path });
+        console.log(`     ${theme}: -> ${path}`);
         assert.deepEqual(page.errors, []);
         await page.context().close();
       }
@@ -286,7 +388,7 @@ const tests = [
     "a Platforms entry hands its matched Steam game to Steam by appid and its store page to the browser",
     async () => {
       const page = await visit("/platforms");
-      const search = page.getByRole("searchbox", { name: "搜索标题或平台" });
+      const search = page.getByRole("searchbox", { name: "搜索游戏名或平台" });
       const card = page.getByRole("grid", { name: "多平台条目" }).getByRole("gridcell").first();
       // An Xbox catalogue entry whose game is in the Steam library, not installed.
       await search.fill("Hogwarts Legacy");
@@ -300,6 +402,28 @@ const tests = [
       await search.fill("Hades");
       assert.deepEqual(await openedDuring(() => card.getByRole("button", { name: "开始游戏" }).click(), 0), []);
       await card.getByText("未安装 Epic 启动器").waitFor();
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    },
+  ],
+  [
+    "the game dialog keeps its height and its tabs' place when its tab changes",
+    async () => {
+      const page = await visit("/library?installed=1");
+      await page.locator("[data-testid=poster-scroll] [data-appid] > button").first().click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("tab", { name: "详情", selected: true }).waitFor();
+      const boxes = [];
+      for (const tab of ["详情", "成就", "卡牌与徽章"]) {
+        await dialog.getByRole("tab", { name: tab }).click();
+        await dialog.getByRole("tab", { name: tab, selected: true }).waitFor();
+        await page.waitForFunction(() => !document.querySelector('[role="dialog"] [role="status"][aria-busy="true"]'));
+        await page.waitForTimeout(300);
+        const box = await dialog.boundingBox();
+        const tabs = await dialog.getByRole("tablist").boundingBox();
+        boxes.push([Math.round(box.height), Math.round(tabs.y)]);
+      }
+      assert.deepEqual(boxes.slice(1), [boxes[0], boxes[0]], JSON.stringify(boxes));
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -62,7 +62,7 @@ def test_platforms_import_through_dialog(session, env):
     typist.wait(timeout=60)
     session.wait_for("return document.body.textContent.includes('Imported Epic Game');", timeout=60)
     window.check(session.run("return document.body.textContent.includes('Second Epic Game');"), "second entry missing")
-    counters = text_of(session, "[aria-label=平台计数]")
+    counters = text_of(session, "[aria-label=按平台筛选]")
     window.check(counters is not None and "Epic 2" in counters, f"counters {counters!r}")
 
 

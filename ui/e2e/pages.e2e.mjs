@@ -34,7 +34,7 @@ const tests = [
       await card("本机游戏").getByText(String(games.length), { exact: true }).waitFor();
       await card("分类夹").getByText(String(collections.body.length), { exact: true }).waitFor();
       await card("多平台条目").getByText(String(platforms.body.length), { exact: true }).waitFor();
-      await card("core 版本").getByText(core.body.version, { exact: true }).waitFor();
+      await card("程序版本").getByText(core.body.version, { exact: true }).waitFor();
       await page.getByText(machine.steamRoot, { exact: true }).waitFor();
       await page.getByText("loginusers.vdf", { exact: true }).waitFor();
       assert.deepEqual(page.errors, []);
@@ -55,7 +55,8 @@ const tests = [
         assert.equal(achievements.status, 200);
         assert.ok(achievements.body.apps.length >= 15, `${achievements.body.apps.length} cached games`);
         const sum = (key) => achievements.body.apps.reduce((total, app) => total + app[key], 0);
-        const percent = Math.floor((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
+        // Rounded to the nearest whole percent, as the page shows shares.
+        const percent = Math.round((sum("unlocked") * 100) / (sum("unlocked") + sum("locked")));
         const isGame = (game) => !game.appType || game.appType.toLowerCase() === "game";
         // Games the player hid in Steam are left out of every count, as on the wall.
         const hidden = new Set(collections.body.find((collection) => collection.id === "hidden")?.appids ?? []);
@@ -112,17 +113,17 @@ const tests = [
         assert.equal((await own.api("/v1/core")).status, 401, "a fixed token is not accepted");
         const page = await openPage(browser, own, { withToken: false });
         await page.goto(url);
-        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        await page.getByText("版本 0.1.0", { exact: true }).waitFor();
         assert.equal(new URL(page.url()).hash, "", "the code leaves the address");
         const token = await page.evaluate(() => sessionStorage.getItem("zf-core-token"));
         assert.match(token, /^[0-9a-f]{64}$/);
         assert.ok(!own.output().includes(token), "the token is never printed");
         await page.reload();
-        await page.getByText("core 0.1.0", { exact: true }).waitFor();
+        await page.getByText("版本 0.1.0", { exact: true }).waitFor();
 
         const late = await openPage(browser, own, { withToken: false });
         await late.goto(url);
-        await late.getByText("通道不可用（unauthorized）· 点此重试").waitFor();
+        await late.getByText("连不上程序 · 点此重试").waitFor();
         assert.deepEqual([...page.errors, ...late.errors], []);
         await page.context().close();
         await late.context().close();
@@ -159,14 +160,14 @@ const tests = [
       await cards.first().waitFor();
       assert.equal(await page.getByRole("button", { name: /加载更多/ }).count(), 0);
       const xbox = platforms.filter((entry) => entry.source === "xbox").length;
-      await page.getByLabel("平台计数").getByText(`Xbox / Game Pass ${xbox}`).waitFor();
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Catalogue Title 7");
+      await page.getByRole("group", { name: "按平台筛选" }).getByRole("button", { name: `Xbox / Game Pass ${xbox}` }).waitFor();
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("Catalogue Title 7");
       const expected = platforms.filter((entry) => entry.title.toLowerCase().includes("catalogue title 7")).length;
       await page.waitForFunction(
         (count) => document.querySelectorAll('[aria-label="多平台条目"] [role="gridcell"]').length === count,
         expected,
       );
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("Oxygen");
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("Oxygen");
       await page.getByText("Steam 也有").first().waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
@@ -181,14 +182,19 @@ const tests = [
       const page = await visit("/platforms");
       const notes = page.getByRole("list", { name: "来源说明" });
       await notes.waitFor();
-      assert.equal(await notes.getByRole("listitem").count(), noted.body.notes.length);
-      assert.equal(await text(notes.getByRole("listitem").first()), noted.body.notes[0].text);
+      // One line per platform; 详情 shows what its sources said.
+      const sources = [...new Set(noted.body.notes.map((note) => note.source))];
+      const lines = notes.locator(":scope > li");
+      assert.equal(await lines.count(), sources.length);
+      const first = notes.locator(`:scope > li[data-source="${noted.body.notes[0].source}"]`);
+      await first.getByRole("button", { name: "详情" }).click();
+      assert.equal(await text(first.locator("ul li").first()), noted.body.notes[0].text);
       // This machine is offline: the PlayStation Plus source says so with a warning.
       assert.ok(
         noted.body.notes.some((note) => note.kind === "warning" && note.text.includes("PS Plus 会免数据")),
         JSON.stringify(noted.body.notes),
       );
-      await page.getByRole("searchbox", { name: "搜索标题或平台" }).fill("no such title anywhere");
+      await page.getByRole("searchbox", { name: "搜索游戏名或平台" }).fill("no such title anywhere");
       await page.getByText("没有找到与「no such title anywhere」匹配的条目").waitFor();
       assert.equal(await page.getByText("还没有多平台条目").count(), 0);
       assert.deepEqual(page.errors, []);
@@ -303,7 +309,9 @@ if (SCREENSHOTS) {
           ["settings", "/settings"],
         ]) {
           const page = await visit(path, { theme });
-          await page.waitForLoadState("networkidle");
+          // As in the small windows' case: the platform sources may wait out
+          // their budget on this offline machine.
+          await page.waitForLoadState("networkidle", { timeout: 8000 }).catch(() => undefined);
           await page.waitForTimeout(300);
           await page.screenshot({ path: join(SCREENSHOTS, `${name}-${theme}.png`) });
           if (name === "library") {

@@ -54,9 +54,9 @@ async function cardNumber(page, title) {
   return Number(await card.getByText(/^\d+$/).textContent());
 }
 
-/** The platform counters of the Platforms page, summed. */
+/** The platform chips of the Platforms page ("全部" left out), summed. */
 async function platformCardCount(page) {
-  const counters = page.getByLabel("平台计数").locator("span");
+  const counters = page.getByRole("group", { name: "按平台筛选" }).getByRole("button").filter({ hasNotText: /^全部/ });
   await counters.first().waitFor();
   let total = 0;
   for (const text of await counters.allTextContents()) total += Number(text.replace(/\D/g, "") || 0);

@@ -120,7 +120,7 @@ TEST(InvokeCli, AnUnloadableTlsLibraryFailsTheRequestsNotTheProgram) {
   EXPECT_TRUE(answer.out.starts_with("[{")) << answer.out.substr(0, 200);
   EXPECT_NE(answer.err.find("zenfold: 网络请求不可用：无法加载 libcurl.so.4"), std::string::npos) << answer.err;
   // The command's own note names the cause.
-  EXPECT_NE(answer.err.find("GOG 这次没有取到，稍后点「重新拉取」再试。详情：GET https://www.gog.com/u/someone/games/stats"),
+  EXPECT_NE(answer.err.find("GOG：这次没有取到，稍后点「重新拉取」再试。（GET https://www.gog.com/u/someone/games/stats"),
             std::string::npos)
       << answer.err;
   EXPECT_NE(answer.err.find("libssl.so.3"), std::string::npos) << answer.err;

@@ -25,12 +25,13 @@ CommandOutcome guarded(Body&& body) {
   }
 }
 
-void answer(const Responder& respond, const CommandOutcome& outcome, const DispatchEnvironment& env) {
+// The answer's text is handed on, not copied: a library answer is megabytes.
+void answer(const Responder& respond, CommandOutcome outcome, const DispatchEnvironment& env) {
   if (!outcome) {
     respond(CommandReply{ReplyKind::Failure, to_json_text(to_json(outcome.error()))});
     return;
   }
-  respond(CommandReply{ReplyKind::Success, outcome->json_text});
+  respond(CommandReply{ReplyKind::Success, std::move(outcome->json_text)});
   // Diagnostic lines follow the answer and never affect it.
   if (env.log) {
     try {
@@ -46,11 +47,11 @@ void answer(const Responder& respond, const CommandOutcome& outcome, const Dispa
 template <typename Body>
 void run_and_answer(const Responder& respond, Body&& body, const DispatchEnvironment& env) {
   SkippedFiles skipped;
-  const CommandOutcome outcome = [&] {
+  CommandOutcome outcome = [&] {
     const SkippedFilesScope scope(&skipped);
     return guarded(std::forward<Body>(body));
   }();
-  answer(respond, outcome, env);
+  answer(respond, std::move(outcome), env);
   if (!env.log) return;
   try {
     for (const auto& line : first_mentions(skipped.lines())) env.log("[Zenfold] " + line);

@@ -115,7 +115,7 @@ HttpAnswer answer_of(PageResponse response) {
 }
 
 // The answers of the connection's own limits (http_server.hpp). An
-// over-large body gets the routes' own text (BRIDGE.md), whatever its
+// over-large body gets the routes' own text (HOSTS.md), whatever its
 // framing.
 HttpAnswer limit_answer(int status) {
   switch (status) {

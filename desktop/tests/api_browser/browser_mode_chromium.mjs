@@ -104,7 +104,7 @@ async function tenTabs(browser, home, { sharedWorkers }) {
     const urls = await opened(home, i + 1);
     const page = await context.newPage();
     await page.goto(urls[i]);
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
     pages.push(page);
   }
@@ -133,7 +133,7 @@ const tests = {
     const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
     const page = await context.newPage();
     await page.goto(url);
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
     // Several idle limits pass with the tab open.
     check((await within(mode, IDLE_SECONDS * 3000)) === "running", "ended while its page was open");

@@ -77,7 +77,7 @@ const tests = {
     check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
     check((await page.title()) === "Zenfold · 禅叠馆", "title");
     check(await page.evaluate(() => !("__ZF_TEST_HOST__" in window)), "no bridge in a browser");
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     check(new URL(page.url()).hash === "", "the code left the address");
     check((await page.evaluate(() => sessionStorage.getItem("zf-core-token"))) === token, "token kept for the tab");
     check(asked.includes("POST /v1/commands/core_info") && !asked.some((line) => line.startsWith("GET /v1/core")),

@@ -206,7 +206,7 @@ const tests = {
     check(response.status() === 200, `status ${response.status()}`);
     check(response.headers()["content-security-policy"]?.startsWith("default-src 'self'"), "policy header");
     check((await page.title()) === "Zenfold · 禅叠馆", "title");
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     const marks = await page.evaluate(() => {
       try {
         window.__ZF_HOST__ = "browser";
@@ -225,7 +225,7 @@ const tests = {
   async "without the window's script the page knows its window from its origin and starts no worker"(given) {
     const { page, seen } = await windowPage(given, { script: false });
     await page.goto(`${ORIGIN}/`);
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     const facts = await page.evaluate(() => ["__ZF_HOST__" in window, window.__zfSharedWorkers]);
     check(JSON.stringify(facts) === "[false,0]", `no mark, shared workers made: ${JSON.stringify(facts)}`);
     check(seen.includes("POST /v1/commands/core_info"), seen.join(", "));
@@ -255,7 +255,7 @@ const tests = {
   async "the window's own operations answer through /v1/shell"(given) {
     const { page, front } = await windowPage(given, { args: ["--files", ...CHOSEN_FILES] });
     await page.goto(`${ORIGIN}/`);
-    await page.getByText("core 0.1.0").waitFor({ timeout: 15000 });
+    await page.getByText("版本 0.1.0").waitFor({ timeout: 15000 });
     const version = await post(page, "/v1/shell/version", "{}");
     check(JSON.stringify(version) === JSON.stringify([200, APP_VERSION]), `version ${version}`);
     const dialog = { title: "选择导出文件", multiple: true, filters: [{ name: "平台库导出", extensions: ["json"] }] };

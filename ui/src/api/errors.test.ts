@@ -56,7 +56,7 @@ describe("errorHint", () => {
   });
 
   it.each([
-    ["timeout", "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。"],
+    ["timeout", "读取超时。第一次读取 Steam 的游戏信息要多花些时间，请稍等片刻再试。"],
     ["steam_root_not_found", "未找到 Steam。可以在「概览」页选择 Steam 文件夹，或者打开演示库。"],
   ])("gives the exact %s hint", (code, hint) => {
     expect(errorHint(code)).toBe(hint);

@@ -54,7 +54,7 @@ const HINTS: Record<string, string> = {
     "当前环境没有可用的 core 通道。开发时在 ui/ 里运行 npm run dev，再用 ZF_DEV_URL=http://127.0.0.1:5273 zenfold 以开发模式启动桌面壳；或在第二个终端里运行 zenfold serve 启动本机 localapi。",
   network_error:
     "连不上本机 localapi（127.0.0.1:8787）。请确认本机 localapi 正在运行：在终端里执行 zenfold serve（默认端口 8787）。",
-  timeout: "请求超时。首次读取要解析 40MB 的 appinfo.vdf，稍等片刻重试。",
+  timeout: "读取超时。第一次读取 Steam 的游戏信息要多花些时间，请稍等片刻再试。",
   unauthorized:
     "Bearer token 不匹配。浏览器模式的访问令牌在每次启动 zenfold serve 时都会换新：请打开它这次启动时打印的地址（地址里的一次性代码只能用一次，之后本标签页会记住令牌）。页面的开发服务器配合 zenfold serve --dev 使用固定的开发 token zf-dev-token；也可以在服务端用环境变量 ZF_CORE_TOKEN 指定令牌，页面构建时用 VITE_ZF_CORE_TOKEN 指定相同的值。",
   steam_root_not_found: "未找到 Steam。可以在「概览」页选择 Steam 文件夹，或者打开演示库。",

@@ -69,16 +69,16 @@ export function useLibrary() {
 }
 
 /**
- * A note as the page shows it. The native side sends {text, kind}; an older
- * one sent the text alone, mostly about a source that failed, so a bare text
- * counts as a warning.
+ * A note as the page shows it. The native side sends {text, kind, source}; an
+ * older one sent the text alone, mostly about a source that failed, so a bare
+ * text counts as a warning of no platform.
  */
 function asNote(note: unknown): PlatformNote | null {
-  if (typeof note === "string") return note === "" ? null : { text: note, kind: "warning" };
+  if (typeof note === "string") return note === "" ? null : { text: note, kind: "warning", source: null };
   if (note === null || typeof note !== "object") return null;
-  const { text, kind } = note as Record<string, unknown>;
+  const { text, kind, source } = note as Record<string, unknown>;
   if (typeof text !== "string" || text === "") return null;
-  return { text, kind: kind === "info" ? "info" : "warning" };
+  return { text, kind: kind === "info" ? "info" : "warning", source: typeof source === "string" && source !== "" ? source : null };
 }
 
 /** The listing in one shape, whether the server sent the notes or only the records. */

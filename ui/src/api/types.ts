@@ -238,6 +238,8 @@ type PlatformNoteKind = "info" | "warning";
 export interface PlatformNote {
   text: string;
   kind: PlatformNoteKind;
+  /** The platform key of the records the note speaks of; null for a chosen file that gave none. */
+  source: string | null;
 }
 
 /** The platform records with the notes of the sources: what each gave, or why it could not deliver. */

@@ -7,6 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CoreClientProvider, createQueryClient, type CoreClient } from "@/api";
 import { deferred, fakeClient } from "@/test/fakeClient";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
+import { resetNarrowSidebar, useSidebarCollapsed, useToggleSidebar } from "./narrowWindow";
 import { Sidebar } from "./Sidebar";
 import { useUiStore } from "./store";
 
@@ -124,6 +125,33 @@ describe("Sidebar", () => {
     expect(screen.getByText("禅叠馆")).toBeInTheDocument();
   });
 
+  it("opens and closes below 960 px through 折叠 / 展开, for now only, the setting untouched", async () => {
+    const resize = windowWidth(800);
+    resetNarrowSidebar();
+    function ToggleButton() {
+      const collapsed = useSidebarCollapsed();
+      const toggle = useToggleSidebar();
+      return (
+        <button type="button" onClick={toggle}>
+          {collapsed ? "展开" : "折叠"}
+        </button>
+      );
+    }
+    render(<ToggleButton />);
+    renderSidebar("/");
+    expect(screen.queryByText("禅叠馆")).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "展开" }));
+    expect(screen.getByText("禅叠馆")).toBeInTheDocument();
+    await userEvent.click(screen.getByRole("button", { name: "折叠" }));
+    expect(screen.queryByText("禅叠馆")).not.toBeInTheDocument();
+    expect(useUiStore.getState().sidebarCollapsed).toBe(false);
+    // A wide window goes back to the setting, which the button changes there.
+    act(() => resize(1280));
+    await userEvent.click(screen.getByRole("button", { name: "折叠" }));
+    expect(useUiStore.getState().sidebarCollapsed).toBe(true);
+    expect(screen.queryByText("禅叠馆")).not.toBeInTheDocument();
+  });
+
   describe("footer", () => {
     it("says connecting while the core information loads", () => {
       const pending = deferred<never>();
@@ -133,21 +161,21 @@ describe("Sidebar", () => {
 
     it("shows the core version when connected", async () => {
       renderSidebar("/");
-      expect(await screen.findByText("core 0.1.0")).toBeInTheDocument();
+      expect(await screen.findByText("版本 0.1.0")).toBeInTheDocument();
     });
 
-    it("offers a retry with the failure code and recovers", async () => {
+    it("offers a retry in plain words, the failure and its code in the tooltip, and recovers", async () => {
       let answer: Awaited<ReturnType<CoreClient["core_info"]>> = {
         ok: false,
         error: { code: "network_error", detail: "TypeError: fetch failed" },
       };
       const client = renderSidebar("/", fakeClient({ core_info: async () => answer }));
-      const retry = await screen.findByRole("button", { name: "通道不可用（network_error）· 点此重试" });
-      expect(retry).toHaveAttribute("title", "TypeError: fetch failed");
+      const retry = await screen.findByRole("button", { name: "连不上程序 · 点此重试" });
+      expect(retry).toHaveAttribute("title", "TypeError: fetch failed（network_error）");
       expect(client.core_info).toHaveBeenCalledTimes(2);
       answer = { ok: true, data: { version: "0.1.0", stage: "S1" } };
       await userEvent.setup().click(retry);
-      expect(await screen.findByText("core 0.1.0")).toBeInTheDocument();
+      expect(await screen.findByText("版本 0.1.0")).toBeInTheDocument();
     });
   });
 });

@@ -3,16 +3,15 @@ import { Link, useLocation } from "react-router";
 import { errorCodeOf, errorTextOf, useCoreInfo } from "@/api";
 import { QuitButton } from "./BrowserMode";
 import { NAV_ITEMS, isLinkActive } from "./navigation";
-import { useNarrowWindow } from "./narrowWindow";
+import { useSidebarCollapsed } from "./narrowWindow";
 import { rememberedSearch } from "./searchState";
-import { useUiStore } from "./store";
 import { cx } from "@/app/widgets/cx";
 
 function SidebarFooter() {
   const info = useCoreInfo();
   let content;
   if (info.data) {
-    content = <span>core {info.data.version}</span>;
+    content = <span>版本 {info.data.version}</span>;
   } else if (info.isError && errorCodeOf(info.error) === "no_session") {
     content = <span className="text-warn">未连上禅叠馆</span>;
   } else if (info.isError) {
@@ -20,10 +19,10 @@ function SidebarFooter() {
       <button
         type="button"
         className="cursor-pointer text-left text-warn hover:underline"
-        title={errorTextOf(info.error)}
+        title={`${errorTextOf(info.error)}（${errorCodeOf(info.error)}）`}
         onClick={() => void info.refetch()}
       >
-        通道不可用（{errorCodeOf(info.error)}）· 点此重试
+        连不上程序 · 点此重试
       </button>
     );
   } else {
@@ -34,9 +33,8 @@ function SidebarFooter() {
 
 export function Sidebar() {
   // A narrow window (a small screen, or a scaled one) collapses the sidebar
-  // without touching the stored setting.
-  const narrow = useNarrowWindow();
-  const collapsed = useUiStore((state) => state.sidebarCollapsed) || narrow;
+  // without touching the stored setting, until the user opens it.
+  const collapsed = useSidebarCollapsed();
   const { pathname } = useLocation();
 
   return (

@@ -93,3 +93,20 @@ describe("CoverImage", () => {
     expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(570)[2]);
   });
 });
+
+describe("CoverImage fit", () => {
+  afterEach(() => forgetCoverFailures());
+
+  it.each([
+    ["a landscape header whole, letterboxed", 460, 215, "contain"],
+    ["a portrait poster filling the box", 600, 900, undefined],
+    ["a square picture filling the box", 300, 300, undefined],
+  ])("shows %s", (_case, width, height, fit) => {
+    render(<CoverImage appid={1091500} alt="unk 2077" className="h-full w-full object-cover" />);
+    const image = screen.getByRole("img", { name: "unk 2077" }) as HTMLImageElement;
+    Object.defineProperties(image, { naturalWidth: { value: width }, naturalHeight: { value: height } });
+    fireEvent.load(image);
+    expect(image.dataset.fit).toBe(fit);
+    expect(image.style.objectFit).toBe(fit ?? "");
+  });
+});

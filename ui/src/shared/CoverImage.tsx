@@ -35,6 +35,15 @@ export function placeholderGradient(seed: number | null | undefined): string {
   return `linear-gradient(150deg, hsl(${hue}, 26%, 26%), hsl(${hue2}, 22%, 17%))`;
 }
 
+/**
+ * How a loaded picture fills a poster's box: a portrait one is cropped to
+ * fill it, a landscape one (a store header, a wide capsule) is shown whole
+ * with bars above and below, so its title is not cut off at both ends.
+ */
+export function coverFit(picture: Pick<HTMLImageElement, "naturalWidth" | "naturalHeight">): "cover" | "contain" {
+  return picture.naturalWidth > picture.naturalHeight ? "contain" : "cover";
+}
+
 export interface CoverImageProps {
   appid: number | null | undefined;
   alt: string;
@@ -62,6 +71,7 @@ export function forgetCoverFailures(): void {
  */
 export function CoverImage({ appid, alt, className }: CoverImageProps) {
   const [state, setState] = useState(() => ({ appid, index: firstUntried(appid) }));
+  const [fit, setFit] = useState<{ src: string; fit: "cover" | "contain" } | null>(null);
   // A new appid starts at its first untried candidate, in the same render;
   // the state catches up with it at the next failure, which names the appid.
   const index = state.appid === appid ? state.index : firstUntried(appid);
@@ -72,14 +82,18 @@ export function CoverImage({ appid, alt, className }: CoverImageProps) {
     const style: CSSProperties = { background: placeholderGradient(appid) };
     return <div role="img" aria-label={alt} className={className} style={style} />;
   }
+  const contain = fit?.src === src && fit.fit === "contain";
   return (
     <img
       key={src}
       src={src}
       alt={alt}
       className={className}
+      style={contain ? { objectFit: "contain" } : undefined}
+      data-fit={contain ? "contain" : undefined}
       loading="lazy"
       decoding="async"
+      onLoad={(event) => setFit({ src, fit: coverFit(event.currentTarget) })}
       onError={() => {
         if (typeof appid === "number") failedSources.set(appid, Math.max(index + 1, failedSources.get(appid) ?? 0));
         setState({ appid, index: index + 1 });

@@ -56,15 +56,19 @@ export function formatUnlockTime(seconds: number | null | undefined): string {
 }
 
 /**
- * part of whole in whole percent, rounded down so that something left never
- * reads 100 %; null when unknown or whole is not above 0.
+ * part of whole in whole percent, rounded to the nearest (3 of 7 is 43 %),
+ * except that something left never reads 100 % and something done never
+ * reads 0 %; null when unknown or whole is not above 0.
  */
 export function percentOf(part: number | null | undefined, whole: number | null | undefined): number | null {
   if (part === null || part === undefined) return null;
   if (typeof whole !== "number" || !Number.isFinite(whole) || whole <= 0) return null;
   // part × 100 first: with whole numbers 7 of 20 stays exactly 35, where
   // part ÷ whole × 100 gives 35.00000000000001 or 34.99… .
-  return Math.floor((part * 100) / whole);
+  const rounded = Math.round((part * 100) / whole);
+  if (rounded >= 100 && part < whole) return 99;
+  if (rounded <= 0 && part > 0) return 1;
+  return rounded;
 }
 
 // The local date and 24-hour time of day, to the minute.

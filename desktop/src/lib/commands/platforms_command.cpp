@@ -36,7 +36,7 @@ platforms::PlatformCollection collect_for_command(const std::optional<std::strin
     game.steam_match.reset();
   }
   collection.notes.insert(collection.notes.begin(),
-                          platforms::SourceNote{platforms::NoteKind::Info, std::string(kNoSteamNote)});
+                          platforms::SourceNote{platforms::NoteKind::Info, std::string(kNoSteamNote), "steam", {}});
   return collection;
 }
 

@@ -162,7 +162,7 @@ TEST_F(PlatformCommands, PlatformsListsEverySourceAndNamesTheirNotes) {
   EXPECT_EQ(games[2]["playtimeMinutes"], 61);
 
   const std::string expected_line = fmt::format(
-      "[Zenfold] platforms: 6 条（Epic 启动器：本机装了 1 个游戏（清单目录 {}） + Legendary/Heroic：读到 1 个游戏（元数据目录 {}） + "
+      "[Zenfold] platforms: 6 条（Epic 启动器：本机装了 1 个游戏；Legendary/Heroic：读到 1 个游戏（清单目录 {}；元数据目录 {}） + "
       "Xbox / Game Pass 公开目录：1 个游戏（{}） + PS Plus 本月会免：2 个游戏（数据来自 {}） + "
       "GOG 用户「Jörg」的公开主页：1 个游戏（https://www.gog.com/u/Jörg/games/stats））\n",
       (dir_ / "ProgramData/Epic/EpicGamesLauncher/Data/Manifests").string(), (dir_ / "legendary/metadata").string(),
@@ -202,7 +202,6 @@ TEST_F(PlatformCommands, ImportPlatformsReadsExportFilesAndLogsEachFile) {
   EXPECT_EQ(rows[0], "ea|1234 Dead Space");
   const std::string first_line = result.err.substr(0, result.err.find('\n'));
   EXPECT_EQ(first_line.rfind("[Zenfold] platforms(import): 10 条（", 0), 0u) << first_line;
-  EXPECT_NE(first_line.find(" + 用户导入 ea（2 条）"), std::string::npos);
   EXPECT_NE(first_line.find("｜导入 5 跳过 4"), std::string::npos);
   EXPECT_NE(result.err.find("\n[Zenfold]   导入 My-Epic-Library-2026.json：2 条\n"
                             "[Zenfold]   导入 ubisoft_by_first_entry.json：1 条\n"
@@ -228,7 +227,10 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   bool psplus_failed = false;
   for (const auto& note : answer["notes"]) {
     ASSERT_TRUE(note.is_object()) << note.dump();
-    ASSERT_EQ(note.size(), 2u) << note.dump();
+    ASSERT_EQ(note.size(), 3u) << note.dump();
+    // What the page shows: no address, no folder, no library's own words.
+    EXPECT_EQ(note["text"].get<std::string>().find("http"), std::string::npos) << note.dump();
+    EXPECT_EQ(note["text"].get<std::string>().find(dir_.path().string()), std::string::npos) << note.dump();
     if (note["text"].get<std::string>().starts_with("连不上 PS Plus 会免数据。")) {
       psplus_failed = true;
       EXPECT_EQ(note["kind"], "warning");
@@ -247,7 +249,8 @@ TEST_F(PlatformCommands, WithNotesAnswersGamesAndNotesAndWithoutItTheArray) {
   EXPECT_EQ(import_answer["notes"].back(),
             (Json{{"text",
                    "导入 notes.txt：这不是认得的平台库导出文件（认得 Epic、Ubisoft、EA 的导出）。请选择导出工具生成的 JSON 文件。"},
-                  {"kind", "warning"}}));
+                  {"kind", "warning"},
+                  {"source", nullptr}}));
 
   const auto wrong = invoke("platforms", R"({"withNotes":"yes"})", down);
   EXPECT_NE(wrong.status, 0);
@@ -265,8 +268,8 @@ TEST_F(PlatformCommands, StalledHostsEndInNotesWithinTheTimeBudget) {
   const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(result.status, 0) << result.out << result.err;
   EXPECT_EQ(keys_and_titles(result.out).size(), 3u);  // the local sources
-  EXPECT_NE(result.err.find(" + PS Plus 会免数据 在时限内没有应答"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find(" + GOG 在时限内没有应答"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + PS Plus 会免数据：在时限内没有应答"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" + GOG：在时限内没有应答"), std::string::npos) << result.err;
   EXPECT_GE(silent.connections(), 4u);
   // The page gives up after 30 s; the command's own budget ends well before.
   EXPECT_LT(took, 25.0);
@@ -309,7 +312,7 @@ TEST_F(PlatformCommands, WithoutSteamBothCommandsAnswerWithTheOtherStores) {
     const auto result = invoke(name, R"({"paths":[],"withNotes":true})", all_served());
     ASSERT_EQ(result.status, 0) << name << result.out << result.err;
     const Json answer = Json::parse(result.out);
-    EXPECT_EQ(answer["notes"][0], (Json{{"text", kNoSteamNoteText}, {"kind", "info"}})) << name;
+    EXPECT_EQ(answer["notes"][0], (Json{{"text", kNoSteamNoteText}, {"kind", "info"}, {"source", "steam"}})) << name;
     std::vector<std::string> keys;
     for (const Json& game : answer["games"]) {
       keys.push_back(game["mediaKey"]);

@@ -1,8 +1,8 @@
 import { useState } from "react";
 import { ExternalLink, Trophy } from "lucide-react";
-import { type AchievementItem, errorTextOf, useAchievements } from "@/api";
+import { type AchievementItem, useAchievements } from "@/api";
 import { formatUnlockTime, openExternal, percentOf } from "@/shared";
-import { Badge, Button, EmptyState, ErrorState, MissingValue, Spinner } from "@/app";
+import { Badge, Button, EmptyState, MissingValue, QueryErrorState, Spinner } from "@/app";
 import {
   achievementDescription,
   achievementIcon,
@@ -64,15 +64,15 @@ export function AchievementsTab({ appid }: { appid: number }) {
   const query = useAchievements(appid);
   const [filter, setFilter] = useState<AchievementFilter>("all");
 
-  if (query.isPending) return <Spinner label="读取本机成就缓存…" />;
-  if (query.isError) return <ErrorState detail={errorTextOf(query.error)} onRetry={() => void query.refetch()} />;
+  if (query.isPending) return <Spinner label="读取成就记录…" />;
+  if (query.isError) return <QueryErrorState error={query.error} onRetry={() => void query.refetch()} />;
 
   const report = query.data;
   if (!report || !report.available) {
     return (
       <EmptyState
-        title="本机还没有这款游戏的成就缓存"
-        hint={report?.note ?? "先在 Steam 里启动一次该游戏，或打开它的成就页，让缓存落盘后再来看。"}
+        title="这台电脑上还没有这款游戏的成就记录"
+        hint={report?.note ?? "先在 Steam 里启动一次这款游戏，或打开它的成就页，之后再来看。"}
         action={
           <Button variant="outline" size="sm" onClick={() => void openExternal(communityAchievementsUrl(appid))}>
             <ExternalLink size={14} aria-hidden="true" />
@@ -104,7 +104,7 @@ export function AchievementsTab({ appid }: { appid: number }) {
           )}
         </div>
         {pct == null ? (
-          <div className="mt-2 text-2xs text-ink-faint">{report.note ?? "本机没有进度缓存，解锁状态未知。"}</div>
+          <div className="mt-2 text-2xs text-ink-faint">{report.note ?? "这台电脑上没有解锁记录，解锁状态未知。"}</div>
         ) : (
           <div className="mt-2 h-1.5 rounded-full bg-bg-2" role="presentation">
             <div className="h-full rounded-full bg-acc" style={{ width: `${pct}%` }} />

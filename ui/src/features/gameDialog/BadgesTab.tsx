@@ -1,13 +1,13 @@
 import type { ReactNode } from "react";
 import { Award, ExternalLink } from "lucide-react";
-import { errorTextOf, useAchievements, useBadges } from "@/api";
+import { useAchievements, useBadges } from "@/api";
 import { openExternal, percentOf } from "@/shared";
-import { Badge, Button, ErrorState, MissingValue, Spinner } from "@/app";
+import { Badge, Button, MissingValue, QueryErrorState, Spinner } from "@/app";
 import { communityAchievementsUrl, communityCardsUrl } from "./achievements";
 import { InfoRow } from "./InfoRow";
 
 const ACCOUNT_DATA_NOTE =
-  "徽章等级、卡牌持有数与可合成次数属于账号级社区数据，需要 Steam 登录态；桌面端不登录、不上传，因此这里只展示公开元数据与本机成就进度。";
+  "徽章等级、卡牌持有数与可合成次数属于账号级社区数据，要登录 Steam 才能看到；禅叠馆不登录、不上传，所以这里只显示公开信息和这台电脑上的成就进度。";
 
 function SupportMark({ value }: { value: boolean | null }) {
   if (value == null) return <MissingValue />;
@@ -21,7 +21,7 @@ export function BadgesTab({ appid }: { appid: number }) {
   const achievements = useAchievements(appid);
 
   if (badges.isPending) return <Spinner label="读取卡牌与徽章信息…" />;
-  if (badges.isError) return <ErrorState detail={errorTextOf(badges.error)} onRetry={() => void badges.refetch()} />;
+  if (badges.isError) return <QueryErrorState error={badges.error} onRetry={() => void badges.refetch()} />;
 
   const report = badges.data;
   const local = achievements.data;
@@ -30,6 +30,11 @@ export function BadgesTab({ appid }: { appid: number }) {
     const pct = percentOf(local.unlocked, local.total);
     unlockedValue = pct != null ? `${local.unlocked} · ${pct}%` : String(local.unlocked);
   }
+  // Achievements this machine has a record of tell that the game has them,
+  // and how many, where the store's data says nothing.
+  const localTotal = local && local.total > 0 ? local.total : null;
+  const hasAchievements = report.hasAchievements ?? (localTotal != null || (local?.unlocked ?? 0) > 0 ? true : null);
+  const achievementsTotal = report.achievementsTotal ?? localTotal;
 
   return (
     <div className="flex flex-col gap-3">
@@ -39,8 +44,8 @@ export function BadgesTab({ appid }: { appid: number }) {
           这款游戏的卡牌 / 徽章体系
         </div>
         <InfoRow label="集换式卡牌" value={<SupportMark value={report.hasCards} />} />
-        <InfoRow label="Steam 成就" value={<SupportMark value={report.hasAchievements} />} />
-        <InfoRow label="成就总数（商店）" value={report.achievementsTotal ?? <MissingValue />} />
+        <InfoRow label="Steam 成就" value={<SupportMark value={hasAchievements} />} />
+        <InfoRow label="成就总数" value={achievementsTotal ?? <MissingValue />} />
         <InfoRow label="本机已解锁" value={unlockedValue} />
       </div>
       {report.categories.length > 0 ? (

@@ -179,7 +179,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
   it("shows unknown progress without a bar", async () => {
     show("achievements", { game_achievements: { ...report, unlocked: null, items: [] } });
     expect(await screen.findByText("未知 / 20")).toBeInTheDocument();
-    expect(screen.getByText("本机没有进度缓存，解锁状态未知。")).toBeInTheDocument();
+    expect(screen.getByText("这台电脑上没有解锁记录，解锁状态未知。")).toBeInTheDocument();
     expect(screen.getByText("这个筛选下没有成就")).toBeInTheDocument();
   });
 
@@ -187,7 +187,7 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     const { commands } = show("achievements", {
       game_achievements: { ...report, available: false, unlocked: null, total: 0, items: [], note: "没有缓存文件" },
     });
-    expect(await screen.findByText("本机还没有这款游戏的成就缓存")).toBeInTheDocument();
+    expect(await screen.findByText("这台电脑上还没有这款游戏的成就记录")).toBeInTheDocument();
     expect(screen.getByText("没有缓存文件")).toBeInTheDocument();
     await userEvent.click(screen.getByRole("button", { name: "去社区成就页" }));
     expect(commands.callsOf("open_external")).toEqual([{ url: "https://steamcommunity.com/stats/620/achievements" }]);
@@ -198,6 +198,33 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(await screen.findByText("结构坏了")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "重试" })).toBeInTheDocument();
     expect(screen.getByRole("tab", { name: "详情" })).toBeEnabled();
+  });
+
+  it.each(["achievements", "badges"] as const)("offers no 重试 in the %s tab when there is no Steam folder", async (tab) => {
+    const missing = new Rejection({ code: "steam_root_not_found", detail: "未找到 Steam 根目录。" });
+    show(tab, { game_achievements: missing, game_badges: missing });
+    expect(await screen.findByText(/未找到 Steam 根目录/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "重试" })).toBeNull();
+  });
+
+  it("says the game has achievements, and how many, where only this machine's record tells", async () => {
+    show("badges", { game_badges: { ...badges, hasAchievements: null, achievementsTotal: null } });
+    const row = async (label: string) => (await screen.findByText(label)).parentElement!;
+    await waitFor(async () => expect(await row("本机已解锁")).toHaveTextContent("7 · 35%"));
+    expect(await row("Steam 成就")).toHaveTextContent("支持");
+    expect(await row("成就总数")).toHaveTextContent("20");
+  });
+
+  it("keeps the dialog's height when its tab changes", async () => {
+    show("detail");
+    const dialog = screen.getByRole("dialog");
+    const height = dialog.className;
+    await userEvent.click(screen.getByRole("tab", { name: "成就" }));
+    await screen.findByText("Achievement 1");
+    // A fixed height (not a maximum): the tabs' contents scroll inside it.
+    expect(dialog.className).toBe(height);
+    expect(dialog.className).toMatch(/(^| )h-\[/);
+    expect(within(dialog).getByRole("tabpanel")).toHaveClass("overflow-y-auto");
   });
 
   it("shows support marks, categories, the account note and the community links", async () => {

@@ -96,7 +96,7 @@ export function GameDialog({ game, tab, onTabChange, onClose, actions }: GameDia
         aria-modal="true"
         aria-label={`${title} 的信息`}
         tabIndex={-1}
-        className="flex max-h-[86vh] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-hidden"
+        className="flex h-[min(86vh,720px)] w-full max-w-[860px] flex-col overflow-hidden rounded-lg border border-line bg-panel shadow-2 outline-hidden"
       >
         <div className="flex items-center gap-3 border-b border-line px-5 py-4">
           <div className="h-[54px] w-9 shrink-0 overflow-hidden rounded-sm bg-bg-2">

@@ -41,6 +41,15 @@ describe("CollectionsPage", { timeout: 20_000 }, () => {
     expect(screen.queryByText("bad")).not.toBeInTheDocument();
   });
 
+  it("offers no 重试 when there is no Steam folder: asking again cannot find one", async () => {
+    renderPage(
+      <CollectionsPage />,
+      fakeCommands({ collections: new Rejection({ code: "steam_root_not_found", detail: "未找到 Steam 根目录。" }) }),
+    );
+    expect(await screen.findByText(/未找到 Steam 根目录/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "重试" })).toBeNull();
+  });
+
   it.each([
     [{ appids: [1], removed: 0, dynamic: false }, "1 款"],
     [{ appids: [], removed: 1, dynamic: false }, "0 款 · 已移除 1"],

@@ -1,7 +1,7 @@
 import { Link } from "react-router";
 import type { SteamCollection } from "@/api";
-import { errorTextOf, useCollections } from "@/api";
-import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
+import { useCollections } from "@/api";
+import { Badge, EmptyState, Panel, QueryErrorState, Spinner } from "@/app";
 
 /**
  * The count line under a collection's name. A dynamic collection without
@@ -52,7 +52,7 @@ export default function CollectionsPage() {
   if (collections.isPending) {
     body = <Spinner label="读取分类…" />;
   } else if (collections.isError) {
-    body = <ErrorState detail={errorTextOf(collections.error)} onRetry={() => void collections.refetch()} />;
+    body = <QueryErrorState error={collections.error} onRetry={() => void collections.refetch()} />;
   } else if (!collections.data || collections.data.length === 0) {
     body = (
       <EmptyState

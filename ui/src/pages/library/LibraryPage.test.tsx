@@ -22,7 +22,7 @@ function game(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
   };
 }
 
-const HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
+const HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
 
 // jsdom lays nothing out; give boxes the sizes of an 800 px high window so
 // that the virtualized wall draws its first rows.

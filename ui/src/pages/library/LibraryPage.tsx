@@ -4,7 +4,7 @@ import { useLibrary } from "@/api";
 import { Button, QueryErrorState, Spinner } from "@/app";
 import { PosterWall } from "./PosterWall";
 
-const EMPTY_HINT = "本机没有读到已安装的游戏。确认 Steam 根探测是否正确（概览页）。";
+const EMPTY_HINT = "本机没有读到已安装的游戏。请到概览页看看找到的 Steam 文件夹对不对。";
 
 /** After this long away from the window, coming back reads the library again. */
 const REFRESH_AFTER_MS = 60_000;

@@ -72,7 +72,7 @@ export function PosterWall<S extends WallView = WallView>({ games, onSelect, emp
     () =>
       view.sort === "playtime" || view.sort === "name"
         ? sortGames(visible, view.sort, chineseNames)
-        : sortByExtraKey(visible, view.sort),
+        : sortByExtraKey(visible, view.sort, chineseNames),
     [visible, view.sort, chineseNames],
   );
   // One search function per sorted list and check boxes: while typing, each

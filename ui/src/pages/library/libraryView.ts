@@ -202,6 +202,17 @@ export function searchOver<G extends WallGame>(
 // whatever the display setting and the system's language are.
 const nameCollator = new Intl.Collator("zh-CN");
 
+/** A copy sorted by the name the cards show, games without any name first; ties keep their order. */
+export function sortByShownName<G extends { name: string | null; nameZh: string | null }>(
+  games: readonly G[],
+  chineseNames = false,
+): G[] {
+  // Each game's key is worked out once, not at every comparison.
+  const keyed = games.map((game, index) => ({ game, index, key: shownName(game, chineseNames) ?? "" }));
+  keyed.sort((a, b) => nameCollator.compare(a.key, b.key) || a.index - b.index);
+  return keyed.map((entry) => entry.game);
+}
+
 /**
  * Returns a sorted copy. Array.prototype.sort is stable, so games that compare
  * equal keep the order in which the library command delivered them. "name"
@@ -209,12 +220,7 @@ const nameCollator = new Intl.Collator("zh-CN");
  * Chinese name sorts by that; games without any name come first.
  */
 export function sortGames<G extends WallGame>(games: readonly G[], sort: WallSort, chineseNames = false): G[] {
-  if (sort === "name") {
-    // Each game's key is worked out once, not at every comparison.
-    const keyed = games.map((game, index) => ({ game, index, key: shownName(game, chineseNames) ?? "" }));
-    keyed.sort((a, b) => nameCollator.compare(a.key, b.key) || a.index - b.index);
-    return keyed.map((entry) => entry.game);
-  }
+  if (sort === "name") return sortByShownName(games, chineseNames);
   const copy = games.slice();
   copy.sort((a, b) => {
     const pa = a.playtimeMinutes;

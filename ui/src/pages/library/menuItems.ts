@@ -65,7 +65,7 @@ export function menuItems(game: MenuGame, chineseNames = false, marks: MenuMarks
       : { id: "install", label: "安装", icon: "download", hint: "交给 Steam", separatorAbove: false, disabled: false },
     { id: "detail", label: "游戏详情", icon: "info", hint: `#${appid}`, separatorAbove: true, disabled: false },
     { id: "achievements", label: "查看成就", icon: "trophy", hint: "本机缓存 · 离线", separatorAbove: false, disabled: false },
-    { id: "badges", label: "卡牌与徽章", icon: "award", hint: "公开元数据", separatorAbove: false, disabled: false },
+    { id: "badges", label: "卡牌与徽章", icon: "award", hint: "公开信息", separatorAbove: false, disabled: false },
     { id: "store", label: "打开 Steam 商店页", icon: "external", hint: null, separatorAbove: true, disabled: false },
     { id: "folder", label: "打开安装目录", icon: "folder", hint: null, separatorAbove: false, disabled: game.installed !== true },
     { id: "favourite", label: marks.favourite ? "取消收藏" : "收藏", icon: "star", hint: null, separatorAbove: true, disabled: false },

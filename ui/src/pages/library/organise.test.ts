@@ -70,6 +70,19 @@ describe("sortByExtraKey", () => {
     expect(ids(sortByExtraKey(games, "install"))).toEqual([3, 6, 4, 5, 2, 1]);
     expect(installRank(game(7, { installState: "something new", installed: true }))).toBe(0);
   });
+
+  it.each([
+    ["English names", false, [30, 10, 20, 40]],
+    ["Chinese names", true, [10, 30, 40, 20]],
+  ] as const)("orders each install group by the shown name, not the appid (%s)", (_case, chineseNames, order) => {
+    const games = [
+      game(40, { name: "Zeta", nameZh: "阿尔法", installed: null }),
+      game(30, { name: "Alpha", nameZh: "泽塔", installed: true }),
+      game(20, { name: "Omega", nameZh: "欧米伽", installed: null }),
+      game(10, { name: "Beta", nameZh: "贝塔", installed: true }),
+    ];
+    expect(ids(sortByExtraKey(games, "install", chineseNames))).toEqual(order);
+  });
 });
 
 describe("pickRandom", () => {

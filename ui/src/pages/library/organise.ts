@@ -2,6 +2,7 @@
 // games, a collection as a view, more sort keys, a random pick and whether a
 // game can be started here. Pure functions, checked without rendering.
 import type { SteamCollection } from "@/api";
+import { sortByShownName } from "./libraryView";
 
 /** The fields these rules read; every library game has them. */
 export interface OrganisedGame {
@@ -75,14 +76,17 @@ export type ExtraSort = "lastPlayed" | "size" | "install";
 
 /**
  * A sorted copy by last played (latest first), size on disk (largest first)
- * or install state (installed first). The sort is stable, so ties keep the
- * library's order.
+ * or install state (installed first, each state's games by the name the
+ * cards show, as the "name" sort orders them). The sort is stable, so other
+ * ties keep the library's order.
  */
-export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort): G[] {
+export function sortByExtraKey<G extends OrganisedGame>(games: readonly G[], sort: ExtraSort, chineseNames = false): G[] {
+  if (sort === "install") {
+    return sortByShownName(games, chineseNames).sort((a, b) => installRank(a) - installRank(b));
+  }
   const copy = games.slice();
   if (sort === "lastPlayed") copy.sort((a, b) => descendingKnownFirst(timeOf(a.lastPlayedAt), timeOf(b.lastPlayedAt)));
   if (sort === "size") copy.sort((a, b) => descendingKnownFirst(a.sizeOnDisk, b.sizeOnDisk));
-  if (sort === "install") copy.sort((a, b) => installRank(a) - installRank(b));
   return copy;
 }
 

@@ -39,12 +39,12 @@ function AchievementContent({
           value={figures.percent === null ? <MissingValue /> : `${figures.percent}%`}
           note={`${figures.unlocked} / ${known} 个（已知状态）`}
         />
-        <Figure label="全成就" value={`${figures.completed} 款`} note={`共 ${figures.games} 款有成就缓存`} />
+        <Figure label="全成就" value={`${figures.completed} 款`} note={`共 ${figures.games} 款有成就记录`} />
         <Figure label="状态未知" value={`${figures.unknown} 个`} note="单列，不计入进度" />
       </div>
       {figures.percent !== null && <ProgressBar percent={figures.percent} label="全部游戏的成就解锁进度" />}
       {figures.unreadable > 0 && (
-        <p className="text-2xs text-ink-faint">另有 {figures.unreadable} 个成就缓存读不了，已跳过。</p>
+        <p className="text-2xs text-ink-faint">另有 {figures.unreadable} 份成就记录读不了，已跳过。</p>
       )}
       <div>
         <h3 className="mb-2 text-sm font-medium text-ink">离全成就最近（≥ {threshold}%，未满 100%）</h3>
@@ -82,8 +82,8 @@ export function achievementState(overview: AchievementOverview, games: readonly 
       kind: "empty",
       why:
         overview.unreadable > 0
-          ? `本机有 ${overview.unreadable} 个成就缓存，但都读不了。`
-          : "本机 Steam 的 appcache/stats 里还没有成就缓存：在 Steam 里启动游戏或打开它的成就页后才会有。",
+          ? `本机有 ${overview.unreadable} 份成就记录，但都读不了。`
+          : "这台电脑的 Steam 里还没有成就记录：在 Steam 里启动游戏或打开它的成就页后才会有。",
     };
   }
   return { kind: "ready", content: <AchievementContent overview={overview} games={games} onOpen={onOpen} /> };

@@ -147,9 +147,9 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(await within(progress).findByText("81%")).toBeInTheDocument();
     expect(within(progress).getByText("22 / 27 个（已知状态）")).toBeInTheDocument();
     expect(within(progress).getByText("1 款")).toBeInTheDocument();
-    expect(within(progress).getByText("共 4 款有成就缓存")).toBeInTheDocument();
+    expect(within(progress).getByText("共 4 款有成就记录")).toBeInTheDocument();
     expect(within(progress).getByText("2 个")).toBeInTheDocument();
-    expect(within(progress).getByText("另有 1 个成就缓存读不了，已跳过。")).toBeInTheDocument();
+    expect(within(progress).getByText("另有 1 份成就记录读不了，已跳过。")).toBeInTheDocument();
     const closest = within(progress).getByRole("list", { name: "离全成就最近的游戏" });
     expect(within(closest).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
       "Alpha9 / 10 · 90% · 还差 1 个",
@@ -259,7 +259,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     await why("时间花在哪", "本机 Steam 库里没有游戏");
     await why("最近在玩", "本机 Steam 库里没有游戏");
     await why("磁盘占用", "本机没有已安装的 Steam 游戏。");
-    await why("成就进度", /appcache\/stats 里还没有成就缓存/ as unknown as string);
+    await why("成就进度", /Steam 里还没有成就记录/ as unknown as string);
     await why("多平台重合", "没有找到其他平台的游戏（Epic、Xbox、PlayStation Plus、GOG 或导入的库文件）。");
   });
 
@@ -272,8 +272,8 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(await within(block("时间花在哪")).findByText(/都没有游玩时长/)).toBeInTheDocument();
     expect(within(block("最近在玩")).getByText(/近 24 个月没有游玩记录/)).toBeInTheDocument();
     expect(within(block("磁盘占用")).getByText("已安装的 1 款游戏都没有大小记录（安装清单里没有 SizeOnDisk，或为 0）。")).toBeInTheDocument();
-    expect(await within(block("成就进度")).findByText("本机有 2 个成就缓存，但都读不了。")).toBeInTheDocument();
-    expect(within(block("多平台重合")).getByText("本机 API 服务没有接入其他平台。")).toBeInTheDocument();
+    expect(await within(block("成就进度")).findByText("本机有 2 份成就记录，但都读不了。")).toBeInTheDocument();
+    expect(within(block("多平台重合")).getByText("这个版本还不能读取其他平台的游戏。")).toBeInTheDocument();
   });
 
   it("shows only the other stores' block without Steam", async () => {

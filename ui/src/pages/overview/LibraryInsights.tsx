@@ -52,11 +52,11 @@ export function LibraryInsights({ now }: { now?: Date }) {
     achievements,
     errorTextOf,
     (overview) => achievementState(overview, games ?? [], openAchievements),
-    "读取本机成就缓存…",
+    "读取成就记录…",
   );
   const overlapBlock = useMemo<BlockState>(() => {
     if (platforms.isError && errorCodeOf(platforms.error) === "not_implemented") {
-      return { kind: "empty", why: "本机 API 服务没有接入其他平台。" };
+      return { kind: "empty", why: "这个版本还不能读取其他平台的游戏。" };
     }
     return queryState(platforms, errorTextOf, (entries) => overlapState(entries, games ?? [], openDetail));
   }, [platforms, games, openDetail]);

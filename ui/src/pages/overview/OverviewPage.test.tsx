@@ -28,9 +28,10 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await within(card("本机游戏")).findByText("3")).toBeInTheDocument();
     expect(within(card("分类夹")).getByText("1")).toBeInTheDocument();
     expect(await within(card("多平台条目")).findByText("2")).toBeInTheDocument();
-    expect(within(card("core 版本")).getByText("0.3.1")).toBeInTheDocument();
+    expect(within(card("程序版本")).getByText("0.3.1")).toBeInTheDocument();
     expect(await screen.findByText("C:/Steam")).toBeInTheDocument();
     expect(screen.getByText("steam.exe")).toBeInTheDocument();
+    expect(screen.queryByText(/得分/)).toBeNull();
     // The same request the Platforms page makes with nothing stored.
     expect(commands.callsOf("platforms")).toEqual([{ gogUsername: "", withNotes: true }]);
   });
@@ -55,9 +56,10 @@ describe("OverviewPage", { timeout: 20_000 }, () => {
     expect(await screen.findByText("0.3.1")).toBeInTheDocument();
   });
 
-  it("shows no markers as 无 with the score 0", async () => {
+  it("shows no markers as 无", async () => {
     renderPage(<OverviewPage />, fakeCommands(answers({ steam_root: { ...root, markers: { score: 0, markers: [] } } })));
     expect(await screen.findByText("无")).toBeInTheDocument();
+    expect(screen.getByText("找到的 Steam 文件")).toBeInTheDocument();
   });
 
   it("keeps a failed collections read on its own card", async () => {

@@ -54,7 +54,7 @@ function SteamRootPanel() {
     body = (
       <div className="flex flex-col gap-2 text-sm">
         <div className="flex flex-wrap items-center gap-2">
-          <span className="text-ink-dim">路径</span>
+          <span className="text-ink-dim">位置</span>
           <code className="rounded-sm bg-panel-2 px-2 py-1 font-mono text-xs break-all">{path}</code>
           <Badge tone="acc">{rootSourceLabel(source)}</Badge>
         </div>
@@ -131,7 +131,7 @@ export default function OverviewPage() {
             platformCards,
           )}
         />
-        <StatCard title="core 版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
+        <StatCard title="程序版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />
       </div>
       <SteamRootPanel />
       <LibraryInsights />

@@ -40,7 +40,7 @@ export function PlayTimeBlock({ games, base, onOpen }: { games: readonly SteamGa
   if (base) state = base;
   else if (!games || games.length === 0) state = { kind: "empty", why: NO_GAMES };
   else if (!games.some((game) => (game.playtimeMinutes ?? 0) > 0))
-    state = { kind: "empty", why: "库里的游戏都没有游玩时长：时长来自最近登录账号的 localconfig.vdf，这个账号还没有记录。" };
+    state = { kind: "empty", why: "库里的游戏都没有游玩时长：时长来自这台电脑上最近登录的 Steam 账号，这个账号还没有记录。" };
   else state = { kind: "ready", content: <PlayTimeContent games={games} onOpen={onOpen} /> };
   return <InsightPanel title="时间花在哪" state={state} />;
 }

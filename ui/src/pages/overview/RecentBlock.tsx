@@ -83,7 +83,7 @@ export function RecentBlock({
   else if (months.every((month) => month.games.length === 0))
     state = {
       kind: "empty",
-      why: `近 ${ACTIVITY_MONTHS} 个月没有游玩记录：最近游玩时间来自最近登录账号的 localconfig.vdf。`,
+      why: `近 ${ACTIVITY_MONTHS} 个月没有游玩记录：最近游玩时间来自这台电脑上最近登录的 Steam 账号的记录。`,
     };
   else state = { kind: "ready", content: <RecentContent months={months} onOpen={onOpen} /> };
   return <InsightPanel title="最近在玩" state={state} />;

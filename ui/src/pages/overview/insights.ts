@@ -1,7 +1,7 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
 import type { AchievementOverview, PlatformGame, SteamGame } from "@/api";
-import { isOnSteam, platformCards } from "@/shared";
+import { isOnSteam, percentOf, platformCards } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
 export function gameFor(appid: number, byAppid: ReadonlyMap<number, SteamGame>): SteamGame {
@@ -152,7 +152,7 @@ export function achievementProgress(
         game: gameFor(app.appid, byAppid),
         unlocked: app.unlocked,
         known,
-        percent: Math.floor(share * 100),
+        percent: percentOf(app.unlocked, known) ?? 0,
         remaining: app.locked,
       });
     }
@@ -164,7 +164,7 @@ export function achievementProgress(
     unlocked,
     locked,
     unknown,
-    percent: known > 0 ? Math.floor((unlocked * 100) / known) : null,
+    percent: percentOf(unlocked, known),
     completed,
     closest: near.slice(0, CLOSEST_SHOWN).map(({ game, unlocked, known, percent, remaining }) => ({
       game,

@@ -1,6 +1,6 @@
 import { memo, useCallback, useState } from "react";
 import { type PlatformGame } from "@/api";
-import { isOnSteam, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
+import { coverFit, isOnSteam, localCoverUrl, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
 import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
 import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
@@ -36,25 +36,50 @@ function SteamLine({ entry }: { entry: PlatformGame }) {
   return <span className="text-ink-faint">Steam 未匹配</span>;
 }
 
+/**
+ * The pictures tried for an entry's cover, first first: the cover the Steam
+ * client keeps on this machine for the game the entry surely is (no
+ * network), then the store's own picture.
+ */
+function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">): string[] {
+  const covers: string[] = [];
+  if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) covers.push(localCoverUrl(entry.steamAppId));
+  if (entry.coverUrl) covers.push(entry.coverUrl);
+  return covers;
+}
+
+/** The first of the entry's covers that loads, a landscape one shown whole; "无封面" when none does. */
+function EntryCover({ entry }: { entry: PlatformGame }) {
+  const covers = entryCovers(entry);
+  const [failed, setFailed] = useState(0);
+  const [contain, setContain] = useState(false);
+  const src = covers[failed];
+  if (src === undefined) return <NoCover mediaKey={entry.mediaKey} />;
+  return (
+    <img
+      key={src}
+      src={src}
+      alt=""
+      loading="lazy"
+      decoding="async"
+      onLoad={(event) => setContain(coverFit(event.currentTarget) === "contain")}
+      onError={() => {
+        setContain(false);
+        setFailed(failed + 1);
+      }}
+      data-fit={contain ? "contain" : undefined}
+      className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
+    />
+  );
+}
+
 const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; title: string }) {
   const { entry, editions } = card;
-  const [coverFailed, setCoverFailed] = useState(false);
   return (
     // The card is the grid cell's one stop for the keyboard; arrow keys move between cards.
     <div tabIndex={0} data-grid-focus data-media-key={entry.mediaKey} className="overflow-hidden rounded-lg border bg-panel">
       <div className="relative aspect-[3/4] w-full bg-bg-2">
-        {entry.coverUrl && !coverFailed ? (
-          <img
-            src={entry.coverUrl}
-            alt=""
-            loading="lazy"
-            decoding="async"
-            onError={() => setCoverFailed(true)}
-            className="h-full w-full object-cover"
-          />
-        ) : (
-          <NoCover mediaKey={entry.mediaKey} />
-        )}
+        <EntryCover entry={entry} />
       </div>
       <div className="flex flex-col gap-1 p-2">
         <div>

@@ -1,8 +1,8 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { PlatformGame, WindowHost } from "@/api";
-import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
+import type { PlatformGame, SteamGame, WindowHost } from "@/api";
+import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import PlatformsPage from "./PlatformsPage";
 
 function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame {
@@ -17,6 +17,14 @@ function entry(index: number, fields: Partial<PlatformGame> = {}): PlatformGame 
     steamOwned: null,
     steamAppId: null,
     steamMatchName: null,
+    ...fields,
+  };
+}
+
+function libraryGame(appid: number, fields: Partial<SteamGame> = {}): SteamGame {
+  return {
+    appid, name: `Steam ${appid}`, nameZh: null, playtimeMinutes: null, lastPlayedAt: null, installed: true,
+    coverUrl: null, steamOwned: true, appType: "game", installDir: null, sizeOnDisk: null,
     ...fields,
   };
 }
@@ -64,7 +72,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(drawn).toBeLessThan(200);
     expect(screen.getByText("Game 0")).toBeInTheDocument();
     expect(screen.queryByRole("button", { name: /加载更多/ })).not.toBeInTheDocument();
-    fireEvent.change(screen.getByRole("searchbox", { name: "搜索标题或平台" }), { target: { value: "game 19999" } });
+    fireEvent.change(screen.getByRole("searchbox", { name: "搜索游戏名或平台" }), { target: { value: "game 19999" } });
     expect(cards()).toHaveLength(1);
   });
 
@@ -93,16 +101,40 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(new Set(asked).size).toBe(asked.length);
   });
 
-  it("shows 无封面 when a cover fails to load", async () => {
+  it("shows the matched Steam game's local cover first, then the store's, then 无封面", async () => {
     renderPage(
       <PlatformsPage />,
-      fakeCommands({ platforms: [entry(1, { coverUrl: "https://cdn1.epicgames.com/x.jpg" })], steam_names: {} }),
+      fakeCommands({
+        platforms: [
+          entry(1, { steamOwned: true, steamAppId: 1145360, coverUrl: "https://cdn1.epicgames.com/x.jpg" }),
+          entry(2, { steamOwned: null, steamAppId: 20 }),
+          entry(3, { coverUrl: "https://cdn1.epicgames.com/y.jpg" }),
+        ],
+        steam_names: {},
+      }),
     );
+    const [matched, likely, own] = await screen.findAllByRole("gridcell");
+    const picture = (card: Element) => card.querySelector("img")?.getAttribute("src") ?? null;
+    expect(picture(matched!)).toMatch(/\/covers\/1145360$/);
+    fireEvent.error(matched!.querySelector("img")!);
+    expect(picture(matched!)).toBe("https://cdn1.epicgames.com/x.jpg");
+    fireEvent.error(matched!.querySelector("img")!);
+    expect(within(matched!).getByText("无封面").style.background).toContain("linear-gradient");
+    // Only a sure match borrows the Steam game's cover.
+    expect(picture(likely!)).toBeNull();
+    expect(picture(own!)).toBe("https://cdn1.epicgames.com/y.jpg");
+  });
+
+  it.each([
+    ["a landscape picture whole", 460, 215, "contain"],
+    ["a portrait picture filling its box", 600, 900, undefined],
+  ])("shows %s", async (_case, width, height, fit) => {
+    renderPage(<PlatformsPage />, fakeCommands({ platforms: [entry(1, { coverUrl: "https://x/c.jpg" })], steam_names: {} }));
     const [card] = await screen.findAllByRole("gridcell");
-    const image = card!.querySelector("img");
-    expect(image).not.toBeNull();
-    fireEvent.error(image!);
-    expect(within(card!).getByText("无封面").style.background).toContain("linear-gradient");
+    const image = card!.querySelector("img")!;
+    Object.defineProperties(image, { naturalWidth: { value: width }, naturalHeight: { value: height } });
+    fireEvent.load(image);
+    expect(image.dataset.fit).toBe(fit);
   });
 
   it("starts an entry a launcher installed here and opens store pages through launch_game", async () => {
@@ -160,10 +192,7 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
   });
 
   it("offers the matched Steam game's 开始游戏 or 安装 by appid, and a Steam store page where the store has none here", async () => {
-    const steamGame = (appid: number, installed: boolean) => ({
-      appid, name: `Steam ${appid}`, nameZh: null, playtimeMinutes: null, lastPlayedAt: null, installed,
-      coverUrl: null, steamOwned: true, appType: "game", installDir: null, sizeOnDisk: null,
-    });
+    const steamGame = (appid: number, installed: boolean) => libraryGame(appid, { installed });
     const commands = fakeCommands({
       platforms: [
         entry(1, { mediaKey: "epic|a", steamOwned: true, steamAppId: 10 }),
@@ -203,10 +232,66 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     await userEvent.type(screen.getByRole("searchbox"), "xbox");
     expect(cards()).toHaveLength(1);
     expect(screen.getByText("Halo")).toBeInTheDocument();
-    const counters = screen.getByLabelText("平台计数");
-    expect(within(counters).getByText("Xbox / Game Pass 1")).toBeInTheDocument();
-    expect(within(counters).getByText("Epic 1")).toBeInTheDocument();
-    expect(within(counters).getByText("GOG 1")).toBeInTheDocument();
+    expect(currentLocation.search).toBe("?search=xbox");
+    const chips = screen.getByRole("group", { name: "按平台筛选" });
+    expect(within(chips).getAllByRole("button").map((chip) => chip.textContent)).toEqual([
+      "全部 3",
+      "Xbox / Game Pass 1",
+      "Epic 1",
+      "GOG 1",
+    ]);
+  });
+
+  it("shows one platform at a time from its chip, kept in the address", async () => {
+    const bridge = fakeCommands({
+      platforms: [entry(1, { source: "xbox", title: "Halo" }), entry(2), entry(3, { source: "xbox", title: "Forza" })],
+      steam_names: {},
+    });
+    const view = renderPage(<PlatformsPage />, bridge);
+    await screen.findAllByRole("gridcell");
+    const chips = screen.getByRole("group", { name: "按平台筛选" });
+    const xbox = within(chips).getByRole("button", { name: "Xbox / Game Pass 2" });
+    await userEvent.click(xbox);
+    expect(xbox).toHaveAttribute("aria-pressed", "true");
+    expect(cards().map((card) => card.textContent)).toEqual([expect.stringContaining("Halo"), expect.stringContaining("Forza")]);
+    expect(currentLocation.search).toBe("?source=xbox");
+    view.unmount();
+
+    // The address brings the choice and the search back; the chip pressed again, or 全部, shows every platform.
+    renderPage(<PlatformsPage />, bridge, "/platforms?source=xbox&search=o");
+    expect(screen.getByRole("searchbox", { name: "搜索游戏名或平台" })).toHaveValue("o");
+    await userEvent.clear(screen.getByRole("searchbox", { name: "搜索游戏名或平台" }));
+    await screen.findAllByRole("gridcell");
+    expect(cards()).toHaveLength(2);
+    await userEvent.click(screen.getByRole("button", { name: "Xbox / Game Pass 2" }));
+    expect(cards()).toHaveLength(3);
+    expect(screen.getByRole("button", { name: "全部 3" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("finds an entry by the English and Chinese names of the Steam game it is matched to", async () => {
+    renderPage(
+      <PlatformsPage />,
+      fakeCommands({
+        platforms: [
+          entry(1, { title: "Hades", steamAppId: 1145360, steamOwned: true, steamMatchName: "Hades" }),
+          entry(2, { title: "Control" }),
+        ],
+        library: [{ ...libraryGame(1145360), name: "Hades", nameZh: "哈迪斯" }],
+        steam_names: {},
+      }),
+    );
+    await screen.findAllByRole("gridcell");
+    const search = screen.getByRole("searchbox", { name: "搜索游戏名或平台" });
+    for (const [text, shown] of [
+      ["哈迪斯", 1],
+      ["hades", 1],
+      ["control", 1],
+      ["刀塔", 0],
+    ] as const) {
+      await userEvent.clear(search);
+      await userEvent.type(search, text);
+      await waitFor(() => expect(shown === 0 ? [] : cards()).toHaveLength(shown));
+    }
   });
 
   it("shows the appid of an untitled match until its Steam name arrives", async () => {
@@ -391,6 +476,16 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.getByPlaceholderText("例如 Varnok")).toBeEnabled();
   });
 
+  it("offers no 重试 when there is no Steam folder, keeping the controls", async () => {
+    renderPage(
+      <PlatformsPage />,
+      fakeCommands({ platforms: new Rejection({ code: "steam_root_not_found", detail: "未找到 Steam 根目录。" }) }),
+    );
+    expect(await screen.findByText(/未找到 Steam 根目录/)).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "重试" })).toBeNull();
+    expect(screen.getByRole("button", { name: "导入平台库" })).toBeEnabled();
+  });
+
   it("says what was searched when nothing matches, not that there are no entries", async () => {
     renderPage(<PlatformsPage />, fakeCommands({ platforms: [entry(1)], steam_names: {} }));
     await screen.findAllByRole("gridcell");
@@ -399,28 +494,42 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     expect(screen.queryByText("还没有多平台条目")).not.toBeInTheDocument();
   });
 
-  it("shows the sources' notes as text, a warning sign only on warnings", async () => {
+  it("folds the notes into one line per platform with its count, and shows them under 详情 as text", async () => {
     // Texts as the native sources write them.
     const notes = [
-      { text: "Xbox / Game Pass 公开目录：812 个游戏（assets/xbox-index.json）", kind: "info" },
-      {
-        text: "GOG 上找不到用户名「nobody」。请核对拼写（就是个人主页地址 gog.com/u/ 后面的那一段），改好后点「重新拉取」。详情：GET https://www.gog.com/u/nobody/games/stats?sort=recent_playtime&order=desc&page=1 失败：HTTP 404",
-        kind: "warning",
-      },
-      { text: "导入 <b>a</b>.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。请重新选择导出文件。", kind: "warning" },
+      { text: "Epic 启动器：本机装了 1 个游戏", kind: "info", source: "epic" },
+      { text: "GOG 上找不到用户名「nobody」。请核对拼写，改好后点「重新拉取」。", kind: "warning", source: "gog" },
+      { text: "未找到 Steam：只列出其他平台的游戏，没有和 Steam 游戏库比对。", kind: "info", source: "steam" },
+      { text: "导入 epic.json：读到 1 个游戏", kind: "info", source: "epic" },
+      { text: "导入 <b>a</b>.json：读不到这个文件，它可能已被移动、删除，或没有读取权限。", kind: "warning", source: null },
+      { text: "导入 epic.json：读到 1 个游戏", kind: "info", source: "epic" },
     ];
     // An older native side sent bare texts, mostly about failures.
-    const older = "PS Plus 会免池取数失败：GET … 失败：超过时限";
+    const older = "PS Plus 会免池取数失败";
     renderPage(
       <PlatformsPage />,
-      fakeCommands({ platforms: { games: [entry(1)], notes: [...notes, older] }, steam_names: {} }),
+      fakeCommands({ platforms: { games: [entry(1), entry(2)], notes: [...notes, older] }, steam_names: {} }),
     );
     const list = await screen.findByRole("list", { name: "来源说明" });
-    const items = within(list).getAllByRole("listitem");
-    expect(items.map((item) => item.textContent)).toEqual([...notes.map((note) => note.text), older]);
-    expect(items.map((item) => item.dataset.kind)).toEqual(["info", "warning", "warning", "warning"]);
-    expect(within(items[0]!).queryByRole("img", { name: "注意" })).toBeNull();
-    expect(within(items[1]!).getByRole("img", { name: "注意" })).toBeInTheDocument();
+    const lines = within(list).getAllByRole("listitem");
+    // A platform without cards says its one note on its line.
+    expect(lines.map((line) => line.textContent)).toEqual([
+      "Epic2 款详情",
+      `GOG${notes[1]!.text}`,
+      `Steam${notes[2]!.text}`,
+      "导入的文件2 个文件没有读到游戏详情",
+    ]);
+    expect(lines.map((line) => within(line).queryByRole("img", { name: "注意" }) !== null)).toEqual([false, true, false, true]);
+    expect(screen.queryByText(notes[0]!.text)).toBeNull();
+
+    await userEvent.click(within(lines[0]!).getByRole("button", { name: "详情" }));
+    expect(within(lines[0]!).getByRole("button", { name: "详情" })).toHaveAttribute("aria-expanded", "true");
+    const epic = within(list).getByRole("list", { name: "Epic的说明" });
+    expect(within(epic).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[0]!.text, notes[3]!.text]);
+
+    await userEvent.click(within(lines[3]!).getByRole("button", { name: "详情" }));
+    const files = within(list).getByRole("list", { name: "导入的文件的说明" });
+    expect(within(files).getAllByRole("listitem").map((item) => item.textContent)).toEqual([notes[4]!.text, older]);
     expect(list.querySelector("b")).toBeNull();
   });
 });

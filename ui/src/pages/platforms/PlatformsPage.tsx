@@ -1,13 +1,28 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
-import { FolderOpen, Info, Search, TriangleAlert, X } from "lucide-react";
-import { chooseFiles, errorTextOf, launcherLabel, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { FolderOpen, Search, X } from "lucide-react";
+import { chooseFiles, launcherLabel, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
 import { countByLauncher, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
-import { Badge, EmptyState, ErrorState, Panel, Spinner } from "@/app";
+import { EmptyState, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
-import { countBySource, filterPlatforms, parsePathList, platformLabel } from "./platformsView";
+import { SourceNotes } from "./SourceNotes";
+import {
+  countBySource,
+  filterPlatforms,
+  foldNotes,
+  libraryNamesById,
+  parsePathList,
+  platformLabel,
+  type PlatformFilter,
+} from "./platformsView";
 
 const SCOPE_NOTE =
-  "★ Xbox / PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。 ★ 「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
+  "Xbox 和 PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。" +
+  "「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
+
+/** The search text and the chosen platform, kept in the address. */
+const platformsSearchFields: SearchSchema<PlatformFilter> = { search: textField(), source: textField() };
+
+const chipClass = "inline-flex items-center rounded-full border px-2 py-[2px] text-2xs font-medium cursor-pointer";
 
 const EXPORT_FILES_DIALOG = {
   title: "选择平台库导出文件",
@@ -20,7 +35,19 @@ const fieldClass =
 
 /** Route "/platforms": games from other stores, their Steam matches and imports. */
 export default function PlatformsPage() {
-  const [search, setSearch] = useState("");
+  const { state: view, update: updateView } = useSearchState(platformsSearchFields);
+  // The field as typed; the address follows it, and a new address (Back, a
+  // link) sets the field.
+  const [search, setSearchField] = useState(view.search);
+  const [addressSearch, setAddressSearch] = useState(view.search);
+  if (addressSearch !== view.search) {
+    setAddressSearch(view.search);
+    setSearchField(view.search);
+  }
+  const setSearch = (text: string) => {
+    setSearchField(text);
+    updateView({ search: text });
+  };
   // The field as typed, and the trimmed name last sent: the query follows the
   // sent name only, so typing alone fetches nothing.
   const [nameField, setNameField] = useState(readGogUsername);
@@ -33,14 +60,21 @@ export default function PlatformsPage() {
   const [noDialogReason, setNoDialogReason] = useState("");
 
   const platforms = usePlatforms(gogUsername, importPaths);
-  const notes = usePlatformNotes(gogUsername, importPaths).data ?? [];
+  const notes = usePlatformNotes(gogUsername, importPaths).data;
   // Every count and the grid count cards: the editions of one game of one
   // store are one card.
   const all = useMemo(() => platformCards(platforms.data ?? []), [platforms.data]);
-  const filtered = useMemo(() => filterPlatforms(all, search), [all, search]);
+  const library = useLibrary().data;
+  const libraryNames = useMemo(() => libraryNamesById(library ?? []), [library]);
+  const source = view.source;
+  const filtered = useMemo(
+    () => filterPlatforms(all, { search, source }, libraryNames),
+    [all, search, source, libraryNames],
+  );
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
   const launchers = useMemo(() => countByLauncher(platforms.data ?? []), [platforms.data]);
+  const noteLines = useMemo(() => foldNotes(notes ?? [], all), [notes, all]);
   const steamNames = useSteamNames(nearView);
   const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
 
@@ -90,12 +124,13 @@ export default function PlatformsPage() {
   if (platforms.isPending) {
     result = <Spinner label="读取多平台库…" />;
   } else if (platforms.isError) {
-    result = <ErrorState detail={errorTextOf(platforms.error)} onRetry={() => void platforms.refetch()} />;
+    result = <QueryErrorState error={platforms.error} onRetry={() => void platforms.refetch()} />;
   } else if (filtered.length === 0 && all.length > 0) {
+    const where = source === "" ? "" : `${platformLabel(source)} 里`;
     result = (
       <EmptyState
-        title={`没有找到与「${search.trim()}」匹配的条目`}
-        hint={`搜索查的是标题和平台名；清空搜索可看全部 ${all.length} 条。`}
+        title={search.trim() === "" ? `${where}没有条目` : `${where}没有找到与「${search.trim()}」匹配的条目`}
+        hint={`搜索查的是游戏名（包括对上的 Steam 游戏的中英文名）和平台名；清空搜索、选「全部」可看全部 ${all.length} 条。`}
       />
     );
   } else if (filtered.length === 0) {
@@ -113,14 +148,25 @@ export default function PlatformsPage() {
     <div className="mx-auto flex max-w-[1200px] flex-col gap-5 p-6">
       <header>
         <h1 className="text-2xl font-semibold text-ink">多平台游戏库</h1>
-        <p className="mt-1 text-sm text-ink-dim">Epic / Xbox / GOG 聚合 —— 全部免 Key，只读本机与公开数据</p>
+        <p className="mt-1 text-sm text-ink-dim">
+          Epic、Xbox、GOG 等平台的游戏汇总在一起 —— 不用登录，只读本机文件和公开数据
+        </p>
         {counters.length > 0 ? (
-          <div className="mt-2 flex flex-wrap gap-2" aria-label="平台计数">
-            {counters.map(({ source, count }) => (
-              <Badge key={source} tone="acc">
-                {platformLabel(source)} {count}
-              </Badge>
-            ))}
+          <div className="mt-2 flex flex-wrap gap-2" role="group" aria-label="按平台筛选">
+            {[{ source: "", count: all.length }, ...counters].map((counter) => {
+              const chosen = counter.source === source;
+              return (
+                <button
+                  key={counter.source}
+                  type="button"
+                  aria-pressed={chosen}
+                  onClick={() => updateView({ source: chosen ? "" : counter.source })}
+                  className={`${chipClass} ${chosen ? "border-acc-line bg-acc-soft text-acc" : "bg-panel-2 text-ink-dim hover:text-ink"}`}
+                >
+                  {counter.source === "" ? "全部" : platformLabel(counter.source)} {counter.count}
+                </button>
+              );
+            })}
           </div>
         ) : null}
         {launchers.length > 0 ? (
@@ -137,7 +183,7 @@ export default function PlatformsPage() {
       <Panel className="p-4">
         <div className="flex flex-wrap items-end gap-3">
           <label className="flex flex-col">
-            <span className="text-xs text-ink-dim">GOG 公开主页用户名（可选，免 Key）</span>
+            <span className="text-xs text-ink-dim">GOG 公开主页用户名（可选，不用登录）</span>
             <input
               type="text"
               value={nameField}
@@ -179,8 +225,8 @@ export default function PlatformsPage() {
               type="search"
               value={search}
               onChange={(event) => setSearch(event.target.value)}
-              placeholder="搜索标题或平台"
-              aria-label="搜索标题或平台"
+              placeholder="搜索游戏名或平台"
+              aria-label="搜索游戏名或平台"
               className="w-full rounded-md border bg-panel py-2 pl-8 pr-3 text-base text-ink placeholder:text-ink-faint focus:border-acc-line"
             />
           </label>
@@ -217,21 +263,7 @@ export default function PlatformsPage() {
           </form>
         ) : null}
         <p className="mt-3 text-xs text-ink-faint">{SCOPE_NOTE}</p>
-        {notes.length > 0 ? (
-          <ul aria-label="来源说明" className="mt-3 flex flex-col gap-1 text-xs text-ink-dim">
-            {notes.map((note, index) => (
-              // The text is shown as text: a source's note never becomes markup.
-              <li key={`${index}:${note.text}`} className="flex items-start gap-2" data-kind={note.kind}>
-                {note.kind === "warning" ? (
-                  <TriangleAlert size={14} aria-label="注意" role="img" className="mt-0.5 shrink-0 text-warn" />
-                ) : (
-                  <Info size={14} aria-hidden="true" className="mt-0.5 shrink-0 text-ink-faint" />
-                )}
-                <span>{note.text}</span>
-              </li>
-            ))}
-          </ul>
-        ) : null}
+        <SourceNotes lines={noteLines} />
       </Panel>
       {result}
     </div>

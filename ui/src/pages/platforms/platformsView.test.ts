@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { countBySource, entryTitle, filterPlatforms, mediaKeyHash, parsePathList, platformLabel } from "./platformsView";
+import {
+  countBySource,
+  entryTitle,
+  filterPlatforms,
+  foldNotes,
+  libraryNamesById,
+  mediaKeyHash,
+  parsePathList,
+  platformLabel,
+} from "./platformsView";
 
 function entry(title: string, source: string, steamAppId: number | null = null) {
   return { title, source, mediaKey: `${source}:${title}`, steamAppId };
@@ -23,36 +32,91 @@ describe("mediaKeyHash", () => {
 });
 
 describe("filterPlatforms", () => {
-  const card = (shown: ReturnType<typeof entry>, ...others: ReturnType<typeof entry>[]) => ({
-    entry: shown,
-    editions: [shown, ...others],
-  });
+  type Entry = ReturnType<typeof entry> & { steamMatchName?: string | null };
+  const card = (shown: Entry, ...others: Entry[]) => ({ entry: shown, editions: [shown, ...others] });
   const entries = [
     card(entry("Halo", "xbox")),
     card(entry("Fortnite", "epic")),
     card(entry("Forza", "xbox"), entry("Forza Horizon Deluxe", "xbox")),
     card(entry("Witcher", "gog")),
+    card({ ...entry("Hades", "epic", 1145360), steamMatchName: "Hades" }),
+    card({ ...entry("", "psplus", 570), steamMatchName: null }),
   ];
+  const steamNames = new Map([
+    [1145360, ["Hades", "哈迪斯"]],
+    [570, ["Dota 2", "刀塔2"]],
+  ]);
 
-  it("finds entries by platform key even when no title matches", () => {
-    expect(filterPlatforms(entries, " XBOX ").map((e) => e.entry.title)).toEqual(["Halo", "Forza"]);
+  it.each([
+    ["a platform key, even when no title has it", " XBOX ", "", ["Halo", "Forza"]],
+    ["a platform's label", "game pass", "", ["Halo", "Forza"]],
+    ["a title, ignoring case", "for", "", ["Fortnite", "Forza"]],
+    ["any edition's title", "horizon", "", ["Forza"]],
+    ["the matched Steam game's Chinese name", "哈迪斯", "", ["Hades"]],
+    ["the Steam name of an entry without a title", "dota", "", [""]],
+    ["nothing typed: every entry in order", "  ", "", entries.map((e) => e.entry.title)],
+    ["the chosen platform only", "", "xbox", ["Halo", "Forza"]],
+    ["the chosen platform and the search together", "fo", "xbox", ["Forza"]],
+    ["a search that names another platform's game", "witcher", "xbox", []],
+  ])("finds by %s", (_case, search, source, titles) => {
+    expect(filterPlatforms(entries, { search, source }, steamNames).map((e) => e.entry.title)).toEqual(titles);
   });
 
-  it("finds entries by title ignoring case, any edition's title", () => {
-    expect(filterPlatforms(entries, "for").map((e) => e.entry.title)).toEqual(["Fortnite", "Forza"]);
-    expect(filterPlatforms(entries, "horizon").map((e) => e.entry.title)).toEqual(["Forza"]);
-  });
-
-  it("keeps everything in order for an empty search", () => {
-    expect(filterPlatforms(entries, "  ")).toEqual(entries);
+  it("reads both names of the library games, leaving out names it does not have", () => {
+    const names = libraryNamesById([
+      { appid: 1, name: "Hades", nameZh: "哈迪斯" },
+      { appid: 2, name: "Dota 2", nameZh: null },
+      { appid: 3, name: null, nameZh: null },
+    ]);
+    expect([...names]).toEqual([
+      [1, ["Hades", "哈迪斯"]],
+      [2, ["Dota 2"]],
+    ]);
   });
 
   it("counts every platform's cards in the order of first occurrence", () => {
-    expect(countBySource(entries)).toEqual([
+    expect(countBySource(entries.slice(0, 4))).toEqual([
       { source: "xbox", count: 2 },
       { source: "epic", count: 1 },
       { source: "gog", count: 1 },
     ]);
+  });
+});
+
+describe("foldNotes", () => {
+  const note = (text: string, source: string | null, kind: "info" | "warning" = "info") => ({ text, kind, source });
+  const entries = [entry("A", "epic"), entry("B", "epic"), entry("C", "xbox"), entry("D", "ea")].map((shown) => ({
+    entry: shown,
+  }));
+
+  it("gives one line per platform with its entries and notes, the files that gave nothing last", () => {
+    const notes = [
+      note("Epic 启动器：本机装了 1 个游戏", "epic"),
+      note("连不上 PS Plus 会免数据。", "psplus", "warning"),
+      note("导入 a.json：读不到这个文件", null, "warning"),
+      note("导入 ea.json：读到 1 个游戏", "ea"),
+      note("导入 b.json：这不是认得的平台库导出文件", null, "warning"),
+    ];
+    expect(
+      foldNotes(notes, entries).map(({ source, label, count, notes: shown, warning }) => [
+        source,
+        label,
+        count,
+        shown.length,
+        warning,
+      ]),
+    ).toEqual([
+      ["epic", "Epic", 2, 1, false],
+      ["xbox", "Xbox / Game Pass", 1, 0, false],
+      ["ea", "EA", 1, 1, false],
+      ["psplus", "PS Plus", 0, 1, true],
+      [null, "导入的文件", 2, 2, true],
+    ]);
+  });
+
+  it("keeps a note repeated word for word once", () => {
+    const twice = [note("Xbox / Game Pass 公开目录：1 个游戏", "xbox"), note("Xbox / Game Pass 公开目录：1 个游戏", "xbox")];
+    expect(foldNotes(twice, entries).find((line) => line.source === "xbox")?.notes).toHaveLength(1);
   });
 });
 
@@ -72,6 +136,18 @@ describe("labels", () => {
 
   it.each([
     ["a known Steam name wins", entry("Dota", "epic", 570), new Map([[570, "Dota 2"]]), "Dota 2"],
+    [
+      "a likely match keeps its own title",
+      { ...entry("哈迪斯II", "xbox", 1145360), steamMatch: "likely" as const },
+      new Map([[1145360, "哈迪斯"]]),
+      "哈迪斯II",
+    ],
+    [
+      "an untitled likely match takes the Steam name",
+      { ...entry("", "psplus", 570), steamMatch: "likely" as const },
+      new Map([[570, "Dota 2"]]),
+      "Dota 2",
+    ],
     ["the title while the name is unknown", entry("Dota", "epic", 570), new Map(), "Dota"],
     ["the appid for an empty title", entry("", "epic", 570), new Map(), "#570"],
     ["unknown without title and appid", entry("", "epic"), new Map(), "未知"],

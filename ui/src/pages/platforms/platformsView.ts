@@ -1,10 +1,15 @@
 // Searching, laying out, counting and labelling of the platform entries.
+import type { PlatformNote } from "@/api";
 import type { GridLayout } from "@/app";
+import { platformLabel } from "@/shared";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 const GRID_GAP = 12;
-/** Width of a card, px: six fit the page's 1200 px column, three a window of the smallest size. */
-const CARD_WIDTH = 180;
+/**
+ * Width of a card, px: beside the open sidebar, five fit a 1100 px window and
+ * six a 1280 px one, as on the layout's large and extra-large breakpoints.
+ */
+const CARD_WIDTH = 150;
 /** Height of a card below its 3:4 cover (badge, two title lines, status line, a store button), px. */
 const CARD_TEXT_HEIGHT = 120;
 
@@ -20,18 +25,58 @@ export interface PlatformEntry {
   source: string;
   mediaKey: string;
   steamAppId: number | null;
+  steamMatchName?: string | null;
   steamMatch?: "exact" | "likely" | null;
 }
 
 // The Overview names the platforms too.
-export { platformLabel } from "@/shared";
+export { platformLabel };
 
-/** Cards of which a record's title or platform key contains the trimmed, lower-cased search text. */
-export function filterPlatforms<C extends { editions: readonly PlatformEntry[] }>(cards: readonly C[], search: string): C[] {
+/** The names of the Steam games an entry may be matched to, by appid: the name and the Chinese name. */
+export type SteamNamesById = ReadonlyMap<number, readonly string[]>;
+
+/** The names of library games by appid, both the name and the Chinese name where there is one. */
+export function libraryNamesById(
+  games: readonly { appid: number; name: string | null; nameZh: string | null }[],
+): SteamNamesById {
+  const names = new Map<number, string[]>();
+  for (const game of games) {
+    const known = [game.name, game.nameZh].filter((name): name is string => Boolean(name));
+    if (known.length > 0) names.set(game.appid, known);
+  }
+  return names;
+}
+
+/** The texts a search looks in: the title, the platform's key and label, the matched Steam game's names. */
+function searchTexts(entry: PlatformEntry, steamNames: SteamNamesById): string[] {
+  const texts = [entry.title, entry.source, platformLabel(entry.source)];
+  if (entry.steamMatchName) texts.push(entry.steamMatchName);
+  if (entry.steamAppId) texts.push(...(steamNames.get(entry.steamAppId) ?? []));
+  return texts;
+}
+
+export interface PlatformFilter {
+  search: string;
+  /** A platform key, or "" for every platform. */
+  source: string;
+}
+
+/**
+ * The cards of the chosen platform of which a record's title, platform or
+ * matched Steam name (English or Chinese) contains the trimmed, lower-cased
+ * search text.
+ */
+export function filterPlatforms<C extends { entry: PlatformEntry; editions: readonly PlatformEntry[] }>(
+  cards: readonly C[],
+  { search, source }: PlatformFilter,
+  steamNames: SteamNamesById = new Map(),
+): C[] {
   const query = search.trim().toLowerCase();
-  if (query === "") return cards.slice();
-  return cards.filter((card) =>
-    card.editions.some((entry) => entry.title.toLowerCase().includes(query) || entry.source.toLowerCase().includes(query)),
+  return cards.filter(
+    (card) =>
+      (source === "" || card.entry.source === source) &&
+      (query === "" ||
+        card.editions.some((entry) => searchTexts(entry, steamNames).some((text) => text.toLowerCase().includes(query)))),
   );
 }
 
@@ -86,4 +131,54 @@ export function parsePathList(text: string): string[] {
     if (path !== "" && !paths.includes(path)) paths.push(path);
   }
   return paths;
+}
+
+/** The notes of one platform folded into one line: its entries and what its sources said. */
+export interface NoteLine {
+  /** A platform key, or null for the chosen files that gave no games. */
+  source: string | null;
+  label: string;
+  /** The platform's cards, or for the files that gave nothing the number of such files. */
+  count: number;
+  notes: PlatformNote[];
+  warning: boolean;
+}
+
+// The note of a missing Steam folder speaks of Steam, which has no entries here.
+function lineLabel(source: string | null): string {
+  if (source === null) return "导入的文件";
+  return source === "steam" ? "Steam" : platformLabel(source);
+}
+
+/**
+ * One line per platform that has entries or notes, in the order of the
+ * counters and then of the notes; the files that gave nothing last. A note
+ * repeated word for word is kept once.
+ */
+export function foldNotes(notes: readonly PlatformNote[], cards: readonly { entry: PlatformEntry }[]): NoteLine[] {
+  const lines = new Map<string | null, NoteLine>();
+  const lineOf = (source: string | null) => {
+    let line = lines.get(source);
+    if (!line) {
+      line = { source, label: lineLabel(source), count: 0, notes: [], warning: false };
+      lines.set(source, line);
+    }
+    return line;
+  };
+  for (const { source, count } of countBySource(cards)) lineOf(source).count = count;
+  const nothing: PlatformNote[] = [];
+  for (const note of notes) {
+    const line = note.source ? lineOf(note.source) : null;
+    const list = line ? line.notes : nothing;
+    if (list.some((kept) => kept.text === note.text)) continue;
+    list.push(note);
+    if (line && note.kind === "warning") line.warning = true;
+  }
+  if (nothing.length > 0) {
+    const line = lineOf(null);
+    line.notes = nothing;
+    line.count = nothing.length;
+    line.warning = nothing.some((note) => note.kind === "warning");
+  }
+  return Array.from(lines.values());
 }

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { useUpdaterAvailable } from "@/api";
 import { formatLocalDate } from "@/shared";
-import { Button, Panel, useUiStore, type Density, type Theme } from "@/app";
+import { Button, Panel, useSidebarCollapsed, useToggleSidebar, useUiStore, type Density, type Theme } from "@/app";
 import { progressText, progressWidth, versionLine, type UpdateChannel } from "./updaterRules";
 import { useUpdater } from "./useUpdater";
 
@@ -73,10 +73,10 @@ function PanelTitle({ children, spacing }: { children: ReactNode; spacing: "mb-2
 function AppearancePanel() {
   const theme = useUiStore((state) => state.theme);
   const density = useUiStore((state) => state.density);
-  const collapsed = useUiStore((state) => state.sidebarCollapsed);
+  const collapsed = useSidebarCollapsed();
   const setTheme = useUiStore((state) => state.setTheme);
   const setDensity = useUiStore((state) => state.setDensity);
-  const toggleSidebar = useUiStore((state) => state.toggleSidebar);
+  const toggleSidebar = useToggleSidebar();
   return (
     <Panel className="p-5">
       <PanelTitle spacing="mb-3">外观</PanelTitle>
