@@ -9,8 +9,10 @@
 // buffer of the file's size: a fresh file-sized buffer costs a page fault per
 // page, more than the copy itself, while a window is reused and still in the
 // processor's cache when it is walked. On a large file a helper thread reads
-// the next windows while this one walks the last, so the copying overlaps
-// the walk.
+// the next windows while others walk them, each window into a small map of
+// its own, and the calling thread puts those into the map in the file's
+// order; the copying and most of the walk overlap. With fewer cores than
+// walkers, one thread reads and the calling one walks.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
