@@ -97,6 +97,30 @@ void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> nam
 }
 
 void AppInfoMap::assign_all(const AppInfoMap& other) {
+  const std::size_t text_base = texts_.size();
+  const std::size_t id_base = ids_.size();
+  if (text_base + other.texts_.size() < kAbsent && id_base + other.ids_.size() <= UINT32_MAX) {
+    // The usual case: both buffers are appended whole and each row is
+    // copied with its offsets moved, the texts and ids they point to being
+    // the same. Texts of rows that `other` replaced come along unused.
+    texts_.append(other.texts_);
+    ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end());
+    const auto moved = [text_base](Text text) {
+      if (text.length != kAbsent) text.offset += static_cast<std::uint32_t>(text_base);
+      return text;
+    };
+    for (const Row& from : other.rows_) {
+      Row& row = row_of(from.appid);
+      row = from;
+      row.name = moved(from.name);
+      row.name_zh = moved(from.name_zh);
+      row.app_type = moved(from.app_type);
+      row.developers = moved(from.developers);
+      row.publishers = moved(from.publishers);
+      row.ids = from.ids + static_cast<std::uint32_t>(id_base);
+    }
+    return;
+  }
   for (const Row& from : other.rows_) {
     // `other` is never this map's own, so its rows stay put while rows are added here.
     Row& row = row_of(from.appid);
