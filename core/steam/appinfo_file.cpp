@@ -370,7 +370,9 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
     while (reader.next(window)) read_records(window.view(), *keys, map);
   }
   if (reader.failed()) return {};
-  map.shrink_to_fit();
+  // Not shrunk: the room reserved beyond what was filled has never been
+  // written, so it takes no memory, while shrinking would copy the whole map
+  // into fresh pages (a few milliseconds for a large file).
   return map;
 }
 

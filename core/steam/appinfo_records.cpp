@@ -747,7 +747,8 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
 
 void reserve_for_records(AppInfoMap& map, std::uint64_t record_bytes) {
   // About 64 bytes of kept texts (names, types, companies) and 12 ids per
-  // record; the readers shrink the map when they are done.
+  // record; parse_app_info shrinks the map when it is done, the file reader
+  // leaves the unwritten room as it is.
   const auto records = static_cast<std::size_t>(record_bytes / kTypicalRecordBytes);
   map.reserve(records, records * 64, records * 12);
 }
