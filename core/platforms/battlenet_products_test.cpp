@@ -71,7 +71,9 @@ TEST(BattlenetProducts, EveryTruncationFailsCleanlyOrStopsAtAFieldEnd) {
   const std::string whole = product_db();
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {
     const auto games = battlenet_games_from_product_db(std::string_view(whole).substr(0, cut));
-    if (games) EXPECT_LE(games->size(), 3u) << cut;
+    if (games) {
+      EXPECT_LE(games->size(), 3u) << cut;
+    }
   }
   EXPECT_FALSE(battlenet_games_from_product_db("\x0a\xff"));
   EXPECT_FALSE(battlenet_games_from_product_db(std::string(20, '\xff')));

@@ -47,7 +47,11 @@ void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<Pl
     PlatformGame& kept = *found->second;
     if (trim_unicode_space(kept.title).empty() && !trim_unicode_space(game.title).empty()) kept.title = game.title;
     if (!kept.cover_url && game.cover_url) kept.cover_url = game.cover_url;
-    if (!kept.install && game.install) kept.install = game.install;
+    if (!kept.install && game.install) {
+      kept.install = game.install;
+      kept.install_dir = game.install_dir;
+      kept.size_on_disk = game.size_on_disk;
+    }
     return true;
   });
 }
@@ -56,7 +60,8 @@ void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<Pl
 // twice, a file that repeats an id, an install and an import of one game.
 // The first record (a launcher's own, which the assembly adds before any
 // import) keeps its title and install; owned is true if any record says so,
-// the play time is the largest, and what the first lacks comes from the rest.
+// the play time is the largest, the last-played time the latest, and what
+// the first lacks comes from the rest.
 void merge_repeated_keys(std::vector<PlatformGame>& games) {
   std::unordered_map<std::string, std::size_t> first_of;
   std::vector<PlatformGame> merged;
@@ -77,6 +82,15 @@ void merge_repeated_keys(std::vector<PlatformGame>& games) {
     if (!kept.steam_app_id) kept.steam_app_id = game.steam_app_id;
     if (kept.second_title.empty()) kept.second_title = game.second_title;
     if (!kept.install) kept.install = game.install;
+    // The folder and size go with an install; the last time played is the
+    // latest any launcher saw (the UTC texts sort as times).
+    if (!kept.install_dir) {
+      kept.install_dir = game.install_dir;
+      kept.size_on_disk = game.size_on_disk;
+    }
+    if (game.last_played_at && (!kept.last_played_at || *game.last_played_at > *kept.last_played_at)) {
+      kept.last_played_at = game.last_played_at;
+    }
   }
   games = std::move(merged);
 }

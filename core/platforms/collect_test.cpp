@@ -200,6 +200,31 @@ TEST_F(Collect, AnInstallAndAnImportOfOneGameAreOneRecord) {
   EXPECT_TRUE(texts(result).empty());
 }
 
+TEST_F(Collect, TwoLaunchersOfOneStoresGameAreOneRecordWithTheLatestPlay) {
+  PlatformGame galaxy = record("gog", "1207664663", "The Witcher 3");
+  galaxy.playtime_minutes = 600;
+  galaxy.last_played_at = "2023-01-01T00:00:00Z";
+  PlatformGame lutris = record("gog", "1207664663", "巫师 3");
+  lutris.install = LauncherInstall{Launcher::Lutris, "", "", "7"};
+  lutris.install_dir = std::filesystem::path("/games/witcher3");
+  lutris.size_on_disk = 5;
+  lutris.last_played_at = "2024-05-06T07:08:09Z";
+  PlatformSources sources = fixed_sources();
+  sources.local_launchers = [&] {
+    return std::vector<SourceBatch>{batch({galaxy}, "GOG GALAXY"), batch({lutris, record("lutris", "8", "Doom")}, "Lutris")};
+  };
+  auto result = collect(sources);
+  EXPECT_EQ(keys(result), (std::vector<std::string>{"gog|1207664663 The Witcher 3", "lutris|8 Doom"}));
+  const PlatformGame& game = result.games[0];
+  EXPECT_EQ(game.playtime_minutes, 600u);
+  EXPECT_EQ(game.last_played_at, "2024-05-06T07:08:09Z");
+  ASSERT_TRUE(game.install);
+  EXPECT_EQ(game.install->launcher, Launcher::Lutris);
+  EXPECT_EQ(game.install_dir, std::filesystem::path("/games/witcher3"));
+  EXPECT_EQ(game.size_on_disk, 5u);
+  EXPECT_EQ(texts(result), (std::vector<std::string>{"GOG GALAXY", "Lutris"}));
+}
+
 TEST_F(Collect, TheSameExportTwiceOrARepeatedIdIsOneRecord) {
   const ImportedGame first{"ea", "e1", "EA Game", std::nullopt, 30, std::nullopt, false};
   const ImportedGame again{"ea", "e1", "EA Game", std::nullopt, 90, std::nullopt, true};

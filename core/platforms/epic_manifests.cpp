@@ -40,6 +40,12 @@ std::optional<PlatformGame> epic_game_from_manifest(std::string_view text) {
   // its launch address needs the app name.
   if (!app_name.empty()) {
     game.install = LauncherInstall{Launcher::EpicLauncher, catalog_namespace, catalog_item_id, app_name};
+    if (std::string folder = member_text(*manifest, "InstallLocation"); !folder.empty()) {
+      game.install_dir = path_from_utf8(folder);
+    }
+    if (const Json* size = find_member(*manifest, "InstallSize"); size != nullptr && size->is_number_unsigned()) {
+      game.size_on_disk = size->get<std::uint64_t>();
+    }
   }
   return game;
 }

@@ -15,7 +15,8 @@ inline constexpr std::uint64_t kLauncherFileByteLimit = 262144;
 
 // The record one manifest gives, or none when the text is not a JSON object or
 // names neither a catalogue item nor an app. A manifest with an `AppName`
-// marks its record installed by the Epic launcher. Pure.
+// marks its record installed by the Epic launcher, in its `InstallLocation`
+// with its `InstallSize` (bytes). Pure.
 std::optional<PlatformGame> epic_game_from_manifest(std::string_view text);
 
 // Reads the manifest folder named by ProgramData (default "C:/ProgramData";

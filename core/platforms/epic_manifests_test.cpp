@@ -71,6 +71,8 @@ TEST(EpicManifests, ReadsRealLauncherManifest) {
   EXPECT_EQ(batch.games[0].title, "Unreal Tournament");
   EXPECT_EQ(batch.games[0].install, (LauncherInstall{Launcher::EpicLauncher, "ut", "b8538c739273426aa35a98220e258d55",
                                                      "UnrealTournamentDev"}));
+  EXPECT_EQ(batch.games[0].install_dir, std::filesystem::path("$InstallLocation$"));
+  EXPECT_EQ(batch.games[0].size_on_disk, 20771500286u);
   EXPECT_EQ(batch.note, "Epic 启动器：本机装了 1 个游戏");
   EXPECT_EQ(batch.note_detail, "清单目录 " + (data.path() / "Epic/EpicGamesLauncher/Data/Manifests").string());
   EXPECT_EQ(batch.note_kind, NoteKind::Info);

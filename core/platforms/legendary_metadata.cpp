@@ -36,24 +36,29 @@ std::optional<std::string> pick_cover(const Json& images, std::string_view prefe
 
 }  // namespace
 
-std::unordered_set<std::string> legendary_installed_app_names(std::string_view text) {
-  std::unordered_set<std::string> names;
+std::unordered_map<std::string, LegendaryInstallPlace> legendary_installed_apps(std::string_view text) {
+  std::unordered_map<std::string, LegendaryInstallPlace> apps;
   auto installed = parse_json(text);
-  if (!installed || !installed->is_object()) return names;
+  if (!installed || !installed->is_object()) return apps;
   for (const auto& [app_name, install] : installed->items()) {
     if (app_name.empty() || !install.is_object()) continue;
     const Json* dlc = find_member(install, "is_dlc");
     if (dlc != nullptr && dlc->is_boolean() && dlc->get<bool>()) continue;
-    names.insert(app_name);
+    LegendaryInstallPlace place;
+    if (std::string path = member_text(install, "install_path"); !path.empty()) place.folder = path_from_utf8(path);
+    if (const Json* size = find_member(install, "install_size"); size != nullptr && size->is_number_unsigned()) {
+      place.size = size->get<std::uint64_t>();
+    }
+    apps.emplace(app_name, std::move(place));
   }
-  return names;
+  return apps;
 }
 
 LegendaryInstalls read_legendary_installs(const fs::path& metadata_folder, Launcher launcher) {
   LegendaryInstalls installs;
   installs.launcher = launcher;
   auto text = read_file_limited(metadata_folder.parent_path() / "installed.json", kInstalledListByteLimit);
-  if (text && is_valid_utf8(*text)) installs.app_names = legendary_installed_app_names(*text);
+  if (text && is_valid_utf8(*text)) installs.apps = legendary_installed_apps(*text);
   return installs;
 }
 
@@ -93,8 +98,11 @@ std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text, 
   game.title = title.empty() ? app_name : title;
   game.owned = true;
   game.cover_url = std::move(cover);
-  if (!app_name.empty() && installs.app_names.contains(app_name)) {
+  if (const auto place = app_name.empty() ? installs.apps.end() : installs.apps.find(app_name);
+      place != installs.apps.end()) {
     game.install = LauncherInstall{installs.launcher, catalog_namespace, catalog_item, app_name};
+    game.install_dir = place->second.folder;
+    game.size_on_disk = place->second.size;
   }
   return game;
 }
@@ -191,6 +199,8 @@ SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& liste
         result.games.push_back(std::move(game));
       } else if (PlatformGame& kept = result.games[slot->second]; !kept.install && game.install) {
         kept.install = std::move(game.install);
+        kept.install_dir = std::move(game.install_dir);
+        kept.size_on_disk = game.size_on_disk;
       }
     }
     if (!result.note.empty()) result.note += "；";

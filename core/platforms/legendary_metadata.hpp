@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/platforms/record.hpp"
@@ -24,22 +25,31 @@ struct LegendaryLimits {
   std::uint64_t bytes = kLegendaryByteBudget;
 };
 
+// Where Legendary installed one game: its `install_path` and
+// `install_size` (bytes), each when given.
+struct LegendaryInstallPlace {
+  std::optional<std::filesystem::path> folder;
+  std::optional<std::uint64_t> size;
+
+  bool operator==(const LegendaryInstallPlace&) const = default;
+};
+
 // The games a Legendary configuration folder lists as installed
 // ("installed.json", app name to install record), and the launcher that
 // keeps that folder.
 struct LegendaryInstalls {
   Launcher launcher = Launcher::Legendary;
-  std::unordered_set<std::string> app_names;
+  std::unordered_map<std::string, LegendaryInstallPlace> apps;
 };
 
 // At most this many bytes of "installed.json" are read; a larger file counts
 // as listing nothing.
 inline constexpr std::uint64_t kInstalledListByteLimit = 16 * kMebibyte;
 
-// The app names of an "installed.json" text: the members of its top-level
-// object whose value is an object not marked `is_dlc` true. Empty for
-// anything else. Pure.
-std::unordered_set<std::string> legendary_installed_app_names(std::string_view text);
+// The installs of an "installed.json" text by app name: the members of its
+// top-level object whose value is an object not marked `is_dlc` true. Empty
+// for anything else. Pure.
+std::unordered_map<std::string, LegendaryInstallPlace> legendary_installed_apps(std::string_view text);
 
 // The record one metadata file gives, or none when the text is not a JSON
 // object or has neither an app name nor a title. The title is `title`, else
@@ -49,7 +59,8 @@ std::unordered_set<std::string> legendary_installed_app_names(std::string_view t
 // catalogue's "<namespace>:<item id>" from `metadata.namespace` and
 // `metadata.id` when both are there, the key the Epic launcher's own manifest
 // gives the same game; else the app name, else the title. A game whose app
-// name `installs` lists is marked installed by its launcher. Pure.
+// name `installs` lists is marked installed by its launcher, with its folder
+// and size. Pure.
 std::optional<PlatformGame> legendary_game_from_metadata(std::string_view text, const LegendaryInstalls& installs = {});
 
 // Reads one metadata folder within `limits`. Records follow the sorted path

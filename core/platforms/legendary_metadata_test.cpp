@@ -206,12 +206,15 @@ TEST(LegendaryMetadata, ReadsHeroicFolderAfterLegendaryAndDropsRepeatedKeys) {
                                    native(home.path() / ".config/heroic/legendaryConfig/legendary/metadata"));
 }
 
-TEST(LegendaryMetadata, InstalledListNamesGamesThatAreNotDlc) {
-  EXPECT_EQ(legendary_installed_app_names(
-                R"({"Sugar":{"app_name":"Sugar","is_dlc":false},"Extra":{"is_dlc":true},"Old":{},"Bad":1,"":{}})"),
-            (std::unordered_set<std::string>{"Sugar", "Old"}));
+TEST(LegendaryMetadata, InstalledListNamesGamesThatAreNotDlcWithTheirFolderAndSize) {
+  const auto apps = legendary_installed_apps(
+      R"({"Sugar":{"app_name":"Sugar","is_dlc":false,"install_path":"/games/Sugar","install_size":20771500286},)"
+      R"("Extra":{"is_dlc":true},"Old":{"install_size":-1},"Bad":1,"":{}})");
+  ASSERT_EQ(apps.size(), 2u);
+  EXPECT_EQ(apps.at("Sugar"), (LegendaryInstallPlace{std::filesystem::path("/games/Sugar"), 20771500286ull}));
+  EXPECT_EQ(apps.at("Old"), LegendaryInstallPlace{});
   for (const char* text : {"[]", "{", "1", R"({"Sugar":[]})"}) {
-    EXPECT_TRUE(legendary_installed_app_names(text).empty()) << text;
+    EXPECT_TRUE(legendary_installed_apps(text).empty()) << text;
   }
 }
 
@@ -235,6 +238,7 @@ TEST(LegendaryMetadata, GamesInstalledHereNameTheirLauncherAndLaunchIds) {
   ASSERT_EQ(batch.games.size(), 2u);
   EXPECT_EQ(batch.games[0].install, (LauncherInstall{Launcher::Heroic, "9773aa1aa54f4f7b80e44bef04986cea",
                                                      "530145df28a24424923f5828cc9031a1", "Sugar"}));
+  EXPECT_EQ(batch.games[0].install_dir, std::filesystem::path("/games/Sugar"));
   EXPECT_EQ(batch.games[1].install, std::nullopt);
 
   home.write(".config/legendary/installed.json", R"({"Sugar":{"app_name":"Sugar"}})");

@@ -97,6 +97,11 @@ class AppInfoMap {
   // Gives `appid` these texts (valid UTF-8) and facts, replacing what it had.
   void assign(std::uint32_t appid, std::optional<std::string_view> name, std::optional<std::string_view> name_zh,
               std::optional<std::string_view> app_type, const AppFactsView& facts = {});
+  // Assigns every app of `other` in the order it holds them, as assign with
+  // their texts and facts would.
+  void assign_all(const AppInfoMap& other);
+  // Forgets every app, keeping the room.
+  void clear();
   // Gives back the room reserved beyond what was filled, where that is more
   // than an eighth of it.
   void shrink_to_fit();
@@ -158,6 +163,8 @@ class AppInfoMap {
   static constexpr std::uint8_t kNoReview = 0xFF;
   static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
 
+  Row& row_of(std::uint32_t appid);
+  void keep_ids(Row& row, std::span<const std::uint16_t> genres, std::span<const std::uint16_t> features);
   Text keep(std::optional<std::string_view> text);
   Text keep_joined(std::span<const std::string_view> names);
   std::optional<std::string_view> view(Text text) const;

@@ -9,12 +9,15 @@
 // buffer of the file's size: a fresh file-sized buffer costs a page fault per
 // page, more than the copy itself, while a window is reused and still in the
 // processor's cache when it is walked. On a large file a helper thread reads
-// the next windows while this one walks the last, so the copying overlaps
-// the walk.
+// the next windows while others walk them, each window into a small map of
+// its own, and the calling thread puts those into the map in the file's
+// order; the copying and most of the walk overlap. With fewer cores than
+// walkers, one thread reads and the calling one walks.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -23,6 +26,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/steam/appinfo_records.hpp"
 #include "core/util/file.hpp"
@@ -71,11 +75,14 @@ class AppInfoFile {
 };
 
 // A buffer for one window, not zero-filled and only ever grown, and how many
-// of its first bytes are whole records.
+// of its first bytes are whole records; with several walkers, also the
+// window's place among the file's windows and the apps walked out of it.
 struct Window {
   std::unique_ptr<char[]> data;
   std::size_t capacity = 0;
   std::size_t records = 0;
+  std::uint64_t sequence = 0;
+  AppInfoMap apps;
 
   // Room for `length` bytes; null when it cannot be had.
   char* reserve(std::size_t length) {
@@ -168,6 +175,126 @@ class WindowQueue {
 // Windows being walked, read ahead, or waiting to be refilled.
 constexpr int kWindowsInFlight = 3;
 
+// Walked windows, handed to the thread that puts them into the map in the
+// file's order.
+class WalkedWindows {
+ public:
+  // `walkers` threads push windows; the queue closes when each has called done().
+  explicit WalkedWindows(int walkers) : walkers_left_(walkers) {}
+
+  void push(Window window) {
+    {
+      std::lock_guard guard(lock_);
+      const std::uint64_t sequence = window.sequence;
+      windows_.emplace(sequence, std::move(window));
+    }
+    changed_.notify_all();
+  }
+
+  void done() {
+    {
+      std::lock_guard guard(lock_);
+      --walkers_left_;
+    }
+    changed_.notify_all();
+  }
+
+  // The window of `sequence`; none once every walker is done without it.
+  std::optional<Window> pop(std::uint64_t sequence) {
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return windows_.contains(sequence) || walkers_left_ == 0; });
+    const auto found = windows_.find(sequence);
+    if (found == windows_.end()) return std::nullopt;
+    Window window = std::move(found->second);
+    windows_.erase(found);
+    return window;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::map<std::uint64_t, Window> windows_;
+  int walkers_left_;
+};
+
+// Helper threads that walk windows besides the one that reads them; the
+// calling thread only puts each walked window's apps into the map.
+constexpr int kWalkers = 3;
+
+// Reads the windows on a helper thread, walks them on kWalkers more and puts
+// their apps into `map` on this one, in the file's order, so that the map is
+// the one a single walk gives. False, with nothing read, when the threads
+// could not be started.
+bool walk_on_several_threads(WindowReader& reader, const KeyIndices& keys, AppInfoMap& map) {
+  WindowQueue filled;
+  WindowQueue empty;
+  WalkedWindows walked(kWalkers);
+  for (int i = 0; i < kWalkers + kWindowsInFlight; ++i) empty.push(Window{});
+  std::atomic<bool> failed{false};
+  std::vector<std::jthread> threads;
+  // However this function is left, the helpers must not wait for a window
+  // forever before they are joined.
+  struct CloseOnExit {
+    WindowQueue& empty;
+    WindowQueue& filled;
+    std::vector<std::jthread>& threads;
+    ~CloseOnExit() {
+      empty.close();
+      filled.close();
+      threads.clear();
+    }
+  } release_helpers{empty, filled, threads};
+  // The walkers first: should no thread start, nothing has been read yet.
+  try {
+    threads.reserve(kWalkers + 1);
+    for (int i = 0; i < kWalkers; ++i) {
+      threads.emplace_back([&] {
+        try {
+          while (auto window = filled.pop()) {
+            window->apps.clear();
+            read_records(window->view(), keys, window->apps);
+            walked.push(std::move(*window));
+          }
+        } catch (...) {
+          failed = true;
+          filled.close();
+        }
+        walked.done();
+      });
+    }
+  } catch (const std::system_error&) {
+    if (threads.empty()) return false;
+    // Fewer walkers than meant: the missing ones must not be waited for.
+    for (auto i = static_cast<int>(threads.size()); i < kWalkers; ++i) walked.done();
+  }
+  try {
+    threads.emplace_back([&] {
+      // Whatever the reading throws ends it like a failed read; nothing may
+      // escape the thread.
+      try {
+        std::uint64_t sequence = 0;
+        while (auto window = empty.pop()) {
+          if (!reader.next(*window)) break;
+          window->sequence = sequence++;
+          filled.push(std::move(*window));
+        }
+      } catch (...) {
+        failed = true;
+      }
+      filled.close();
+    });
+  } catch (const std::system_error&) {
+    return false;  // the walkers end once `filled` is closed on the way out
+  }
+  std::uint64_t sequence = 0;
+  while (auto window = walked.pop(sequence++)) {
+    map.assign_all(window->apps);
+    empty.push(std::move(*window));
+  }
+  if (failed) map = AppInfoMap();
+  return true;
+}
+
 // Reads the windows on a helper thread and walks them on this one. False,
 // with nothing read, when no thread could be started.
 bool walk_alongside_reading(WindowReader& reader, const KeyIndices& keys, AppInfoMap& map) {
@@ -236,12 +363,16 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
   WindowReader reader(file, *layout, *keys, window_bytes);
   // Records that fit one window are not worth a thread.
   const bool one_window = layout->records_end - layout->records_begin <= window_bytes;
-  if (one_window || !walk_alongside_reading(reader, *keys, map)) {
+  const bool several_walkers = std::thread::hardware_concurrency() > kWalkers;
+  if (one_window ||
+      !(several_walkers ? walk_on_several_threads(reader, *keys, map) : walk_alongside_reading(reader, *keys, map))) {
     Window window;
     while (reader.next(window)) read_records(window.view(), *keys, map);
   }
   if (reader.failed()) return {};
-  map.shrink_to_fit();
+  // Not shrunk: the room reserved beyond what was filled has never been
+  // written, so it takes no memory, while shrinking would copy the whole map
+  // into fresh pages (a few milliseconds for a large file).
   return map;
 }
 

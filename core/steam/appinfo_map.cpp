@@ -56,9 +56,7 @@ AppInfoMap::Text AppInfoMap::keep_joined(std::span<const std::string_view> names
   return kept;
 }
 
-void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> name,
-                        std::optional<std::string_view> name_zh, std::optional<std::string_view> app_type,
-                        const AppFactsView& facts) {
+AppInfoMap::Row& AppInfoMap::row_of(std::uint32_t appid) {
   if ((rows_.size() + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
   const std::size_t slot = slot_of(appid);
   if (slots_[slot] == 0) {
@@ -66,25 +64,87 @@ void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> nam
     rows_.back().appid = appid;
     slots_[slot] = static_cast<std::uint32_t>(rows_.size());
   }
+  return rows_[slots_[slot] - 1];
+}
+
+void AppInfoMap::keep_ids(Row& row, std::span<const std::uint16_t> genre_ids,
+                          std::span<const std::uint16_t> feature_ids) {
+  const std::size_t genres = std::min<std::size_t>(genre_ids.size(), 255);
+  const std::size_t features = std::min<std::size_t>(feature_ids.size(), 255);
+  row.ids = static_cast<std::uint32_t>(ids_.size());
+  row.genre_count = static_cast<std::uint8_t>(genres);
+  row.feature_count = static_cast<std::uint8_t>(features);
+  ids_.insert(ids_.end(), genre_ids.begin(), genre_ids.begin() + static_cast<std::ptrdiff_t>(genres));
+  ids_.insert(ids_.end(), feature_ids.begin(), feature_ids.begin() + static_cast<std::ptrdiff_t>(features));
+}
+
+void AppInfoMap::assign(std::uint32_t appid, std::optional<std::string_view> name,
+                        std::optional<std::string_view> name_zh, std::optional<std::string_view> app_type,
+                        const AppFactsView& facts) {
   // A replaced entry's old texts stay unused in the buffer; replacing is rare.
-  Row& row = rows_[slots_[slot] - 1];
+  Row& row = row_of(appid);
   row.name = keep(name);
   row.name_zh = keep(name_zh);
   row.app_type = keep(app_type);
   row.developers = keep_joined(facts.developers);
   row.publishers = keep_joined(facts.publishers);
-  const std::size_t genres = std::min<std::size_t>(facts.genres.size(), 255);
-  const std::size_t features = std::min<std::size_t>(facts.features.size(), 255);
-  row.ids = static_cast<std::uint32_t>(ids_.size());
-  row.genre_count = static_cast<std::uint8_t>(genres);
-  row.feature_count = static_cast<std::uint8_t>(features);
-  ids_.insert(ids_.end(), facts.genres.begin(), facts.genres.begin() + static_cast<std::ptrdiff_t>(genres));
-  ids_.insert(ids_.end(), facts.features.begin(), facts.features.begin() + static_cast<std::ptrdiff_t>(features));
+  keep_ids(row, facts.genres, facts.features);
   row.steam_release_date = facts.steam_release_date;
   row.original_release_date = facts.original_release_date;
   row.review_percent = facts.review_percent ? std::min<std::uint8_t>(*facts.review_percent, 100) : kNoReview;
   row.deck = facts.deck;
   row.chinese = facts.chinese;
+}
+
+void AppInfoMap::assign_all(const AppInfoMap& other) {
+  const std::size_t text_base = texts_.size();
+  const std::size_t id_base = ids_.size();
+  if (text_base + other.texts_.size() < kAbsent && id_base + other.ids_.size() <= UINT32_MAX) {
+    // The usual case: both buffers are appended whole and each row is
+    // copied with its offsets moved, the texts and ids they point to being
+    // the same. Texts of rows that `other` replaced come along unused.
+    texts_.append(other.texts_);
+    ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end());
+    const auto moved = [text_base](Text text) {
+      if (text.length != kAbsent) text.offset += static_cast<std::uint32_t>(text_base);
+      return text;
+    };
+    for (const Row& from : other.rows_) {
+      Row& row = row_of(from.appid);
+      row = from;
+      row.name = moved(from.name);
+      row.name_zh = moved(from.name_zh);
+      row.app_type = moved(from.app_type);
+      row.developers = moved(from.developers);
+      row.publishers = moved(from.publishers);
+      row.ids = from.ids + static_cast<std::uint32_t>(id_base);
+    }
+    return;
+  }
+  for (const Row& from : other.rows_) {
+    // `other` is never this map's own, so its rows stay put while rows are added here.
+    Row& row = row_of(from.appid);
+    row.name = keep(other.view(from.name));
+    row.name_zh = keep(other.view(from.name_zh));
+    row.app_type = keep(other.view(from.app_type));
+    // The joined lists are copied as they stand: the same text keep_joined made.
+    row.developers = keep(other.view(from.developers));
+    row.publishers = keep(other.view(from.publishers));
+    const std::span<const std::uint16_t> ids(other.ids_);
+    keep_ids(row, ids.subspan(from.ids, from.genre_count), ids.subspan(from.ids + from.genre_count, from.feature_count));
+    row.steam_release_date = from.steam_release_date;
+    row.original_release_date = from.original_release_date;
+    row.review_percent = from.review_percent;
+    row.deck = from.deck;
+    row.chinese = from.chinese;
+  }
+}
+
+void AppInfoMap::clear() {
+  rows_.clear();
+  texts_.clear();
+  ids_.clear();
+  std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 namespace {

@@ -1,9 +1,11 @@
 #include "core/steam/appinfo_records.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <span>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -175,9 +177,21 @@ std::uint16_t feature_of_key_text(std::string_view text) {
   return id && *id <= UINT16_MAX ? static_cast<std::uint16_t>(*id) : 0;
 }
 
+// Bit n is set when a wanted key is n bytes long: most keys of a table are
+// told apart by their length alone.
+constexpr std::uint32_t kWantedLengths = [] {
+  std::uint32_t lengths = 0;
+  for (const auto key : kWantedKeys) lengths |= std::uint32_t{1} << key.size();
+  return lengths;
+}();
+static_assert(std::ranges::all_of(kWantedKeys, [](std::string_view key) { return key.size() < 32; }),
+              "every wanted key's length has its bit in kWantedLengths");
+
 std::uint32_t inline_key_number(std::string_view text) {
-  for (std::uint32_t i = 0; i < kWantedCount; ++i) {
-    if (text == kWantedKeys[i]) return i;
+  if (text.size() < 32 && (kWantedLengths >> text.size() & 1) != 0) {
+    for (std::uint32_t i = 0; i < kWantedCount; ++i) {
+      if (text == kWantedKeys[i]) return i;
+    }
   }
   const std::uint16_t feature = feature_of_key_text(text);
   return feature != 0 && feature < kInlineFeatureLimit ? kWantedCount + feature : kOtherKey;
@@ -654,18 +668,23 @@ void read_record_as(std::uint32_t appid, const Byte* data, const Byte* end, cons
   facts.features = texts.features.view();
   // Company names are the one list of texts; only a name that is not UTF-8
   // needs a copy.
-  std::array<std::string, 2 * kMaxCompanies> company_scratch;
+  // The copies are made only for such a name: almost no record has one, and
+  // every record would otherwise pay for building and freeing them.
+  std::unique_ptr<std::array<std::string, 2 * kMaxCompanies>> company_scratch;
   std::array<std::string_view, 2 * kMaxCompanies> companies;
   std::size_t used = 0;
-  for (const auto name : texts.developers.view()) {
-    companies[used] = valid_name(name, company_scratch[used]);
+  const auto keep_company = [&](std::string_view name) {
+    if (is_ascii(name) || is_valid_utf8(name)) {
+      companies[used++] = name;
+      return;
+    }
+    if (!company_scratch) company_scratch = std::make_unique<std::array<std::string, 2 * kMaxCompanies>>();
+    companies[used] = valid_name(name, (*company_scratch)[used]);
     ++used;
-  }
+  };
+  for (const auto name : texts.developers.view()) keep_company(name);
   const std::size_t developer_count = used;
-  for (const auto name : texts.publishers.view()) {
-    companies[used] = valid_name(name, company_scratch[used]);
-    ++used;
-  }
+  for (const auto name : texts.publishers.view()) keep_company(name);
   facts.developers = std::span<const std::string_view>(companies.data(), developer_count);
   facts.publishers = std::span<const std::string_view>(companies.data() + developer_count, used - developer_count);
   facts.steam_release_date = texts.steam_release_date.value_or(0);
@@ -728,7 +747,8 @@ std::size_t RecordFramer::frame(std::string_view window, const KeyIndices* keys,
 
 void reserve_for_records(AppInfoMap& map, std::uint64_t record_bytes) {
   // About 64 bytes of kept texts (names, types, companies) and 12 ids per
-  // record; the readers shrink the map when they are done.
+  // record; parse_app_info shrinks the map when it is done, the file reader
+  // leaves the unwritten room as it is.
   const auto records = static_cast<std::size_t>(record_bytes / kTypicalRecordBytes);
   map.reserve(records, records * 64, records * 12);
 }

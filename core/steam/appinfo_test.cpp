@@ -399,6 +399,25 @@ TEST_P(AppInfoWindowTest, DamagedFilesReadAsWhole) {
   }
 }
 
+// Windows are walked on several threads; the map still holds the apps in the
+// file's order, and a later record of an app replaces the earlier one.
+TEST_P(AppInfoWindowTest, KeepsTheFileOrderAndTheLastRecord) {
+  AppInfoFile file = three_apps();
+  for (std::uint32_t appid = 1000; appid > 900; --appid) file.records.push_back(simple_app(appid, "Down", "game"));
+  file.records.push_back(simple_app(20, "Twenty again", "game"));
+  file.records.push_back(simple_app(5, "Five", "Tool"));
+  const std::string bytes = write_app_info(file);
+  std::vector<std::uint32_t> read_order, whole_order;
+  for (const auto& [appid, entry] : read_back(bytes)) read_order.push_back(appid);
+  for (const auto& [appid, entry] : parse_app_info(bytes)) whole_order.push_back(appid);
+  EXPECT_EQ(read_order, whole_order);
+  ASSERT_EQ(read_order.size(), 104u);
+  EXPECT_EQ(read_order[1], 20u);
+  EXPECT_EQ(read_order.back(), 5u);
+  EXPECT_EQ(read_back(bytes).at(20).name, "Twenty again");
+  EXPECT_EQ(read_back(bytes).at(20).app_type, "game");
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, AppInfoWindowTest, ::testing::Values(1, 8, 67, 1000, 256 * 1024));
 
 class AppInfoCacheTest : public ::testing::Test {
@@ -468,6 +487,32 @@ TEST_F(AppInfoCacheTest, ConcurrentCallsAgree) {
 
 namespace zf::steam {
 namespace {
+
+TEST(AppInfoMapStore, AssignAllAddsAndReplacesInOrder) {
+  AppInfoMap map;
+  map.assign(7, "seven", std::nullopt, "game");
+  map.assign(3, "three", std::nullopt, "DLC");
+  const std::uint16_t genres[] = {1, 23};
+  const std::uint16_t features[] = {2};
+  const std::string_view developers[] = {"Maker", "Other"};
+  AppInfoMap part;
+  part.assign(9, "nine", "九", "game", AppFactsView{genres, features, developers, {}, 100, 200, 88, 3, 9});
+  part.assign(7, "seven again", std::nullopt, std::nullopt);
+  map.assign_all(part);
+  std::vector<std::uint32_t> order;
+  for (const auto& [appid, entry] : map) order.push_back(appid);
+  EXPECT_THAT(order, ::testing::ElementsAre(7, 3, 9));
+  EXPECT_EQ(map.at(9), part.at(9));
+  EXPECT_THAT(map.at(9).developers, ::testing::ElementsAre("Maker", "Other"));
+  EXPECT_THAT(map.at(9).genres, ::testing::ElementsAre(1, 23));
+  EXPECT_EQ(map.at(7), (AppInfoEntry{"seven again", std::nullopt, std::nullopt}));
+  EXPECT_EQ(map.at(3).name, "three");
+  part.clear();
+  EXPECT_TRUE(part.empty());
+  EXPECT_FALSE(part.find(9));
+  part.assign(4, "four", std::nullopt, std::nullopt);
+  EXPECT_EQ(part.at(4).name, "four");
+}
 
 TEST(AppInfoMapStore, AssignsReplacesAndFindsThroughGrowth) {
   AppInfoMap map;

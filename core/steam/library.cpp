@@ -1,6 +1,8 @@
 #include "core/steam/library.hpp"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -87,6 +89,14 @@ LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> acc
 
 LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
   LibraryScan scan;
+  // appinfo.vdf is by far the largest file read; it is read on a thread of
+  // its own while the manifests, play times and licences are read. Without a
+  // thread it is read after them.
+  std::future<SharedAppInfoMap> app_info_read;
+  try {
+    app_info_read = std::async(std::launch::async, [&steam_root] { return load_app_info(steam_root); });
+  } catch (const std::system_error&) {
+  }
   LibraryFolders folders = read_library_folders(steam_root);
   scan.sources = std::move(folders.sources);
   // The manifests are read on a few threads while this one reads the play
@@ -110,7 +120,7 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   installed_ids.reserve(installed.size());
   for (const auto& app : installed) installed_ids.insert(app.appid);
 
-  const SharedAppInfoMap app_info = load_app_info(steam_root);
+  const SharedAppInfoMap app_info = app_info_read.valid() ? app_info_read.get() : load_app_info(steam_root);
   const auto text_of = [](const std::optional<std::string_view>& text) {
     return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
   };

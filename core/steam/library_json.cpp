@@ -1,9 +1,7 @@
 // The two serialisers of SteamGame: the JSON tree, and the text written
 // directly for whole libraries (the same text without building the tree).
-#include <iterator>
+#include <charconv>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "core/steam/app_facts_names.hpp"
 #include "core/steam/library.hpp"
@@ -39,6 +37,13 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// A number in decimal, as fmt writes it, without going through a format text.
+void append_decimal(std::string& out, std::uint64_t number) {
+  char digits[20];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, written.ptr);
+}
+
 void append_text(std::string& out, const std::optional<std::string>& text) {
   if (!text) {
     out += "null";
@@ -69,7 +74,9 @@ void append_names(std::string& out, const std::vector<std::uint16_t>& ids,
       out += *name;  // the table's names need no escapes
       out += '"';
     } else {
-      fmt::format_to(std::back_inserter(out), "\"#{}\"", ids[i]);
+      out += "\"#";
+      append_decimal(out, ids[i]);
+      out += '"';
     }
   }
   out += ']';
@@ -77,7 +84,7 @@ void append_names(std::string& out, const std::vector<std::uint16_t>& ids,
 
 void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
   if (number) {
-    fmt::format_to(std::back_inserter(out), "{}", *number);
+    append_decimal(out, *number);
   } else {
     out += "null";
   }
@@ -139,7 +146,9 @@ std::string games_json_text(std::span<const SteamGame> games) {
   for (const auto& game : games) {
     if (!first) out += ',';
     first = false;
-    fmt::format_to(std::back_inserter(out), "{{\"appid\":{},\"name\":", game.appid);
+    out += "{\"appid\":";
+    append_decimal(out, game.appid);
+    out += ",\"name\":";
     append_text(out, game.name);
     out += ",\"nameZh\":";
     append_text(out, game.name_zh);

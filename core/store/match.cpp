@@ -172,10 +172,11 @@ bool is_edition_marker_text(std::string_view normalized) {
   return true;
 }
 
-TitleParts title_parts(std::string_view title) {
-  TitleParts parts;
-  parts.whole = normalize_title(title);
-  // The title's pieces between breaks, each normalised.
+namespace {
+
+// The title's pieces between breaks, each normalised, without the trailing
+// pieces and words that are only its edition.
+std::vector<std::string> edition_free_pieces(std::string_view title) {
   std::vector<std::string> pieces;
   std::string piece;
   for (std::size_t pos = 0; pos < title.size();) {
@@ -193,9 +194,23 @@ TitleParts title_parts(std::string_view title) {
   // Trailing pieces that are only edition markers go, but never the first.
   while (pieces.size() > 1 && is_edition_marker_text(pieces.back())) pieces.pop_back();
   if (!pieces.empty()) pieces.back() = without_trailing_edition(pieces.back());
+  return pieces;
+}
 
+std::string joined_pieces(const std::vector<std::string>& pieces) {
+  std::string out;
+  for (const std::string& text : pieces) append_part(out, text);
+  return out;
+}
+
+}  // namespace
+
+TitleParts title_parts(std::string_view title) {
+  TitleParts parts;
+  parts.whole = normalize_title(title);
+  const std::vector<std::string> pieces = edition_free_pieces(title);
+  parts.edition_free = joined_pieces(pieces);
   for (const std::string& text : pieces) {
-    append_part(parts.edition_free, text);
     std::vector<std::string_view> run;
     bool run_is_cjk = false;
     const auto finish = [&] {
@@ -238,7 +253,7 @@ SteamIndex build_steam_index(std::span<const steam::SteamGame> library) {
     if (game.appid == 0) continue;
     for (const auto* title : {&game.name, &game.name_zh}) {
       if (!*title) continue;
-      std::string edition_free = title_parts(**title).edition_free;
+      std::string edition_free = joined_pieces(edition_free_pieces(**title));
       if (edition_free.empty()) continue;
       index.by_name.try_emplace(std::move(edition_free), game.appid, **title);
     }
@@ -267,10 +282,11 @@ SteamMatch matched(const IndexEntry& entry, MatchKind kind) {
 
 SteamMatch match_title(const SteamIndex& index, std::string_view title) {
   if (trim_unicode_space(title).empty()) return {};
+  // The whole title first: most titles that match at all match so, and
+  // need no splitting.
+  if (const IndexEntry* entry = look_up(index, normalize_title(title))) return matched(*entry, MatchKind::Exact);
   const TitleParts parts = title_parts(title);
-  for (const std::string* text : {&parts.whole, &parts.edition_free}) {
-    if (const IndexEntry* entry = look_up(index, *text)) return matched(*entry, MatchKind::Exact);
-  }
+  if (const IndexEntry* entry = look_up(index, parts.edition_free)) return matched(*entry, MatchKind::Exact);
   const IndexEntry* chinese = look_up(index, parts.chinese);
   const IndexEntry* other = look_up(index, parts.other);
   if (chinese && other && chinese->first == other->first) return matched(*chinese, MatchKind::Exact);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The tests of the network and store code (the shared HTTP client, the
-# eight-thread name lookups and their caches) built with ThreadSanitizer
+# The tests of the network, store and Steam code (the shared HTTP client, the
+# eight-thread name lookups and their caches, appinfo.vdf read and walked on
+# several threads, the library scan reading it beside the manifests) built with ThreadSanitizer
 # (clang-14). ThreadSanitizer cannot see inside libcurl, OpenSSL or the test
 # server's library, which are not built with it (scripts/lib/tsan-suppressions.txt);
 # the many-thread stress test of the client covers that side in every build.
@@ -12,13 +13,13 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)
 . scripts/lib/step.sh
 if ! timed "build $build" eval 'CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DZF_TSAN=ON -DZF_WITH_WINDOW=OFF -DZF_WITH_UI=OFF -DZF_BUILD_BENCHMARKS=OFF >/dev/null &&
-      cmake --build "$build" --target zf-net_tests zf-store_tests'; then
+      cmake --build "$build" --target zf-net_tests zf-store_tests zf-steam_tests'; then
   echo "thread sanitizer build failed"
   echo "0 passed, 1 failed"
   exit 1
 fi
 out=$(mktemp)
-# Only the two test programs above are built; the placeholders that CMake
+# Only the three test programs above are built; the placeholders that CMake
 # lists for the others are left out.
 ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 -E '_NOT_BUILT' 2>&1 | tee "$out"
 status=${PIPESTATUS[0]}

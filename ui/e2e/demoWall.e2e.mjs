@@ -302,8 +302,15 @@ const tests = [
   [
     "favourites and hidden games, by keyboard, survive a reload",
     async () => {
+      // Steam's own favourite and hidden collections count as marks too.
+      const library = (await machine.api("/v1/steam/library")).body;
+      const collections = (await machine.api("/v1/steam/collections")).body;
+      const steamIds = (id) => new Set(collections.find((collection) => collection.id === id)?.appids ?? []);
+      const games = library.filter((game) => /^game$/i.test(game.appType ?? "game"));
+      const steamHidden = games.filter((game) => steamIds("hidden").has(game.appid)).length;
+      const all = games.length - steamHidden;
       const page = await visit("/library");
-      const all = await wallCount(page);
+      await waitForCount(page, all);
       const first = posters(page).first();
       const hiddenAppid = await first.getAttribute("data-appid");
       // The menu opens from the poster's "more" button and is driven by keys.
@@ -318,15 +325,19 @@ const tests = [
       assert.notEqual(favouriteAppid, hiddenAppid);
       await second.click({ button: "right" });
       await page.getByRole("menu").getByRole("menuitem", { name: "收藏" }).click();
+      const favourites = new Set([...steamIds("favorite"), Number(favouriteAppid)]);
+      const hidden = new Set([...steamIds("hidden"), Number(hiddenAppid)]);
+      const favouritesShown = games.filter((game) => favourites.has(game.appid) && !hidden.has(game.appid)).length;
       await page.getByRole("checkbox", { name: "只看收藏" }).click();
-      await waitForCount(page, 1);
+      await waitForCount(page, favouritesShown);
       await page.reload();
-      await waitForCount(page, 1);
-      assert.equal(await posters(page).first().getAttribute("data-appid"), favouriteAppid);
+      await waitForCount(page, favouritesShown);
+      const kept = page.locator(`[data-testid=poster-scroll] [data-appid="${favouriteAppid}"]`);
+      assert.ok((await kept.count()) > 0, "the page's own favourite survives the reload");
       await page.getByRole("checkbox", { name: "只看收藏" }).click();
       await waitForCount(page, all - 1);
       await page.getByRole("checkbox", { name: "显示隐藏" }).click();
-      await waitForCount(page, all);
+      await waitForCount(page, all + steamHidden);
       assert.deepEqual(page.errors, []);
       await page.context().close();
     },

@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
   launchBrowser,
+  openPage,
   OFFLINE_RESOLVER_ARGS,
   runFile,
   startMachine,
@@ -31,6 +32,24 @@ const bare = await startMachine({ steam: false, platformEntries: 3 });
 const browser = await launchBrowser({ extraArgs: OFFLINE_RESOLVER_ARGS });
 const visitDemo = visitor(browser, demo, { answerOutside: false });
 const visitBare = visitor(browser, bare, { answerOutside: false });
+
+/**
+ * A page of the demo machine once the library, Steam's collections (its
+ * hidden games) and the settings file (the page's marks) have answered, so
+ * that its counts are final.
+ */
+async function visitSettled(path, options = {}) {
+  const page = await openPage(browser, demo, { answerOutside: false, ...options });
+  const answered = Promise.all(
+    ["library", "collections", "settings"].map((name) =>
+      page.waitForResponse((response) => response.url().endsWith(`/v1/commands/${name}`)),
+    ),
+  );
+  await page.goto(demo.baseUrl + path);
+  await answered;
+  await page.waitForTimeout(300);
+  return page;
+}
 
 /** A command through the page's own transport, as the page sends it. */
 async function command(page, name, args) {
@@ -64,7 +83,7 @@ async function platformCardCount(page) {
 }
 
 async function wallCountAt(path) {
-  const page = await visitDemo(path);
+  const page = await visitSettled(path);
   const count = await wallCount(page);
   await page.context().close();
   return count;
@@ -86,7 +105,7 @@ const tests = [
       assert.ok(library.some((game) => /^tool$/i.test(game.appType ?? "")), "the demo has tools");
 
       for (const theme of THEMES) {
-        const page = await visitDemo("/", { theme });
+        const page = await visitSettled("/", { theme });
         const games = await cardNumber(page, "本机游戏");
         // The page's own hidden game and Steam's hidden collection.
         await page.getByText(/另有 [1-9]\d* 款已隐藏/).waitFor();

@@ -276,6 +276,19 @@ def test_native_dialogs(session, env):
     check(out == {"value": None}, f"file dialog cancelled {out}")
 
 
+def test_marks_reach_every_front(session, env):
+    # A mark set in the window is the settings file's: `zenfold invoke`, like
+    # the browser mode, reads the same file.
+    session.navigate(PAGE)
+    session.wait_for(WINDOW)
+    written = session.run_async(INVOKE, "update_settings", {"hidden": ["steam:230410"]})
+    check(written["ok"] and written["value"]["hidden"] == ["steam:230410"], f"update_settings {written}")
+    read = subprocess.run([env["binary"], "invoke", "settings"], capture_output=True, timeout=60)
+    check(read.returncode == 0 and json.loads(read.stdout)["hidden"] == ["steam:230410"], f"invoke {read.stdout!r}")
+    cleared = session.run_async(INVOKE, "update_settings", {"hidden": []})
+    check(cleared["ok"], f"cleared {cleared}")
+
+
 def test_window_stays_on_its_origin(session, env):
     session.navigate(PAGE)
     session.wait_for(WINDOW)
@@ -452,6 +465,7 @@ TESTS = [
     test_update_check_and_progress_route,
     test_update_progress_polled_in_order,
     test_native_dialogs,
+    test_marks_reach_every_front,
     test_window_stays_on_its_origin,
     test_launch_through_the_system_opener,
     test_blocked_picture,

@@ -41,7 +41,7 @@ export {
   useChooseSteamAccount,
 } from "./hooks";
 export { useSteamNames } from "./steamNames";
-export { useLaunchGame } from "./launch";
+export { launcherLabel, opensItsPage, useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
 export { setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";

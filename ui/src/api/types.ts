@@ -195,8 +195,16 @@ export interface PlatformGame {
    * another game of the series; null without a match. Older servers leave it out.
    */
   steamMatch?: "exact" | "likely" | null;
-  /** The launcher that installed the game on this computer: "epic", "legendary", "heroic", or null. */
+  /**
+   * The launcher that installed the game on this computer: "epic", "legendary", "heroic", "gog" (GOG GALAXY),
+   * "xbox", "battlenet", "amazon", "itch", "lutris", "ea", "ubisoft", or null.
+   */
   installedBy?: string | null;
+  /** When the game last ran ("YYYY-MM-DDTHH:MM:SSZ"), where its launcher keeps it. Older servers leave it out. */
+  lastPlayedAt?: string | null;
+  /** The install folder and its size in bytes as the launcher records them. */
+  installDir?: string | null;
+  sizeOnDisk?: number | null;
 }
 
 /** "screenshots" opens the folder of a Steam game's screenshots. */

@@ -5,6 +5,7 @@ export { localCoverUrl } from "./localCover";
 export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";
+export { countByLauncher } from "./launcherCounts";
 export { copyText } from "./clipboard";
 export { appTypeLabel, canPlay, countedGames, installLabel, installStateOf, installStateText, isGameType, isShortcut } from "./gameRules";
 export {

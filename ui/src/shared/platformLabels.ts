@@ -6,6 +6,11 @@ const PLATFORM_LABELS: Record<string, string> = {
   psplus: "PS Plus",
   ubisoft: "Ubisoft",
   ea: "EA",
+  itch: "itch.io",
+  battlenet: "Battle.net",
+  amazon: "Amazon",
+  lutris: "Lutris",
+  humble: "Humble",
 };
 
 /** The platform's name; an unknown source key as it is. */

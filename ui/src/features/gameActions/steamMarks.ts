@@ -13,7 +13,7 @@ export interface SteamMarks {
 const NONE: ReadonlySet<number> = new Set();
 
 /** The appids of Steam's favourite and hidden collections. */
-function steamMarksOf(collections: readonly SteamCollection[] | undefined): SteamMarks {
+export function steamMarksOf(collections: readonly SteamCollection[] | undefined): SteamMarks {
   const ids = (id: string) => {
     const found = collections?.find((collection) => collection.id === id);
     return found ? new Set(found.appids) : NONE;

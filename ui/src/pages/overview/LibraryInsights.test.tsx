@@ -186,6 +186,21 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(owned).toHaveTextContent("Xbox / Game Pass");
   });
 
+  it("lists the launchers of this computer with their installs and play time", async () => {
+    const installed = (launcher: string, playtimeMinutes: number | null, title: string): PlatformGame => ({
+      ...entry(launcher === "lutris" ? "lutris" : "gog", null, null, title),
+      installedBy: launcher,
+      playtimeMinutes,
+    });
+    renderInsights({
+      platforms: [...PLATFORMS, installed("gog", 90, "One"), installed("gog", 60, "Two"), installed("lutris", null, "Three")],
+    });
+    const overlap = block("多平台重合");
+    const launchers = await within(overlap).findByRole("table", { name: "本机启动器" });
+    const rows = within(launchers).getAllByRole("row").slice(1).map((row) => row.textContent);
+    expect(rows).toEqual(["GOG GALAXY22.5 小时", "Lutris1—"]);
+  });
+
   it("opens the game dialog from every kind of list", async () => {
     const commands = renderInsights();
     await userEvent.click(await within(block("时间花在哪")).findByRole("button", { name: "Beta" }));

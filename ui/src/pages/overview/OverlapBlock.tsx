@@ -1,6 +1,6 @@
 import { useMemo } from "react";
-import { type PlatformGame, type SteamGame } from "@/api";
-import { percentOf, platformLabel } from "@/shared";
+import { launcherLabel, type PlatformGame, type SteamGame } from "@/api";
+import { countByLauncher, percentOf, platformLabel } from "@/shared";
 import { fallbackLabel } from "@/features/gameDialog";
 import { Badge } from "@/app";
 import { BarChart } from "./BarChart";
@@ -19,6 +19,7 @@ function OverlapContent({
   const figures = useMemo(() => platformOverlap(entries, indexByAppid(games)), [entries, games]);
   const labels = useMemo(() => figures.stores.map((store) => platformLabel(store.source)), [figures]);
   const onSteam = useMemo(() => figures.stores.map((store) => store.onSteam), [figures]);
+  const launchers = useMemo(() => countByLauncher(entries), [entries]);
   return (
     <div className="flex flex-col gap-4">
       <BarChart
@@ -52,6 +53,28 @@ function OverlapContent({
           })}
         </tbody>
       </table>
+      {launchers.length > 0 ? (
+        <table className="w-full text-sm" aria-label="本机启动器">
+          <thead>
+            <tr className="text-left text-xs text-ink-faint">
+              <th className="py-1 font-normal">本机启动器</th>
+              <th className="py-1 text-right font-normal">已安装</th>
+              <th className="py-1 text-right font-normal">游玩时间</th>
+            </tr>
+          </thead>
+          <tbody>
+            {launchers.map(({ launcher, count, playtimeMinutes }) => (
+              <tr key={launcher} className="border-t">
+                <td className="py-1 text-ink">{launcherLabel(launcher)}</td>
+                <td className="py-1 text-right tabular-nums">{count}</td>
+                <td className="py-1 text-right tabular-nums">
+                  {playtimeMinutes > 0 ? `${(playtimeMinutes / 60).toFixed(1)} 小时` : "—"}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      ) : null}
       <div>
         <h3 className="mb-2 text-sm font-medium text-ink">
           订阅目录里已在 Steam 拥有的游戏（{figures.ownedFromCatalogues.length} 款）

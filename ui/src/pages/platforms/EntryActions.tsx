@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from "react";
-import { Download, ExternalLink, Play } from "lucide-react";
-import { useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/api";
+import { Download, ExternalLink, FolderOpen, Play } from "lucide-react";
+import { launcherLabel, opensItsPage, useLaunchGame, useLibrary, type LaunchRequest, type PlatformGame } from "@/api";
 import { canPlay, isOnSteam } from "@/shared";
 
 // The stores whose page launch_game builds from a record of this computer's
@@ -9,6 +9,11 @@ import { canPlay, isOnSteam } from "@/shared";
 // import) are not kept by the native side, so their page is the Steam one
 // when the entry names a Steam appid.
 const STORES_WITH_PAGES = new Set(["epic", "xbox"]);
+
+/** The play button's text for a game a launcher installed here. */
+function playLabel(installedBy: string): string {
+  return opensItsPage(installedBy) ? `在 ${launcherLabel(installedBy)} 中打开` : "开始游戏";
+}
 
 const BUTTON = "inline-flex items-center gap-1 rounded-md border px-2 py-0.5 text-2xs text-ink-dim hover:bg-panel-2 hover:text-ink";
 
@@ -51,19 +56,23 @@ export function EntryActions({ entry }: { entry: PlatformGame }) {
   const [notice, setNotice] = useState("");
   const run = (request: LaunchRequest) => void launch(request).then(setNotice);
   const ownLauncher = entry.installedBy != null;
+  const folder = entry.installDir != null && entry.installDir !== "";
   const steamAppid = entry.steamAppId != null && entry.steamAppId > 0 ? entry.steamAppId : null;
   // Only a certain match offers the Steam game: a likely one may be a sequel.
   const steamGame = !ownLauncher && isOnSteam(entry) && steamAppid !== null;
   const ownStore = STORES_WITH_PAGES.has(entry.source);
   const steamStore = !ownStore && steamAppid !== null && entry.steamMatch !== "likely";
-  if (!ownLauncher && !steamGame && !ownStore && !steamStore) return null;
+  if (!ownLauncher && !steamGame && !ownStore && !steamStore && !folder) return null;
   return (
     <div className="flex flex-col gap-1">
       <div className="flex flex-wrap gap-1">
-        {ownLauncher ? (
-          <ActionButton onClick={() => run({ mediaKey: entry.mediaKey, action: "play" })}>
+        {ownLauncher && entry.installedBy != null ? (
+          <ActionButton
+            onClick={() => run({ mediaKey: entry.mediaKey, action: "play" })}
+            title={`交给 ${launcherLabel(entry.installedBy)}`}
+          >
             <Play size={12} aria-hidden="true" />
-            开始游戏
+            {playLabel(entry.installedBy)}
           </ActionButton>
         ) : null}
         {steamGame && steamAppid !== null ? <SteamPlay appid={steamAppid} run={run} /> : null}
@@ -77,6 +86,12 @@ export function EntryActions({ entry }: { entry: PlatformGame }) {
           <ActionButton onClick={() => run({ appid: steamAppid, action: "store" })}>
             <ExternalLink size={12} aria-hidden="true" />
             Steam 商店页
+          </ActionButton>
+        ) : null}
+        {folder ? (
+          <ActionButton onClick={() => run({ mediaKey: entry.mediaKey, action: "folder" })} title={entry.installDir ?? ""}>
+            <FolderOpen size={12} aria-hidden="true" />
+            安装目录
           </ActionButton>
         ) : null}
       </div>

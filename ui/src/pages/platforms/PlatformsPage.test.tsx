@@ -159,6 +159,38 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     ]);
   });
 
+  it("lists each launcher found with its count and play time, opens a game's page or folder in its launcher", async () => {
+    const commands = fakeCommands({
+      platforms: [
+        entry(1, { mediaKey: "gog|1", source: "gog", installedBy: "gog", playtimeMinutes: 90, installDir: "C:\\Games\\One" }),
+        entry(2, { mediaKey: "gog|2", source: "gog", installedBy: "gog", playtimeMinutes: 30 }),
+        entry(3, { mediaKey: "lutris|3", source: "lutris", installedBy: "lutris" }),
+        entry(4, { mediaKey: "xbox|9N", source: "xbox", installDir: "D:\\XboxGames\\Game" }),
+      ],
+      steam_names: {},
+      launch_game: (args: Record<string, unknown>) => ({ handler: args.action === "folder" ? "files" : "gog" }),
+    });
+    renderPage(<PlatformsPage />, commands);
+    const launchers = await screen.findByRole("list", { name: "本机启动器" });
+    expect(within(launchers).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
+      "GOG GALAXY：装了 2 个，玩了 2.0 小时",
+      "Lutris：装了 1 个",
+    ]);
+    const [gog, , lutris, xbox] = await screen.findAllByRole("gridcell");
+    fireEvent.click(within(gog!).getByRole("button", { name: "在 GOG GALAXY 中打开" }));
+    expect(await within(gog!).findByText("已在 GOG GALAXY 中打开")).toBeInTheDocument();
+    fireEvent.click(within(gog!).getByRole("button", { name: /安装目录/ }));
+    expect(await within(gog!).findByText("已打开安装目录")).toBeInTheDocument();
+    expect(within(lutris!).getByRole("button", { name: /开始游戏/ })).toBeInTheDocument();
+    // An Xbox game without its package identity: its folder and store page, no start.
+    expect(within(xbox!).queryByRole("button", { name: /开始游戏/ })).toBeNull();
+    expect(within(xbox!).getByRole("button", { name: /安装目录/ })).toBeInTheDocument();
+    expect(commands.callsOf("launch_game")).toEqual([
+      { mediaKey: "gog|1", action: "play" },
+      { mediaKey: "gog|1", action: "folder" },
+    ]);
+  });
+
   it("offers the matched Steam game's 开始游戏 or 安装 by appid, and a Steam store page where the store has none here", async () => {
     const steamGame = (appid: number, installed: boolean) => libraryGame(appid, { installed });
     const commands = fakeCommands({

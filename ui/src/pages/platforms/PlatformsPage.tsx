@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
-import { chooseFiles, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { chooseFiles, launcherLabel, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
+import { countByLauncher, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { EmptyState, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
@@ -73,6 +73,7 @@ export default function PlatformsPage() {
   );
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
   const counters = useMemo(() => countBySource(all), [all]);
+  const launchers = useMemo(() => countByLauncher(platforms.data ?? []), [platforms.data]);
   const noteLines = useMemo(() => foldNotes(notes ?? [], all), [notes, all]);
   const steamNames = useSteamNames(nearView);
   const onDrawnRange = useCallback((first: number, end: number) => setDrawn([first, end]), []);
@@ -167,6 +168,16 @@ export default function PlatformsPage() {
               );
             })}
           </div>
+        ) : null}
+        {launchers.length > 0 ? (
+          <ul className="mt-2 flex flex-wrap gap-2 text-xs text-ink-dim" aria-label="本机启动器">
+            {launchers.map(({ launcher, count, playtimeMinutes }) => (
+              <li key={launcher} className="rounded-md border px-2 py-0.5">
+                {launcherLabel(launcher)}：装了 {count} 个
+                {playtimeMinutes > 0 ? `，玩了 ${(playtimeMinutes / 60).toFixed(1)} 小时` : ""}
+              </li>
+            ))}
+          </ul>
         ) : null}
       </header>
       <Panel className="p-4">
