@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/platforms/launcher_schemas.hpp"
 #include "core/util/path_text.hpp"
 
 namespace zf::demo {
@@ -22,16 +23,6 @@ constexpr std::string_view kLutrisSchema =
     " service TEXT, service_id TEXT, discord_id TEXT);"
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
     "CREATE TABLE games_categories(game_id INTEGER, category_id INTEGER);";
-
-// The tables as butler's models declare them (database/models).
-constexpr std::string_view kItchSchema =
-    "CREATE TABLE caves(id TEXT PRIMARY KEY, game_id INTEGER, external_game_id INTEGER, upload_id INTEGER,"
-    " build_id INTEGER, installed_at DATETIME, last_touched_at DATETIME, seconds_run INTEGER, verdict TEXT,"
-    " installed_size INTEGER, install_location_id TEXT, install_folder_name TEXT, custom_install_folder TEXT,"
-    " pinned INTEGER);"
-    "CREATE TABLE games(id INTEGER PRIMARY KEY, url TEXT, title TEXT, short_text TEXT, type TEXT,"
-    " classification TEXT, cover_url TEXT, still_cover_url TEXT, created_at DATETIME, published_at DATETIME);"
-    "CREATE TABLE install_locations(id TEXT PRIMARY KEY, path TEXT);";
 
 // SQL text of a quoted literal.
 std::string sql_literal(std::string_view text) {
@@ -132,7 +123,7 @@ Expected<void, std::string> write_demo_launchers(const fs::path& out_dir, const 
   const fs::path games = final_dir / "launchers" / "Games";
   auto done = write_database(home / ".local/share/lutris/pga.db", std::string(kLutrisSchema) + lutris_rows(games));
   if (!done) return done;
-  done = write_database(home / ".config/itch/db/butler.db", std::string(kItchSchema) + itch_rows(games));
+  done = write_database(home / ".config/itch/db/butler.db", std::string(platforms::kItchButlerSchema) + itch_rows(games));
   if (!done) return done;
 
   const fs::path heroic = home / ".config/heroic";
