@@ -24,10 +24,12 @@ else
   export STEAM_ROOT="$demo/steam"
   export ProgramData="$demo/ProgramData"
   export LEGENDARY_CONFIG_PATH="$demo/legendary"
+  export ZF_LAUNCHERS_HOME="$demo/launchers"
   echo "No Steam installation found on this machine: starting on the demo machine."
   echo "  STEAM_ROOT=$STEAM_ROOT"
   echo "  ProgramData=$ProgramData"
   echo "  LEGENDARY_CONFIG_PATH=$LEGENDARY_CONFIG_PATH"
+  echo "  ZF_LAUNCHERS_HOME=$ZF_LAUNCHERS_HOME"
   echo "  library-export files to try on the Platforms page: $demo/exports/"
   serve=("$exe" --demo)
 fi

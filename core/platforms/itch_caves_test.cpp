@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platforms/launcher_schemas.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 
@@ -15,14 +16,7 @@ using testing::TestDatabase;
 
 // The tables as butler's models declare them (database/models), with a
 // column a newer butler might add.
-constexpr std::string_view kSchema =
-    "CREATE TABLE caves(id TEXT PRIMARY KEY, game_id INTEGER, external_game_id INTEGER, upload_id INTEGER,"
-    " build_id INTEGER, installed_at DATETIME, last_touched_at DATETIME, seconds_run INTEGER, verdict TEXT,"
-    " installed_size INTEGER, install_location_id TEXT, install_folder_name TEXT, custom_install_folder TEXT,"
-    " pinned INTEGER);"
-    "CREATE TABLE games(id INTEGER PRIMARY KEY, url TEXT, title TEXT, short_text TEXT, type TEXT,"
-    " classification TEXT, cover_url TEXT, still_cover_url TEXT, created_at DATETIME, published_at DATETIME);"
-    "CREATE TABLE install_locations(id TEXT PRIMARY KEY, path TEXT);";
+constexpr std::string_view kSchema = kItchButlerSchema;
 
 constexpr std::string_view kRows =
     "INSERT INTO install_locations VALUES ('loc-1', '/home/u/.config/itch/apps');"

@@ -2,7 +2,10 @@
 // Where the launchers keep their per-user configuration on this system; one
 // implementation file per system (launcher_folders_posix.cpp,
 // launcher_folders_windows.cpp). Each variable counts only when it is set,
-// valid Unicode and not blank.
+// valid Unicode and not blank. On Linux, ZF_LAUNCHERS_HOME stands in for
+// HOME in the Lutris, itch and Heroic folders below, and XDG_DATA_HOME and
+// XDG_CONFIG_HOME are then not read (the demo machine points only the
+// launcher discovery at its own folders, not Zenfold's settings).
 #include <filesystem>
 #include <optional>
 #include <vector>

@@ -10,26 +10,35 @@ std::optional<std::filesystem::path> legendary_home_dir() {
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> heroic_config_home() {
-  if (auto xdg = env_var_nonblank("XDG_CONFIG_HOME")) return path_from_utf8(*xdg);
-  if (auto home = env_var_nonblank("HOME")) return path_from_utf8(*home) / ".config";
+namespace {
+
+// ZF_LAUNCHERS_HOME, which stands in for HOME and the XDG folders below it
+// (the demo machine's own launchers), else HOME.
+std::optional<std::filesystem::path> launchers_home() {
+  if (auto home = env_var_nonblank("ZF_LAUNCHERS_HOME")) return path_from_utf8(*home);
+  if (auto home = env_var_nonblank("HOME")) return path_from_utf8(*home);
   return std::nullopt;
 }
 
-namespace {
-
 std::optional<std::filesystem::path> flatpak_dir(const char* app, const char* kind, const char* name) {
-  auto home = env_var_nonblank("HOME");
+  auto home = launchers_home();
   if (!home) return std::nullopt;
-  return path_from_utf8(*home) / ".var" / "app" / app / kind / name;
+  return *home / ".var" / "app" / app / kind / name;
 }
 
-// XDG_<kind>_HOME, else HOME/<fallback>.
+// XDG_<kind>_HOME, else HOME/<fallback>; only HOME/<fallback> under ZF_LAUNCHERS_HOME.
 std::optional<std::filesystem::path> xdg_dir(const char* variable, const char* fallback) {
+  if (auto home = env_var_nonblank("ZF_LAUNCHERS_HOME")) return path_from_utf8(*home) / fallback;
   if (auto xdg = env_var_nonblank(variable)) return path_from_utf8(*xdg);
   if (auto home = env_var_nonblank("HOME")) return path_from_utf8(*home) / fallback;
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::filesystem::path> heroic_config_home() { return xdg_dir("XDG_CONFIG_HOME", ".config"); }
+
+namespace {
 
 std::vector<std::filesystem::path> listed(std::initializer_list<std::optional<std::filesystem::path>> folders) {
   std::vector<std::filesystem::path> out;

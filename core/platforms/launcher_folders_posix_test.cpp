@@ -46,5 +46,20 @@ TEST(LauncherFolders, NativeThenFlatpakFoldersOfEachLauncher) {
   EXPECT_EQ(lutris_data_dirs(), Paths{"/d/lutris"});
 }
 
+TEST(LauncherFolders, LaunchersHomeStandsInForHomeAndXdgFolders) {
+  using Paths = std::vector<std::filesystem::path>;
+  ScopedEnv home("HOME", "/h");
+  ScopedEnv data("XDG_DATA_HOME", "/d");
+  ScopedEnv config("XDG_CONFIG_HOME", "/c");
+  ScopedEnv launchers("ZF_LAUNCHERS_HOME", "/demo/launchers");
+  EXPECT_EQ(lutris_data_dirs(), (Paths{"/demo/launchers/.local/share/lutris",
+                                       "/demo/launchers/.var/app/net.lutris.Lutris/data/lutris"}));
+  EXPECT_EQ(itch_config_dirs().front(), std::filesystem::path("/demo/launchers/.config/itch"));
+  EXPECT_EQ(heroic_config_dirs().front(), std::filesystem::path("/demo/launchers/.config/heroic"));
+  EXPECT_EQ(legendary_home_dir(), std::filesystem::path("/h"));
+  ScopedEnv blank("ZF_LAUNCHERS_HOME", " ");
+  EXPECT_EQ(itch_config_dirs().front(), std::filesystem::path("/c/itch"));
+}
+
 }  // namespace
 }  // namespace zf::platforms

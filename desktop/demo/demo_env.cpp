@@ -28,6 +28,8 @@ std::vector<std::pair<std::string, std::string>> demo_environment(const fs::path
       {"STEAM_ROOT", path_to_utf8(demo_dir / "steam")},
       {"ProgramData", path_to_utf8(demo_dir / "ProgramData")},
       {"LEGENDARY_CONFIG_PATH", path_to_utf8(demo_dir / "legendary")},
+      // Only the launcher discovery, not Zenfold's own settings under XDG_CONFIG_HOME.
+      {"ZF_LAUNCHERS_HOME", path_to_utf8(demo_dir / "launchers")},
       // Tells the window and the local API server to mark the page as a demo.
       {"ZF_DEMO", "1"},
   };

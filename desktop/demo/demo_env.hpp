@@ -15,7 +15,8 @@ namespace zf::demo {
 // run from the build tree (whose executables live in <build>/bin).
 std::optional<std::filesystem::path> find_demo_dir(const std::filesystem::path& executable);
 
-// The variables that make the Steam, Epic and Legendary readers look inside
+// The variables that make the Steam, Epic, Legendary, Lutris, itch and Heroic
+// readers look inside
 // `demo_dir`, in the order they are set, and ZF_DEMO=1, by which the window
 // and the local API server tell the page that it shows the demo machine.
 std::vector<std::pair<std::string, std::string>> demo_environment(const std::filesystem::path& demo_dir);

@@ -51,6 +51,7 @@ TEST(DemoEnvironment, PointsTheReadersIntoTheDemoFolder) {
       {"STEAM_ROOT", path_to_utf8(demo / "steam")},
       {"ProgramData", path_to_utf8(demo / "ProgramData")},
       {"LEGENDARY_CONFIG_PATH", path_to_utf8(demo / "legendary")},
+      {"ZF_LAUNCHERS_HOME", path_to_utf8(demo / "launchers")},
       {"ZF_DEMO", "1"},
   };
   EXPECT_EQ(vars, expected);

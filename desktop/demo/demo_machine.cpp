@@ -12,6 +12,7 @@
 #include "desktop/demo/demo_achievement_counts.hpp"
 #include "desktop/demo/demo_catalog.hpp"
 #include "desktop/demo/demo_covers.hpp"
+#include "desktop/demo/demo_launchers.hpp"
 #include "desktop/demo/demo_writers.hpp"
 
 namespace zf::demo {
@@ -454,6 +455,7 @@ constexpr std::string_view kReadme =
     "  steam-library/    second Steam library folder\n"
     "  ProgramData/      Epic Games Launcher manifests (ProgramData)\n"
     "  legendary/        Legendary/Heroic metadata (LEGENDARY_CONFIG_PATH)\n"
+    "  launchers/        Lutris, itch and Heroic (GOG, Amazon) data (ZF_LAUNCHERS_HOME)\n"
     "  exports/          library-export files for the Platforms page (Epic, Ubisoft, EA)\n";
 
 }  // namespace
@@ -509,7 +511,7 @@ Expected<void, std::string> write_demo_machine(const fs::path& out_dir, const fs
   out.put(fs::path("exports") / "ea-library.json", export_file("ea-juno-entitlements", ea_export_games(), 0));
 
   if (!out.error().empty()) return make_unexpected(out.error());
-  return {};
+  return write_demo_launchers(out_dir, final_dir);
 }
 
 }  // namespace zf::demo

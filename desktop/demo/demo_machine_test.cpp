@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 
+#include "core/platforms/heroic_stores.hpp"
+#include "core/platforms/itch_caves.hpp"
+#include "core/platforms/lutris_library.hpp"
 #include "core/steam/achievements_overview.hpp"
 #include "core/steam/vdf.hpp"
 #include "core/testing/temp_dir.hpp"
@@ -215,6 +218,29 @@ TEST_F(DemoMachineTest, LauncherAndExportFilesAreJson) {
     EXPECT_EQ(document.at("source"), source);
     EXPECT_FALSE(document.at("games").empty());
   }
+}
+
+TEST_F(DemoMachineTest, LinuxLaunchersReadByTheirReaders) {
+  const fs::path home = base_ / "staging" / "launchers";
+  const auto lutris = platforms::read_lutris_database(home / ".local/share/lutris/pga.db");
+  EXPECT_EQ(lutris.games.size(), 3u) << lutris.note;
+  const auto itch = platforms::read_itch_database(home / ".config/itch/db/butler.db");
+  ASSERT_EQ(itch.games.size(), 2u) << itch.note;
+  const auto heroic = platforms::read_heroic_folder(home / ".config/heroic");
+  EXPECT_EQ(heroic.games.size(), 3u) << heroic.note;
+  std::set<std::string> sources;
+  std::size_t installed = 0;
+  for (const auto* batch : {&lutris, &itch, &heroic}) {
+    for (const platforms::PlatformGame& game : batch->games) {
+      sources.insert(game.source);
+      if (!game.install_dir) continue;
+      ++installed;
+      // The install folders name the final location, not the staging folder.
+      EXPECT_TRUE(game.install_dir->generic_string().starts_with("/opt/zenfold/demo/launchers/Games/")) << game.title;
+    }
+  }
+  EXPECT_EQ(sources, (std::set<std::string>{"lutris", "gog", "itch", "amazon"}));
+  EXPECT_EQ(installed, 6u);
 }
 
 TEST(DemoMachineErrors, UnwritableFolderIsReported) {

@@ -32,7 +32,7 @@ icons_are_rendered() {
 # $work/answer.json and the diagnostic line to $work/log.
 on_demo() {
   STEAM_ROOT="$demo/steam" ProgramData="$demo/ProgramData" LEGENDARY_CONFIG_PATH="$demo/legendary" \
-    "$exe" invoke "$@" >"$work/answer.json" 2>"$work/log"
+    ZF_LAUNCHERS_HOME="$demo/launchers" "$exe" invoke "$@" >"$work/answer.json" 2>"$work/log"
 }
 
 demo_library() {
@@ -83,6 +83,9 @@ records = json.load(open(sys.argv[1]))
 epic = [r for r in records if r["source"] == "epic"]
 assert len(epic) >= 6, epic
 assert any(r["steamOwned"] for r in epic)
+# The Linux launchers' own records: Lutris, itch and Heroic's GOG and Amazon stores.
+installed = {(r["source"], r["installedBy"]) for r in records if r["installDir"]}
+assert {("lutris", "lutris"), ("gog", "lutris"), ("itch", "itch"), ("gog", "heroic"), ("amazon", "heroic")} <= installed, installed
 PY
 }
 

@@ -132,6 +132,25 @@ const tests = [
     },
   ],
   [
+    "the demo's Platforms page lists its Linux launchers; screenshots in both themes",
+    async () => {
+      mkdirSync(SCREENSHOTS, { recursive: true });
+      for (const theme of ["dark", "light"]) {
+        const page = await visit("/platforms", { theme });
+        const launchers = page.getByRole("list", { name: "本机启动器" });
+        for (const name of ["Epic 启动器", "Heroic", "Lutris", "itch"]) {
+          await launchers.getByText(new RegExp(`^${name}：装了 \\d+ 个`)).waitFor();
+        }
+        await platformCards(page).first().waitFor();
+        const path = join(SCREENSHOTS, `demo-platforms-${theme}.png`);
+        await page.screenshot({ path });
+        console.log(`     ${theme}: ${await launchers.getByRole("listitem").count()} launchers -> ${path}`);
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      }
+    },
+  ],
+  [
     "every page says that it shows demo data",
     async () => {
       for (const path of ["/", "/library", "/collections", "/platforms", "/settings"]) {

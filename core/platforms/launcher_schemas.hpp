@@ -1,0 +1,19 @@
+#pragma once
+// The tables of the launchers' SQLite databases as the launchers create them,
+// for what writes such a database (the readers' tests, the demo machine).
+// The readers never run these: they read named columns of whatever is there.
+#include <string_view>
+
+namespace zf::platforms {
+
+// The itch app's butler.db, as butler's models declare it (database/models).
+inline constexpr std::string_view kItchButlerSchema =
+    "CREATE TABLE caves(id TEXT PRIMARY KEY, game_id INTEGER, external_game_id INTEGER, upload_id INTEGER,"
+    " build_id INTEGER, installed_at DATETIME, last_touched_at DATETIME, seconds_run INTEGER, verdict TEXT,"
+    " installed_size INTEGER, install_location_id TEXT, install_folder_name TEXT, custom_install_folder TEXT,"
+    " pinned INTEGER);"
+    "CREATE TABLE games(id INTEGER PRIMARY KEY, url TEXT, title TEXT, short_text TEXT, type TEXT,"
+    " classification TEXT, cover_url TEXT, still_cover_url TEXT, created_at DATETIME, published_at DATETIME);"
+    "CREATE TABLE install_locations(id TEXT PRIMARY KEY, path TEXT);";
+
+}  // namespace zf::platforms
