@@ -38,6 +38,8 @@ constexpr const char* kJson = "application/json";
 // The session exchange's body is a few dozen bytes long.
 constexpr std::size_t kSessionBodyLimit = 4096;
 constexpr const char* kSessionPath = "/v1/session";
+// The forwarding page's form trades its code here (browser_access.hpp).
+constexpr const char* kSessionOpenPath = "/v1/session/open";
 constexpr const char* kPresencePath = "/v1/presence";
 constexpr const char* kBeatPath = "/v1/presence/beat";
 constexpr const char* kQuitPath = "/v1/quit";
@@ -63,6 +65,45 @@ HttpAnswer json_answer(int status, std::string body) {
 
 // The paths the page posts to (page_routes.hpp).
 bool is_post_route(std::string_view path) { return path.starts_with("/v1/commands/") || path.starts_with("/v1/shell/"); }
+
+// A JSON string literal safe inside a script element.
+std::string script_string(std::string_view text) {
+  std::string out;
+  for (const char c : to_json_text(Json(std::string(text)))) {
+    if (c == '<') {
+      out += "\\u003c";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The answer to the forwarding page's form: a small document whose one
+// script puts the token into the tab's session storage (the key the page
+// reads, ui/src/api/session.ts) and replaces itself with the page, so that
+// the history keeps only addresses without a secret. Without a token (a
+// refused or spent code) it only opens the page, which then explains that
+// the tab has no session.
+HttpAnswer session_open_answer(int status, const std::optional<std::string>& token) {
+  const std::string nonce = random_secret(16);
+  std::string script;
+  if (token) script = "sessionStorage.setItem(\"zf-core-token\"," + script_string(*token) + ");";
+  script += "location.replace(\"/\");";
+  std::string body =
+      "<!doctype html>\n<meta charset=\"utf-8\">\n<title>禅叠馆</title>\n<script nonce=\"" + nonce + "\">" + script +
+      "</script>\n<p>正在打开禅叠馆… <a href=\"/\">禅叠馆</a></p>\n";
+  return HttpAnswer{status,
+                    {{"Content-Type", "text/html; charset=utf-8"},
+                     {"Cache-Control", "no-store"},
+                     {"Referrer-Policy", "no-referrer"},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"Content-Security-Policy",
+                      "default-src 'none'; script-src 'nonce-" + nonce +
+                          "'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}},
+                    std::move(body),
+                    {}};
+}
 
 PageRoutesOptions routes_options(bool browser_mode, std::function<void()> after_install) {
   PageRoutesOptions options;
@@ -202,8 +243,9 @@ struct ApiServer::Impl {
         made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
       return refuse(403, "forbidden_site", "只接受本机页面的请求");
     }
-    // The one path without a token: the page trades its one-time code here.
-    if (head.path == kSessionPath) return post_only(head, kSessionBodyLimit);
+    // The two paths without a token: the page, or the forwarding page's form,
+    // trades its one-time code here.
+    if (head.path == kSessionPath || head.path == kSessionOpenPath) return post_only(head, kSessionBodyLimit);
     // A second start of the browser mode, with the secret of its file.
     if (control && head.path == kBrowserPagePath) {
       if (!control->accepts(header_value(head.headers, "Authorization"))) {
@@ -236,6 +278,14 @@ struct ApiServer::Impl {
            request.body},
           bound_port);
       return json_answer(answer.status, answer.body);
+    }
+    if (path == kSessionOpenPath) {
+      const FormSessionAnswer answer = open_session_by_form(
+          access,
+          {header_value(request.head.headers, "Content-Type"), header_value(request.head.headers, "Origin"),
+           request.body},
+          bound_port);
+      return session_open_answer(answer.status, answer.token);
     }
     if (browser) {
       if (path == kPresencePath && !post) return presence();

@@ -209,7 +209,8 @@ TEST_F(HostileNeighbour, BodyBombsAreCutOffAtTheirLimitWithLittleMemory) {
   };
   const std::string megabyte(1 << 20, 'a');
   const std::string chunk = "100000\r\n" + megabyte + "\r\n";
-  for (const Case& c : {Case{"/v1/session", true}, Case{"/v1/session", false}, Case{"/v1/commands/library", true},
+  for (const Case& c : {Case{"/v1/session", true}, Case{"/v1/session", false}, Case{"/v1/session/open", true},
+                        Case{"/v1/session/open", false}, Case{"/v1/commands/library", true},
                         Case{"/v1/commands/library", false}}) {
     reset_peak();
     const long idle = peak_kilobytes();

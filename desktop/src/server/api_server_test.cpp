@@ -243,6 +243,75 @@ TEST_F(ApiServerTest, OpenUrlCodeBuysTheTokenOnce) {
   EXPECT_EQ(oversized->status, 413);
 }
 
+TEST_F(ApiServerTest, FormFromTheForwardingPageBuysTheTokenOnceWithoutAnAddress) {
+  const std::string url = server_->open_url();
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port_) + "/#code=";
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const std::string body = "code=" + url.substr(prefix.size());
+  constexpr const char* kForm = "application/x-www-form-urlencoded";
+  const httplib::Headers file_page{{"Origin", "null"}};
+
+  // Refusals spend nothing: the code still buys the token afterwards.
+  struct Refusal {
+    const char* name;
+    httplib::Headers headers;
+    std::string body;
+    const char* content_type;
+    int status;
+  };
+  const Refusal refusals[] = {
+      {"foreign origin", {{"Origin", "http://example.com"}}, body, kForm, 403},
+      {"no origin", {}, body, kForm, 403},
+      {"json body", file_page, R"({"code":")" + url.substr(prefix.size()) + R"("})", "application/json", 415},
+      {"plain text", file_page, body, "text/plain", 415},
+      {"no code field", file_page, "other=1", kForm, 400},
+      {"two codes", file_page, body + "&" + body, kForm, 400},
+      {"over-large body", file_page, body + "&pad=" + std::string(5000, 'a'), kForm, 413},
+  };
+  for (const auto& refusal : refusals) {
+    auto res = client().Post("/v1/session/open", refusal.headers, refusal.body, refusal.content_type);
+    ASSERT_TRUE(res) << refusal.name;
+    EXPECT_EQ(res->status, refusal.status) << refusal.name;
+    EXPECT_EQ(res->body.find(kToken), std::string::npos) << refusal.name;
+  }
+  auto wrong_method = client().Get("/v1/session/open");
+  ASSERT_TRUE(wrong_method);
+  EXPECT_EQ(wrong_method->status, 405);
+
+  auto first = client().Post("/v1/session/open", file_page, body, kForm);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(first->get_header_value("Referrer-Policy"), "no-referrer");
+  EXPECT_NE(first->body.find(std::string("sessionStorage.setItem(\"zf-core-token\",\"") + kToken + "\")"),
+            std::string::npos)
+      << first->body;
+  EXPECT_NE(first->body.find("location.replace(\"/\")"), std::string::npos) << first->body;
+  // The one inline script runs by its nonce, and nothing else does.
+  const std::string policy = first->get_header_value("Content-Security-Policy");
+  const auto nonce_at = policy.find("'nonce-");
+  ASSERT_NE(nonce_at, std::string::npos) << policy;
+  const std::string nonce = policy.substr(nonce_at + 7, policy.find('\'', nonce_at + 7) - nonce_at - 7);
+  EXPECT_NE(first->body.find("<script nonce=\"" + nonce + "\">"), std::string::npos) << first->body;
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+
+  // Spent: the same page without a token, which then shows the tab's
+  // "no session" advice.
+  auto again = client().Post("/v1/session/open", file_page, body, kForm);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 403);
+  EXPECT_EQ(again->body.find("sessionStorage"), std::string::npos) << again->body;
+  EXPECT_NE(again->body.find("location.replace(\"/\")"), std::string::npos) << again->body;
+
+  // The server's own page may post the form too.
+  const std::string second = server_->open_url().substr(prefix.size());
+  auto own = client().Post("/v1/session/open", {{"Origin", "http://127.0.0.1:" + std::to_string(port_)}},
+                           "code=" + second, kForm);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+}
+
 TEST_F(ApiServerTest, AnswersThePagesPostedCommandsBehindItsChecks) {
   const httplib::Headers bearer{{"Authorization", std::string("Bearer ") + kToken}};
   struct Case {

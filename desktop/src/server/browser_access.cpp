@@ -11,6 +11,7 @@
 #include "core/util/utf8.hpp"
 #include "desktop/src/lib/config.hpp"
 #include "desktop/src/server/api_routes.hpp"
+#include "desktop/src/server/http_request.hpp"
 
 namespace zf {
 namespace {
@@ -28,6 +29,13 @@ bool is_json_content_type(std::string_view value) {
   std::string_view trimmed = media;
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   return ascii_iequals(trimmed, "application/json");
+}
+
+// "application/x-www-form-urlencoded", optionally with parameters.
+bool is_form_content_type(std::string_view value) {
+  std::string_view media = value.substr(0, value.find(';'));
+  while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
+  return ascii_iequals(media, "application/x-www-form-urlencoded");
 }
 
 SessionAnswer refuse(int status, std::string_view code, std::string_view detail) {
@@ -115,6 +123,24 @@ SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest&
   Json answer = Json::object();
   answer["token"] = *token;
   return {200, to_json_text(answer)};
+}
+
+FormSessionAnswer open_session_by_form(BrowserAccess& access, const SessionRequest& request, int port) {
+  if (!is_form_content_type(request.content_type)) return {415, std::nullopt};
+  // A page read from a file sends "null". Sandboxed frames of any site send
+  // it too, but they cannot know an open code, and the answer is a page for
+  // the tab that posted it (unreadable across origins, never framed).
+  if (request.origin != "null" && !is_own_origin(request.origin, port)) return {403, std::nullopt};
+  std::optional<std::string> code;
+  for (const auto& [name, value] : parse_query(request.body)) {
+    if (name != "code") continue;
+    if (code) return {400, std::nullopt};  // one field, once
+    code = value;
+  }
+  if (!code) return {400, std::nullopt};
+  auto token = access.redeem(*code);
+  if (!token) return {403, std::nullopt};
+  return {200, std::move(token)};
 }
 
 }  // namespace zf

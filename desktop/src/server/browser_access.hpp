@@ -16,7 +16,9 @@
 //
 // and keeps the token in the tab's session storage, so a reload still works
 // while the printed address is useless after its first use. The fragment
-// never reaches a server, a log or a Referer header.
+// never reaches a server, a log or a Referer header. The browser mode's
+// forwarding page posts the code in a form instead (open_session_by_form),
+// so that no address with it is kept in the browser's history.
 //
 // Use from any server that hands the page to a browser:
 //     BrowserAccess access(choose_access_token(development).value);
@@ -109,5 +111,20 @@ struct SessionAnswer {
 // send one with every POST; a program without one is refused), and the body
 // must be {"code": text}.
 SessionAnswer exchange_session_code(BrowserAccess& access, const SessionRequest& request, int port);
+
+// The outcome of POST /v1/session/open: the forwarding page's form
+// (application/x-www-form-urlencoded, the one field "code"), a top-level
+// navigation, so that neither the code nor the token is ever in an address.
+// `token` is set only with status 200.
+struct FormSessionAnswer {
+  int status;
+  std::optional<std::string> token;
+};
+
+// Spends the code like exchange_session_code, for a form posted from the
+// forwarding page (a file page, whose Origin is "null") or from the server's
+// own page. Every other Origin, a missing one and another content type are
+// refused without spending the code.
+FormSessionAnswer open_session_by_form(BrowserAccess& access, const SessionRequest& request, int port);
 
 }  // namespace zf

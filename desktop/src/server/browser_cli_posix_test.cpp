@@ -57,7 +57,8 @@ class BrowserCli : public ::testing::Test {
     // forwarding page, the link in it), what it was given ("given"), every
     // process's command line while it runs, and what it inherited: its
     // signal masks and its open descriptors (as its own children see them:
-    // the shell blocks signals while it waits for one).
+    // the shell blocks signals while it waits for one). A forwarding page is
+    // written down as the one-time address its form stands for.
     const std::string here = dir_.path().string();
     zf::testing::write_file(dir_ / "bin" / "xdg-open",
                             "#!/bin/sh\n"
@@ -66,7 +67,7 @@ class BrowserCli : public ::testing::Test {
                             "cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\000' '\\n' >> '" + here + "/command-lines'\n"
                             "echo \"$1\" >> '" + here + "/given'\n"
                             "case \"$1\" in\n"
-                            "  file://*) sed -n 's/.*<a href=\"\\([^\"]*\\)\".*/\\1/p' \"${1#file://}\" >> '" + here + "/opened' ;;\n"
+                            "  file://*) sed -n 's/.*action=\"\\([^\"]*\\)v1\\/session\\/open\".*name=\"code\" value=\"\\([^\"]*\\)\".*/\\1#code=\\2/p' \"${1#file://}\" >> '" + here + "/opened' ;;\n"
                             "  *) echo \"$1\" >> '" + here + "/opened' ;;\n"
                             "esac\n");
     fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);

@@ -290,11 +290,23 @@ TEST_F(BrowserModeTest, OpensAnOwnerOnlyForwardingPageWhenTheBrowserCanReadIt) {
   const std::filesystem::path page_file = dir_ / "state" / given.substr(folder_url.size() + 1);
   const auto text = read_private_file(page_file);
   ASSERT_TRUE(text) << "not an owner-only file";
-  const auto start = text->find("http://127.0.0.1:");
-  ASSERT_NE(start, std::string::npos) << *text;
-  const std::string address = text->substr(start, text->find('"', start) - start);
-  Page page(address);
-  EXPECT_FALSE(page.token().empty()) << address;
+  // The page posts its code in a form, as a file page does (Origin "null").
+  const std::string action = "action=\"http://127.0.0.1:";
+  const std::string field = "name=\"code\" value=\"";
+  const auto action_at = text->find(action);
+  const auto field_at = text->find(field);
+  ASSERT_NE(action_at, std::string::npos) << *text;
+  ASSERT_NE(field_at, std::string::npos) << *text;
+  EXPECT_EQ(text->find("code="), std::string::npos) << *text;
+  const int port = std::stoi(text->substr(action_at + action.size()));
+  const auto code_at = field_at + field.size();
+  const std::string code = text->substr(code_at, text->find('"', code_at) - code_at);
+  httplib::Client client("127.0.0.1", port);
+  auto session = client.Post("/v1/session/open", {{"Origin", "null"}}, "code=" + code,
+                             "application/x-www-form-urlencoded");
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->status, 200);
+  EXPECT_NE(session->body.find("sessionStorage.setItem(\"zf-core-token\""), std::string::npos) << session->body;
   mode.stop();
   EXPECT_EQ(run.get(), 0);
   EXPECT_FALSE(std::filesystem::exists(page_file));

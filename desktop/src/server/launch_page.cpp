@@ -29,9 +29,7 @@ bool unreserved(unsigned char c) {
          c == '_' || c == '~' || c == '/';
 }
 
-}  // namespace
-
-std::string launch_page_text(std::string_view address) {
+std::string forwarding_page_text(std::string_view address) {
   const std::string escaped = html_escaped(address);
   // The address goes into the script as a JSON-style string: it holds only
   // URL characters, but quotes and backslashes would end the string early.
@@ -48,6 +46,27 @@ std::string launch_page_text(std::string_view address) {
       "<meta http-equiv=\"refresh\" content=\"0; url={0}\">\n<title>禅叠馆</title>\n"
       "<script>location.replace(\"{1}\");</script>\n<p>正在打开禅叠馆… <a href=\"{0}\">{0}</a></p>\n",
       escaped, quoted);
+}
+
+constexpr std::string_view kCodeMarker = "#code=";
+
+}  // namespace
+
+std::string launch_page_text(std::string_view address) {
+  const auto marker = address.find(kCodeMarker);
+  if (marker == std::string_view::npos) return forwarding_page_text(address);
+  // The code goes in a form's body, not in an address: the server answers
+  // with a page that keeps the token in the tab and opens an address
+  // without either (POST /v1/session/open).
+  const std::string action = html_escaped(std::string(address.substr(0, marker)) + "v1/session/open");
+  const std::string code = html_escaped(address.substr(marker + kCodeMarker.size()));
+  return fmt::format(
+      "<!doctype html>\n<meta charset=\"utf-8\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+      "<title>禅叠馆</title>\n<form method=\"post\" action=\"{0}\" enctype=\"application/x-www-form-urlencoded\">"
+      "<input type=\"hidden\" name=\"code\" value=\"{1}\">"
+      "<p>正在打开禅叠馆… <button type=\"submit\">打开禅叠馆</button></p></form>\n"
+      "<script>document.forms[0].submit();</script>\n",
+      action, code);
 }
 
 std::string file_url_of(const std::filesystem::path& path) {

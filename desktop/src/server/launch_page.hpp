@@ -17,8 +17,11 @@ namespace zf {
 // The forwarding page's file names begin with this.
 inline constexpr std::string_view kLaunchPagePrefix = "open-";
 
-// The page's text: it replaces itself with `address` at once (script, and a
-// refresh for a browser without script) and shows a link to it.
+// The page's text. For a one-time address ("…/#code=CODE") it posts the code
+// in a form to the server's POST /v1/session/open at once (script, and a
+// button for a browser without script), so that the code is never in an
+// address the browser keeps; any other address it replaces itself with
+// (script and a refresh) and shows a link to it.
 std::string launch_page_text(std::string_view address);
 
 // "file://" and the absolute path, each byte outside the unreserved set and

@@ -7,11 +7,22 @@
 namespace zf {
 namespace {
 
-TEST(LaunchPage, ForwardsToTheAddressAndShowsALink) {
+TEST(LaunchPage, PostsTheCodeInAFormAndNeverPutsItInAnAddress) {
   const std::string page = launch_page_text("http://127.0.0.1:8787/#code=00ff");
-  EXPECT_NE(page.find("location.replace(\"http://127.0.0.1:8787/#code=00ff\")"), std::string::npos) << page;
-  EXPECT_NE(page.find("content=\"0; url=http://127.0.0.1:8787/#code=00ff\""), std::string::npos) << page;
-  EXPECT_NE(page.find("<a href=\"http://127.0.0.1:8787/#code=00ff\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<form method=\"post\" action=\"http://127.0.0.1:8787/v1/session/open\""), std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<input type=\"hidden\" name=\"code\" value=\"00ff\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("document.forms[0].submit()"), std::string::npos) << page;
+  EXPECT_EQ(page.find("code="), std::string::npos) << page;
+  const std::string hostile = launch_page_text("http://127.0.0.1:8787/#code=x\"><script>");
+  EXPECT_EQ(hostile.find("x\"><script>"), std::string::npos) << hostile;
+}
+
+TEST(LaunchPage, ForwardsToAnAddressWithoutACodeAndShowsALink) {
+  const std::string page = launch_page_text("http://127.0.0.1:8787/");
+  EXPECT_NE(page.find("location.replace(\"http://127.0.0.1:8787/\")"), std::string::npos) << page;
+  EXPECT_NE(page.find("content=\"0; url=http://127.0.0.1:8787/\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"http://127.0.0.1:8787/\">"), std::string::npos) << page;
   const std::string hostile = launch_page_text("x\"</script><b>");
   EXPECT_EQ(hostile.find("</script><b>"), std::string::npos) << hostile;
   EXPECT_EQ(hostile.find("x\"<"), std::string::npos) << hostile;

@@ -66,12 +66,18 @@ async function opened(home, count) {
   throw new Error(`the browser was not asked to open ${count} address(es)`);
 }
 
-/** The one-time address a forwarding page of the private folder leads to. */
+/**
+ * The one-time address a forwarding page of the private folder stands for:
+ * the page posts the code in a form to the server, and never opens an
+ * address with it; this is the "#code=" address the same code would make.
+ */
 function addressIn(fileUrl) {
   check(fileUrl.startsWith("file://"), `not a forwarding page: ${fileUrl}`);
-  const match = /<a href="([^"]+)">/.exec(readFileSync(fileURLToPath(fileUrl), "utf8"));
-  check(match, `no address in ${fileUrl}`);
-  return match[1];
+  const text = readFileSync(fileURLToPath(fileUrl), "utf8");
+  const action = /<form method="post" action="(http:\/\/127\.0\.0\.1:\d+\/)v1\/session\/open"/.exec(text);
+  const code = /<input type="hidden" name="code" value="([^"]+)">/.exec(text);
+  check(action && code, `no form in ${fileUrl}`);
+  return `${action[1]}#code=${code[1]}`;
 }
 
 /** The exit code, or "running" when the process has not ended in `ms`. */
@@ -153,7 +159,9 @@ const tests = {
     await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
     check(!(await page.evaluate(() => window.location.href)).includes("code="), "the code stays in the address");
     // A new tab on the page's address, and the spent address once more.
-    for (const address of [addressIn(url).split("#")[0], addressIn(url)]) {
+    // The spent code comes back in the fragment, and in the forwarding page's
+    // form once more.
+    for (const address of [addressIn(url).split("#")[0], addressIn(url), url]) {
       const tab = await context.newPage();
       await tab.goto(address);
       await tab.getByText("这个页面属于正在运行的禅叠馆", { exact: false }).waitFor({ timeout: 15000 });
@@ -166,6 +174,37 @@ const tests = {
       await tab.close();
     }
     // The tabs without a session did not take the page's presence.
+    await page.getByRole("button", { name: "退出" }).click();
+    check((await within(mode, 15000)) === 0, mode.log());
+    await context.close();
+  },
+
+  async "the forwarding page trades its code without ever opening an address with it, and the page works"({ browser, home }) {
+    const mode = start(home, ["--idle-timeout", "60"]);
+    const [url] = await opened(home, 1);
+    const context = await browser.newContext({ viewport: { width: 1280, height: 820 } });
+    const page = await context.newPage();
+    // Every address the tab went to or asked for: what the history can hold.
+    const visited = [];
+    page.on("framenavigated", (frame) => visited.push(frame.url()));
+    page.on("request", (request) => visited.push(request.url()));
+    await page.goto(url);
+    await page.getByRole("button", { name: "退出" }).waitFor({ timeout: 15000 });
+    check(visited.some((address) => address.endsWith("/v1/session/open")), visited.join(", "));
+    for (const address of visited) check(!address.includes("code="), `an address with the code: ${address}`);
+    const port = new URL(addressIn(url).split("#")[0]).port;
+    check((await page.evaluate(() => window.location.href)) === `http://127.0.0.1:${port}/`,
+      await page.evaluate(() => window.location.href));
+    const answer = await page.evaluate(async () => {
+      const token = sessionStorage.getItem("zf-core-token");
+      const response = await fetch("/v1/commands/library", {
+        method: "POST",
+        headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
+        body: "{}",
+      });
+      return [response.status, Object.keys(await response.json())];
+    });
+    check(answer[0] === 200, JSON.stringify(answer));
     await page.getByRole("button", { name: "退出" }).click();
     check((await within(mode, 15000)) === 0, mode.log());
     await context.close();
