@@ -5,7 +5,10 @@
 // the code out of its address, trades it once for the token
 // (POST /v1/session) and keeps the token in the tab's session storage: a
 // reload keeps working, while the printed address is useless after its first
-// use and the token never shows in the address bar or the history.
+// use and the token never shows in the address bar or the history. The
+// browser mode's own forwarding page posts its code as a form instead
+// (POST /v1/session/open), whose answer stores the token under the same key
+// and opens "/", so that no address the browser records holds the code.
 //
 // Requests wait for a running exchange, then send the stored token, else the
 // token compiled into a development build (`serve --dev` accepts it).
