@@ -141,10 +141,21 @@ no_key_no_release() {
 browser_mode_restarts_as_new_version() {
   local dir="$work/browser" first
   mkdir -p "$dir/bin" "$dir/run" "$dir/home" && chmod 700 "$dir/run" && cp "$exe" "$dir/zenfold" || return 1
+  # A forwarding page with a code posts it as a form: the stand-in writes it
+  # down as the address with the code in its fragment, which trades the same
+  # code at /v1/session.
   cat >"$dir/bin/xdg-open" <<EOF
 #!/bin/sh
 case "\$1" in
-  file://*) sed -n 's/.*<a href="\([^"]*\)".*/\1/p' "\${1#file://}" >> '$dir/opened' ;;
+  file://*)
+    page="\${1#file://}"
+    if grep -q 'name="code"' "\$page"; then
+      origin=\$(sed -n 's/.*action="\([^"]*\)\/v1\/session\/open".*/\1/p' "\$page")
+      code=\$(sed -n 's/.*name="code" value="\([^"]*\)".*/\1/p' "\$page")
+      echo "\$origin/#code=\$code" >> '$dir/opened'
+    else
+      sed -n 's/.*<a href="\([^"]*\)".*/\1/p' "\$page" >> '$dir/opened'
+    fi ;;
   *) echo "\$1" >> '$dir/opened' ;;
 esac
 EOF
