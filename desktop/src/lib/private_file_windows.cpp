@@ -51,6 +51,26 @@ Expected<std::unique_ptr<void, LocalFreer>, std::string> owner_only_descriptor()
   return std::unique_ptr<void, LocalFreer>(descriptor);
 }
 
+// Opens `path` with an access list naming only the user (applied when the
+// file is created), its folder made first. The error text names the path
+// and the failed step: "cannot create FOLDER" or "cannot VERB PATH".
+Expected<HANDLE, std::string> open_owner_only(const std::filesystem::path& path, DWORD access, DWORD share,
+                                              DWORD disposition, std::string_view verb) {
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  if (error) return make_unexpected(fmt::format("cannot create {}: {}", narrow(path.parent_path().wstring()), error.message()));
+  auto descriptor = owner_only_descriptor();
+  if (!descriptor) return make_unexpected(descriptor.error());
+  SECURITY_ATTRIBUTES attributes{};
+  attributes.nLength = sizeof attributes;
+  attributes.lpSecurityDescriptor = descriptor->get();
+  HANDLE raw = ::CreateFileW(path.c_str(), access, share, &attributes, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) {
+    return make_unexpected(fmt::format("cannot {} {}: {}", verb, narrow(path.wstring()), windows_error_text(::GetLastError())));
+  }
+  return raw;
+}
+
 }  // namespace
 
 Expected<std::filesystem::path, std::string> private_state_dir() {
@@ -66,22 +86,11 @@ Expected<std::filesystem::path, std::string> program_data_dir() {
 }
 
 Expected<void, std::string> write_private_file(const std::filesystem::path& path, std::string_view text) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return make_unexpected(fmt::format("cannot create {}: {}", narrow(path.parent_path().wstring()), error.message()));
-  auto descriptor = owner_only_descriptor();
-  if (!descriptor) return make_unexpected(descriptor.error());
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor->get();
   std::filesystem::path temporary = path;
   temporary += fmt::format(".{}.tmp", ::GetCurrentProcessId());
-  HANDLE raw = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) {
-    return make_unexpected(fmt::format("cannot create {}: {}", narrow(temporary.wstring()),
-                                       windows_error_text(::GetLastError())));
-  }
+  auto opened = open_owner_only(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS, "create");
+  if (!opened) return make_unexpected(opened.error());
+  HANDLE raw = *opened;
   DWORD written = 0;
   const bool complete = ::WriteFile(raw, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                         written == text.size();
@@ -113,19 +122,9 @@ PrivateLock::~PrivateLock() {
 }
 
 Expected<PrivateLock, std::string> lock_private_file(const std::filesystem::path& path, std::chrono::milliseconds wait) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return make_unexpected(fmt::format("cannot create {}: {}", narrow(path.parent_path().wstring()), error.message()));
-  auto descriptor = owner_only_descriptor();
-  if (!descriptor) return make_unexpected(descriptor.error());
-  SECURITY_ATTRIBUTES attributes{};
-  attributes.nLength = sizeof attributes;
-  attributes.lpSecurityDescriptor = descriptor->get();
-  HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) {
-    return make_unexpected(fmt::format("cannot open {}: {}", narrow(path.wstring()), windows_error_text(::GetLastError())));
-  }
+  auto opened = open_owner_only(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS, "open");
+  if (!opened) return make_unexpected(opened.error());
+  HANDLE raw = *opened;
   PrivateLock lock(reinterpret_cast<std::intptr_t>(raw));
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
