@@ -62,10 +62,14 @@ class Ref {
   T* raw_ = nullptr;
 };
 
-template <typename Interface, typename Function, typename... Args>
-class Callback final : public Interface {
+// The IUnknown part of an object that implements the one interface
+// `Interface`, known by `iid`: it counts its references, starting at one,
+// and deletes itself when the last is released.
+template <typename Interface>
+class Unknown : public Interface {
  public:
-  Callback(const IID& iid, Function function) : iid_(iid), function_(std::move(function)) {}
+  explicit Unknown(const IID& iid) : iid_(iid) {}
+  virtual ~Unknown() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -83,12 +87,21 @@ class Callback final : public Interface {
     if (left == 0) delete this;
     return left;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
 
  private:
   const IID& iid_;
-  Function function_;
   std::atomic<ULONG> references_{1};
+};
+
+template <typename Interface, typename Function, typename... Args>
+class Callback final : public Unknown<Interface> {
+ public:
+  Callback(const IID& iid, Function function) : Unknown<Interface>(iid), function_(std::move(function)) {}
+
+  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+
+ private:
+  Function function_;
 };
 
 template <typename Interface, typename Function, typename... Args>
