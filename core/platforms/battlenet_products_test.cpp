@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platforms/protobuf_test_writer.hpp"
 #include "core/platforms/protobuf_wire.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/util/path_text.hpp"
@@ -9,24 +10,11 @@
 namespace zf::platforms {
 namespace {
 
+using testing::bytes_field;
 using testing::ScopedEnv;
 using testing::TempDir;
-
-std::string varint(std::uint64_t value) {
-  std::string out;
-  do {
-    const auto low = static_cast<char>(value & 0x7F);
-    value >>= 7;
-    out += static_cast<char>(low | (value != 0 ? 0x80 : 0));
-  } while (value != 0);
-  return out;
-}
-
-std::string bytes_field(std::uint32_t number, std::string_view value) {
-  return varint(number << 3 | 2) + varint(value.size()) + std::string(value);
-}
-
-std::string varint_field(std::uint32_t number, std::uint64_t value) { return varint(number << 3) + varint(value); }
+using testing::varint;
+using testing::varint_field;
 
 // One ProductInstall as the agent writes it.
 std::string install(std::string_view uid, std::string_view code, std::string_view path, bool installed) {

@@ -14,6 +14,7 @@
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
 #include "core/platforms/lutris_library.hpp"
+#include "core/platforms/protobuf_test_writer.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 
@@ -87,21 +88,10 @@ void write_amazon(const std::filesystem::path& path) {
                    " 'Amazon Game ' || i FROM n"));
 }
 
-std::string varint(std::uint64_t value) {
-  std::string out;
-  do {
-    const auto low = static_cast<char>(value & 0x7F);
-    value >>= 7;
-    out += static_cast<char>(low | (value != 0 ? 0x80 : 0));
-  } while (value != 0);
-  return out;
-}
-
-std::string field(std::uint32_t number, std::string_view value) {
-  return varint(number << 3 | 2) + varint(value.size()) + std::string(value);
-}
-
+// The agent's product database, one message of kRecords installs.
 std::string product_db() {
+  using zf::platforms::testing::varint;
+  const auto field = zf::platforms::testing::bytes_field;
   std::string db;
   for (int i = 0; i < kRecords; ++i) {
     const std::string code = fmt::format("game{}", i);
