@@ -50,5 +50,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}", "lint/**/*.test.js"],
     css: false,
     restoreMocks: true,
+    // Above the 5 s that a findBy query may wait (src/test/setup.ts).
+    testTimeout: 15000,
   },
 });
