@@ -18,6 +18,7 @@
 #include "core/platforms/lutris_library.hpp"
 #include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/psplus_pool.hpp"
+#include "core/platforms/ubisoft_installs.hpp"
 #include "core/platforms/xbox_catalog.hpp"
 #include "core/platforms/xbox_installs.hpp"
 #include "core/steam/appinfo.hpp"
@@ -168,7 +169,8 @@ std::vector<SourceBatch> read_local_launchers() {
       {read_lutris_library, "lutris"},    {read_itch_caves, "itch"},
       {read_heroic_stores, "gog"},        {read_gog_galaxy, "gog"},
       {read_gog_client_installs, "gog"},  {read_battlenet_products, "battlenet"},
-      {read_amazon_games, "amazon"},      {read_xbox_installs, "xbox"},
+      {read_amazon_games, "amazon"},      {read_ubisoft_installs, "ubisoft"},
+      {read_xbox_installs, "xbox"},
   };
   for (const auto& [read, source] : readers) {
     SourceBatch batch = read();

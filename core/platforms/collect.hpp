@@ -33,8 +33,8 @@ struct PlatformSources {
   std::function<SourceBatch(net::RequestDeadline)> psplus_pool;
   std::function<SourceBatch(std::string_view, net::RequestDeadline)> gog_profile;
   // The other launchers of this computer (Lutris, itch, Heroic's GOG and
-  // Amazon stores, GOG Galaxy, Battle.net, Amazon Games, the Xbox app's
-  // installs), one batch each.
+  // Amazon stores, GOG Galaxy, Battle.net, Amazon Games, Ubisoft Connect,
+  // the Xbox app's installs), one batch each.
   std::function<std::vector<SourceBatch>()> local_launchers;
 
   static PlatformSources real();

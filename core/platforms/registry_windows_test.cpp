@@ -19,6 +19,7 @@
 #include "core/platforms/launcher_folders.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
+#include "core/platforms/ubisoft_installs.hpp"
 #include "core/platforms/xbox_installs.hpp"
 #include "core/util/env.hpp"
 #include "core/util/path_text.hpp"
@@ -91,6 +92,30 @@ TEST(WindowsDiscovery, GogClientInstallsFromTheRegistryAndTheInfoFile) {
   ASSERT_EQ(batch.games.size(), 1u) << batch.note;
   EXPECT_EQ(batch.games[0].title, "Info Name");
   EXPECT_EQ(batch.games[0].install_dir, games.path() / "Witcher");
+}
+
+// The launcher writes its folders with forward slashes and a trailing one;
+// the entries of an uninstalled game, of no folder and of no install id give
+// nothing.
+TEST(WindowsDiscovery, UbisoftInstallsFromTheRegistry) {
+  TestKey key;
+  TempDir games;
+  std::filesystem::create_directories(games.path() / "Far Cry 5");
+  std::string far_cry = path_to_utf8(games.path() / "Far Cry 5") + "/";
+  std::replace(far_cry.begin(), far_cry.end(), '\\', '/');
+  key.set("Ubisoft\\Installs\\1803", "InstallDir", far_cry);
+  key.set("Ubisoft\\Installs\\4553", "InstallDir", path_to_utf8(games.path() / "Uninstalled"));
+  key.set("Ubisoft\\Installs\\46", "Language", "zh-CN");
+  key.set("Ubisoft\\Installs\\Launcher", "InstallDir", far_cry);
+  const std::string installs_key = key.path() + "\\Ubisoft\\Installs";
+  const std::string_view keys[] = {"SOFTWARE\\Zenfold Test Missing", installs_key};
+  const SourceBatch batch = read_ubisoft_installs_at(keys);
+  ASSERT_EQ(batch.games.size(), 1u) << batch.note;
+  EXPECT_EQ(batch.games[0].media_key, "ubisoft|1803");
+  EXPECT_EQ(batch.games[0].title, "Far Cry 5");
+  EXPECT_EQ(batch.games[0].install_dir, games.path() / "Far Cry 5");
+  EXPECT_EQ(batch.note, "Ubisoft Connect：本机装了 1 个游戏");
+  EXPECT_EQ(batch.note_detail, "注册表 HKLM\\" + installs_key);
 }
 
 TEST(WindowsDiscovery, ProgramDataAndLocalAppDataLaunchers) {
