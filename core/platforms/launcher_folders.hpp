@@ -5,7 +5,9 @@
 // valid Unicode and not blank. On Linux, ZF_LAUNCHERS_HOME stands in for
 // HOME in the Lutris, itch and Heroic folders below, and XDG_DATA_HOME and
 // XDG_CONFIG_HOME are then not read (the demo machine points only the
-// launcher discovery at its own folders, not Zenfold's settings).
+// launcher discovery at its own folders, not Zenfold's settings); it also
+// gives the Windows launchers' folders their stand-ins (see
+// program_data_dir()).
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -35,15 +37,21 @@ std::vector<std::filesystem::path> itch_config_dirs();
 // Heroic: heroic_config_home() + "heroic", then
 // HOME/.var/app/com.heroicgameslauncher.hgl/config/heroic (Linux only).
 std::vector<std::filesystem::path> heroic_config_dirs();
+// The Windows-only launchers' folders below. On Linux there are none, except
+// that with ZF_LAUNCHERS_HOME set (the demo machine) folders below it stand
+// in for them, each only when it exists: "ProgramData", "AppData/Local" and
+// every folder of "drives" (one per drive root).
+//
 // The machine-wide program data folder (ProgramData) on Windows, where GOG
-// Galaxy and Battle.net keep their records; none elsewhere.
+// Galaxy and Battle.net keep their records.
 std::optional<std::filesystem::path> program_data_dir();
 // The user's local application data folder (LOCALAPPDATA) on Windows, where
-// Amazon Games keeps its records; none elsewhere.
+// Amazon Games keeps its records.
 std::optional<std::filesystem::path> local_app_data_dir();
 
 // The roots of this computer's drives ("C:\\", "D:\\", ...) where the Xbox
-// app may keep a ".GamingRoot" file; none on Linux.
+// app may keep a ".GamingRoot" file; on Linux the demo's drive folders in
+// name order (at most 26).
 std::vector<std::filesystem::path> xbox_drive_roots();
 
 }  // namespace zf::platforms

@@ -1,6 +1,10 @@
 #include "core/platforms/launcher_folders.hpp"
 
+#include <algorithm>
+#include <system_error>
+
 #include "core/util/env.hpp"
+#include "core/util/file.hpp"
 #include "core/util/path_text.hpp"
 
 namespace zf::platforms {
@@ -66,10 +70,45 @@ std::vector<std::filesystem::path> heroic_config_dirs() {
                  flatpak_dir("com.heroicgameslauncher.hgl", "config", "heroic")});
 }
 
-std::optional<std::filesystem::path> program_data_dir() { return std::nullopt; }
+namespace {
 
-std::optional<std::filesystem::path> local_app_data_dir() { return std::nullopt; }
+// The folder `parts` below ZF_LAUNCHERS_HOME when the variable is set and the
+// folder exists: the demo machine's stand-in for a Windows folder.
+std::optional<std::filesystem::path> demo_windows_folder(std::initializer_list<const char*> parts) {
+  auto home = env_var_nonblank("ZF_LAUNCHERS_HOME");
+  if (!home) return std::nullopt;
+  std::filesystem::path folder = path_from_utf8(*home);
+  // Joined a part at a time, so the notes show one kind of separator.
+  for (const char* part : parts) folder /= part;
+  if (!is_directory_at(folder)) return std::nullopt;
+  return folder;
+}
 
-std::vector<std::filesystem::path> xbox_drive_roots() { return {}; }
+// No more folders of "drives" are taken than there are drive letters, out of
+// at most kDriveEntryCap entries listed.
+constexpr std::size_t kDriveFolderCap = 26;
+constexpr std::size_t kDriveEntryCap = 256;
+
+}  // namespace
+
+std::optional<std::filesystem::path> program_data_dir() { return demo_windows_folder({"ProgramData"}); }
+
+std::optional<std::filesystem::path> local_app_data_dir() { return demo_windows_folder({"AppData", "Local"}); }
+
+std::vector<std::filesystem::path> xbox_drive_roots() {
+  std::vector<std::filesystem::path> roots;
+  const auto drives = demo_windows_folder({"drives"});
+  if (!drives) return roots;
+  std::error_code error;
+  std::filesystem::directory_iterator it(*drives, error);
+  for (std::size_t listed = 0; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (++listed > kDriveEntryCap) break;
+    if (is_directory_at(it->path())) roots.push_back(it->path());
+  }
+  // In name order, as the drive letters are asked on Windows.
+  std::sort(roots.begin(), roots.end());
+  if (roots.size() > kDriveFolderCap) roots.resize(kDriveFolderCap);
+  return roots;
+}
 
 }  // namespace zf::platforms

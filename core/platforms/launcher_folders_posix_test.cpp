@@ -9,6 +9,7 @@ namespace zf::platforms {
 namespace {
 
 using testing::ScopedEnv;
+using testing::TempDir;
 
 TEST(LauncherFolders, HeroicUnderXdgConfigElseHomeConfig) {
   ScopedEnv xdg("XDG_CONFIG_HOME", "/x");
@@ -32,12 +33,14 @@ TEST(LauncherFolders, NativeThenFlatpakFoldersOfEachLauncher) {
   ScopedEnv home("HOME", "/h");
   ScopedEnv data("XDG_DATA_HOME", std::nullopt);
   ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv launchers("ZF_LAUNCHERS_HOME", std::nullopt);
   ScopedEnv program_data("ProgramData", "/p");
   EXPECT_EQ(lutris_data_dirs(), (Paths{"/h/.local/share/lutris", "/h/.var/app/net.lutris.Lutris/data/lutris"}));
   EXPECT_EQ(itch_config_dirs(), (Paths{"/h/.config/itch", "/h/.var/app/io.itch.itch/config/itch"}));
   EXPECT_EQ(heroic_config_dirs(), (Paths{"/h/.config/heroic", "/h/.var/app/com.heroicgameslauncher.hgl/config/heroic"}));
   EXPECT_EQ(program_data_dir(), std::nullopt);
   EXPECT_EQ(local_app_data_dir(), std::nullopt);
+  EXPECT_EQ(xbox_drive_roots(), Paths{});
   ScopedEnv own_data("XDG_DATA_HOME", "/d");
   ScopedEnv own_config("XDG_CONFIG_HOME", "/c");
   EXPECT_EQ(lutris_data_dirs().front(), std::filesystem::path("/d/lutris"));
@@ -59,6 +62,31 @@ TEST(LauncherFolders, LaunchersHomeStandsInForHomeAndXdgFolders) {
   EXPECT_EQ(legendary_home_dir(), std::filesystem::path("/h"));
   ScopedEnv blank("ZF_LAUNCHERS_HOME", " ");
   EXPECT_EQ(itch_config_dirs().front(), std::filesystem::path("/c/itch"));
+}
+
+TEST(LauncherFolders, LaunchersHomeGivesTheWindowsFoldersThatExist) {
+  using Paths = std::vector<std::filesystem::path>;
+  TempDir dir;
+  ScopedEnv program_data("ProgramData", "/p");
+  ScopedEnv local("LOCALAPPDATA", "/l");
+  ScopedEnv launchers("ZF_LAUNCHERS_HOME", dir.path().string());
+  EXPECT_EQ(program_data_dir(), std::nullopt);
+  EXPECT_EQ(local_app_data_dir(), std::nullopt);
+  EXPECT_EQ(xbox_drive_roots(), Paths{});
+
+  dir.write("ProgramData/GOG.com/x", "");
+  dir.write("AppData/Local/Amazon Games/x", "");
+  dir.write("drives/E/.GamingRoot", "");
+  dir.write("drives/D/XboxGames/x", "");
+  dir.write("drives/not-a-drive", "a file");
+  EXPECT_EQ(program_data_dir(), dir.path() / "ProgramData");
+  EXPECT_EQ(local_app_data_dir(), dir.path() / "AppData" / "Local");
+  EXPECT_EQ(xbox_drive_roots(), (Paths{dir.path() / "drives" / "D", dir.path() / "drives" / "E"}));
+
+  ScopedEnv unset("ZF_LAUNCHERS_HOME", std::nullopt);
+  EXPECT_EQ(program_data_dir(), std::nullopt);
+  EXPECT_EQ(local_app_data_dir(), std::nullopt);
+  EXPECT_EQ(xbox_drive_roots(), Paths{});
 }
 
 }  // namespace
