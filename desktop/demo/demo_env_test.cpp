@@ -74,7 +74,9 @@ TEST(DemoEnvironment, EveryLauncherHasInstalledGamesOnTheDemo) {
   const fs::path demo = dir / "demo";
   ASSERT_TRUE(write_demo_machine(demo, demo).has_value());
   std::vector<std::unique_ptr<nettest::ScopedEnv>> scoped;
-  for (const auto& [name, value] : demo_environment(demo)) scoped.push_back(std::make_unique<nettest::ScopedEnv>(name, value));
+  for (const auto& [name, value] : demo_environment(demo)) {
+    scoped.push_back(std::make_unique<nettest::ScopedEnv>(name, value));
+  }
   // The computer's own folders stay out of it.
   scoped.push_back(std::make_unique<nettest::ScopedEnv>("HOME", path_to_utf8(dir / "home")));
 

@@ -87,16 +87,19 @@ std::string galaxy_rows(Installs& installs) {
 // Battle.net's agent: three games and the client's own two entries, which
 // are not listed.
 std::string battlenet_product_db(Installs& installs) {
-  return writers::bytes_field(1, writers::battlenet_install("wow", "wow", installs.folder("Battle.net", "World of Warcraft"), true)) +
-         writers::bytes_field(1, writers::battlenet_install("battle.net", "bna", installs.folder("Battle.net", "Battle.net"), true)) +
-         writers::bytes_field(1, writers::battlenet_install("agent", "agent", "", true)) +
-         writers::bytes_field(1, writers::battlenet_install("prometheus", "pro", installs.folder("Battle.net", "Overwatch"), true)) +
-         writers::bytes_field(1, writers::battlenet_install("hs_beta", "hs_beta", installs.folder("Battle.net", "Hearthstone"), true));
+  const auto install = [&installs](std::string_view uid, std::string_view code, std::string_view folder) {
+    const std::string path = folder.empty() ? "" : installs.folder("Battle.net", folder);
+    return writers::bytes_field(1, writers::battlenet_install(uid, code, path, true));
+  };
+  return install("wow", "wow", "World of Warcraft") + install("battle.net", "bna", "Battle.net") +
+         install("agent", "agent", "") + install("prometheus", "pro", "Overwatch") +
+         install("hs_beta", "hs_beta", "Hearthstone");
 }
 
 std::string amazon_rows(Installs& installs) {
   return fmt::format(
-      "INSERT INTO DbSet(Id, InstallDirectory, InstallDate, Installed, ProductAsin, ProductTitle, ProductVersion) VALUES"
+      "INSERT INTO DbSet(Id, InstallDirectory, InstallDate, Installed, ProductAsin, ProductTitle, ProductVersion)"
+      " VALUES"
       " ('amzn1.adg.product.7c2f9e14-demo-4b8a-a3d6-demo00000002', {}, '2025-12-24 09:00:00', 1, 'B0DEMO0002',"
       "  '雪境邮差', '1.4.2'),"
       " ('amzn1.adg.product.51b0d7aa-demo-4e21-8f90-demo00000003', '', NULL, 0, 'B0DEMO0003', '琉璃迷城', '');",
@@ -179,7 +182,8 @@ Expected<void, std::string> write_demo_windows_launchers(const fs::path& out_dir
   if (!done) return done;
   done = write_demo_file(program_data / "Battle.net" / "Agent" / "product.db", battlenet_product_db(installs));
   if (!done) return done;
-  done = write_demo_database(home / "AppData" / "Local" / "Amazon Games" / "Data" / "Games" / "Sql" / "GameInstallInfo.sqlite",
+  const fs::path amazon = home / "AppData" / "Local" / "Amazon Games" / "Data" / "Games" / "Sql";
+  done = write_demo_database(amazon / "GameInstallInfo.sqlite",
                              std::string(platforms::kAmazonGamesSchema) + amazon_rows(installs));
   if (!done) return done;
 
