@@ -16,29 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 namespace writers = platforms::writers;
 
-// An install folder: where the records say it is (under the final location)
-// and where it is written (under the output folder).
-struct InstallFolder {
-  fs::path named;
-  fs::path written;
-};
-
+// The install folders the records name: named under the final location,
+// written under the output folder.
 class Installs {
  public:
   Installs(const fs::path& out_dir, const fs::path& final_dir)
       : out_(out_dir / "launchers" / "Games"), final_(final_dir / "launchers" / "Games") {}
 
-  // The folder `launcher`/`name` of the games folder, remembered to be written.
+  // The final path of the folder `launcher`/`name` of the games folder,
+  // which write() makes.
   std::string folder(std::string_view launcher, std::string_view name) {
-    const fs::path relative = fs::path(path_from_utf8(launcher)) / path_from_utf8(name);
-    folders_.push_back(InstallFolder{final_ / relative, out_ / relative});
+    const fs::path relative = path_from_utf8(launcher) / path_from_utf8(name);
+    written_.push_back(out_ / relative);
     return path_to_utf8(final_ / relative);
   }
 
   // Each folder with a small file in it, so that opening it shows something.
   Expected<void, std::string> write() const {
-    for (const InstallFolder& folder : folders_) {
-      auto done = write_demo_file(folder.written / "zenfold-demo.txt",
+    for (const fs::path& folder : written_) {
+      auto done = write_demo_file(folder / "zenfold-demo.txt",
                                   "禅叠馆演示机里的一个安装目录。\nAn install folder of the Zenfold demo machine.\n");
       if (!done) return done;
     }
@@ -48,13 +44,13 @@ class Installs {
  private:
   fs::path out_;
   fs::path final_;
-  std::vector<InstallFolder> folders_;
+  std::vector<fs::path> written_;
 };
 
-// GOG GALAXY's library of two linked accounts' worth of platforms: GOG games
-// (two of them Steam games of the demo library, named among their releases),
-// an Epic and an Xbox release, a Steam release only used to match; play time
-// and last played for some, two installed through Galaxy.
+// GOG GALAXY's library over its linked stores: GOG games (two of them Steam
+// games of the demo library, named among their releases), an Epic release, an
+// Xbox release the Xbox app has installed, a Steam release only used to
+// match; play time and last played for some, two installed through Galaxy.
 std::string galaxy_rows(Installs& installs) {
   const std::string witcher = sql_quoted(installs.folder("GOG Galaxy", "The Witcher 3 Wild Hunt"));
   const std::string fogharbor = sql_quoted(installs.folder("GOG Galaxy", "Fogharbor Echoes"));
@@ -120,7 +116,7 @@ struct XboxGame {
 constexpr XboxGame kXboxGames[] = {
     {"Tidewright Workshop", "LanternHollow.TidewrightWorkshop", "CN=6A3F2C1E-4B5D-4E8F-9A0B-1C2D3E4F5A6B",
      "Lantern Hollow", "潮汐工坊", "Tidewright.exe", "9PZ4T7DW1KQ8"},
-    {"Stardew Valley", "ConcernedApe.StardewValleyPC", "CN=0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "ConcernedApe",
+    {"Stardew Valley", "ZenfoldDemo.StardewValley", "CN=0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "ConcernedApe",
      "Stardew Valley", "Stardew Valley.exe", "9MWR1NC6VQ6L"},
 };
 
