@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platforms/launcher_schemas.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/util/path_text.hpp"
@@ -18,8 +19,9 @@ TEST(AmazonGames, InstalledGamesFromTheInstallDatabase) {
   const auto db_path = dir.path() / "Amazon Games/Data/Games/Sql/GameInstallInfo.sqlite";
   TestDatabase db(db_path);
   db.use_wal();
-  db.exec("CREATE TABLE DbSet(Id TEXT PRIMARY KEY, InstallDirectory TEXT, InstallDate TEXT, Installed INTEGER,"
-          " ProductAsin TEXT, ProductTitle TEXT, ProductVersion TEXT, Newer TEXT);"
+  db.exec(kAmazonGamesSchema);
+  // A column a newer version might add is not read.
+  db.exec("ALTER TABLE DbSet ADD COLUMN Newer TEXT;"
           "INSERT INTO DbSet(Id, InstallDirectory, Installed, ProductTitle) VALUES"
           " ('amzn1.adg.product.1', 'C:\\Amazon Games\\Library\\Game One', 1, '游戏一'),"
           " ('amzn1.adg.product.2', '', 0, 'Uninstalled'),"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platforms/protobuf_test_writer.hpp"
+#include "core/platforms/launcher_file_writers.hpp"
 #include "core/platforms/protobuf_wire.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/util/path_text.hpp"
@@ -10,29 +10,20 @@
 namespace zf::platforms {
 namespace {
 
-using testing::bytes_field;
 using testing::ScopedEnv;
 using testing::TempDir;
-using testing::varint;
-using testing::varint_field;
-
-// One ProductInstall as the agent writes it.
-std::string install(std::string_view uid, std::string_view code, std::string_view path, bool installed) {
-  const std::string settings = bytes_field(1, path) + bytes_field(2, "EU") + bytes_field(3, "zhCN");
-  const std::string base = varint_field(1, installed ? 1 : 0) + varint_field(2, installed ? 1 : 0) +
-                           bytes_field(7, "1.2.3.4567");
-  const std::string state = bytes_field(1, base) + bytes_field(2, "backfill");
-  return bytes_field(1, uid) + bytes_field(2, code) + bytes_field(3, settings) + bytes_field(4, state) +
-         varint_field(5, 42);
-}
+using writers::battlenet_install;
+using writers::bytes_field;
+using writers::varint;
+using writers::varint_field;
 
 std::string product_db() {
-  return bytes_field(1, install("wow", "wow", "C:/Program Files (x86)/World of Warcraft", true)) +
-         bytes_field(1, install("battle.net", "bna", "C:/Program Files (x86)/Battle.net", true)) +
-         bytes_field(1, install("agent", "agent", "", true)) +
-         bytes_field(1, install("prometheus", "pro", "D:/Games/Overwatch", true)) +
-         bytes_field(1, install("new_game", "zzzz", "D:/Games/New", false)) +
-         bytes_field(1, install("wow_second", "wow", "D:/wow2", true)) +
+  return bytes_field(1, battlenet_install("wow", "wow", "C:/Program Files (x86)/World of Warcraft", true)) +
+         bytes_field(1, battlenet_install("battle.net", "bna", "C:/Program Files (x86)/Battle.net", true)) +
+         bytes_field(1, battlenet_install("agent", "agent", "", true)) +
+         bytes_field(1, battlenet_install("prometheus", "pro", "D:/Games/Overwatch", true)) +
+         bytes_field(1, battlenet_install("new_game", "zzzz", "D:/Games/New", false)) +
+         bytes_field(1, battlenet_install("wow_second", "wow", "D:/wow2", true)) +
          // Fields a newer agent adds to the outer message are skipped.
          bytes_field(2, "active processes") + varint_field(3, 7);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platforms/launcher_schemas.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/util/path_text.hpp"
@@ -12,19 +13,6 @@ namespace {
 using testing::folder_picture;
 using testing::TempDir;
 using testing::TestDatabase;
-
-// The tables as Galaxy 2.0 creates them (after 2.0.44 dropped GameLinks),
-// reduced to the columns read plus a few, in WAL mode as Galaxy runs it.
-constexpr std::string_view kSchema =
-    "CREATE TABLE LibraryReleases(id INTEGER PRIMARY KEY, userId INTEGER, releaseKey TEXT, acquisitionDate TEXT);"
-    "CREATE TABLE ProductPurchaseDates(id INTEGER PRIMARY KEY, gameReleaseKey TEXT, purchaseDate TEXT, userId INTEGER);"
-    "CREATE TABLE GamePieceTypes(id INTEGER PRIMARY KEY, type TEXT);"
-    "CREATE TABLE GamePieces(id INTEGER PRIMARY KEY, releaseKey TEXT, gamePieceTypeId INTEGER, userId INTEGER,"
-    " value TEXT);"
-    "CREATE TABLE GameTimes(userId INTEGER, releaseKey TEXT, minutesInGame INTEGER);"
-    "CREATE TABLE LastPlayedDates(userId INTEGER, gameReleaseKey TEXT, lastPlayedDate TEXT);"
-    "CREATE TABLE InstalledBaseProducts(productId INTEGER, installationPath TEXT, installationDate TEXT);"
-    "CREATE TABLE UserReleaseTags(userId INTEGER, releaseKey TEXT, tag TEXT);";
 
 constexpr std::string_view kRows =
     "INSERT INTO GamePieceTypes VALUES (1, 'title'), (2, 'originalImages'), (3, 'allGameReleases'),"
@@ -49,7 +37,7 @@ TEST(GogGalaxy, OwnedReleasesOfEveryLinkedStore) {
   const auto db_path = dir.path() / "GOG.com/Galaxy/storage/galaxy-2.0.db";
   TestDatabase db(db_path);
   db.use_wal();
-  db.exec(kSchema);
+  db.exec(kGogGalaxySchema);
   db.exec(kRows);
   const auto before = folder_picture(db_path.parent_path());
 

@@ -15,10 +15,10 @@ TEST(LauncherFolders, HeroicUnderAppData) {
   ScopedEnv xdg("XDG_CONFIG_HOME", "C:/x");
   ScopedEnv home("HOME", "C:/h");
   ScopedEnv app_data("APPDATA", "C:/Users/张三/AppData/Roaming");
-  EXPECT_EQ(heroic_legendary_config_dir(),
-            path_from_utf8("C:/Users/张三/AppData/Roaming/heroic/legendaryConfig/legendary"));
+  EXPECT_EQ(heroic_legendary_config_dirs(), std::vector<std::filesystem::path>{path_from_utf8(
+                                                "C:/Users/张三/AppData/Roaming/heroic/legendaryConfig/legendary")});
   ScopedEnv blank("APPDATA", " ");
-  EXPECT_EQ(heroic_legendary_config_dir(), std::nullopt);
+  EXPECT_EQ(heroic_legendary_config_dirs(), std::vector<std::filesystem::path>{});
 }
 
 TEST(LauncherFolders, LegendaryUnderHomeElseUserProfile) {

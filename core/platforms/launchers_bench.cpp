@@ -14,7 +14,7 @@
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
 #include "core/platforms/lutris_library.hpp"
-#include "core/platforms/protobuf_test_writer.hpp"
+#include "core/platforms/launcher_file_writers.hpp"
 #include "core/platforms/sqlite_test_support.hpp"
 #include "core/platforms/test_support.hpp"
 
@@ -90,13 +90,10 @@ void write_amazon(const std::filesystem::path& path) {
 
 // The agent's product database, one message of kRecords installs.
 std::string product_db() {
-  using zf::platforms::testing::varint;
-  const auto field = zf::platforms::testing::bytes_field;
   std::string db;
   for (int i = 0; i < kRecords; ++i) {
     const std::string code = fmt::format("game{}", i);
-    const std::string state = field(1, field(1, varint(1 << 3) + varint(1)));
-    db += field(1, field(1, code) + field(2, code) + field(3, field(1, fmt::format("C:/Games/{}", i))) + field(4, state));
+    db += writers::bytes_field(1, writers::battlenet_install(code, code, fmt::format("C:/Games/{}", i), true));
   }
   return db;
 }

@@ -153,18 +153,10 @@ std::optional<fs::path> legendary_config_dir() {
   return std::nullopt;
 }
 
-std::optional<fs::path> heroic_legendary_config_dir() {
-  auto config = heroic_config_home();
-  if (!config) return std::nullopt;
-  return *config / "heroic" / "legendaryConfig" / "legendary";
-}
-
-std::optional<fs::path> flatpak_heroic_legendary_config_dir() {
-  auto home = env_var_nonblank("HOME");
-  if (!home) return std::nullopt;
-  // Joined a part at a time, so the note shows one kind of separator.
-  return path_from_utf8(*home) / ".var" / "app" / "com.heroicgameslauncher.hgl" / "config" / "heroic" / "legendaryConfig" /
-         "legendary";
+std::vector<fs::path> heroic_legendary_config_dirs() {
+  std::vector<fs::path> folders;
+  for (const fs::path& heroic : heroic_config_dirs()) folders.push_back(heroic / "legendaryConfig" / "legendary");
+  return folders;
 }
 
 SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& listed_keys) {
@@ -178,9 +170,8 @@ SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& liste
     fs::path folder = *config / "metadata";
     if (is_directory_at(folder)) folders.push_back(Folder{std::move(folder), Launcher::Legendary});
   }
-  for (const auto& heroic : {heroic_legendary_config_dir(), flatpak_heroic_legendary_config_dir()}) {
-    if (!heroic) continue;
-    fs::path folder = *heroic / "metadata";
+  for (const fs::path& heroic : heroic_legendary_config_dirs()) {
+    fs::path folder = heroic / "metadata";
     if (!is_directory_at(folder)) continue;
     const bool seen = std::any_of(folders.begin(), folders.end(), [&folder](const Folder& earlier) {
       std::error_code error;

@@ -81,19 +81,14 @@ LegendaryInstalls read_legendary_installs(const std::filesystem::path& metadata_
 // (HOME; USERPROFILE too on Windows).
 std::optional<std::filesystem::path> legendary_config_dir();
 
-// The Legendary folder Heroic keeps inside its own configuration folder:
-// "<user config>/heroic/legendaryConfig/legendary", where the user
-// configuration folder is heroic_config_home(): XDG_CONFIG_HOME, else
-// HOME/.config (APPDATA on Windows).
-std::optional<std::filesystem::path> heroic_legendary_config_dir();
-
-// The same folder of Heroic installed from Flathub, inside its sandbox:
-// "HOME/.var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary".
-std::optional<std::filesystem::path> flatpak_heroic_legendary_config_dir();
+// The Legendary folders Heroic keeps inside its own configuration folders,
+// "<folder>/legendaryConfig/legendary" for each of heroic_config_dirs():
+// native, then Flatpak's and Snap's on Linux; APPDATA's on Windows.
+std::vector<std::filesystem::path> heroic_legendary_config_dirs();
 
 // Reads the "metadata" folder of Legendary's configuration folder, then those
-// of Heroic's own Legendary folders (native, then Flatpak) when they exist
-// and are other folders.
+// of Heroic's own Legendary folders (heroic_legendary_config_dirs()) when
+// they exist and are other folders.
 // Heroic records whose media key was already read are dropped (an install
 // they carry passes to the record kept). Games in Legendary's own folder
 // count as installed by Legendary, those in Heroic's by Heroic. Missing

@@ -245,22 +245,6 @@ TEST(LegendaryMetadata, GamesInstalledHereNameTheirLauncherAndLaunchIds) {
   EXPECT_EQ(read_legendary_metadata().games[0].install->launcher, Launcher::Legendary);
 }
 
-TEST(LegendaryMetadata, FlatpakHeroicFolderIsRead) {
-  TempDir home;
-  home.copy_in(kTestdata / "launchers/heroic_barbet.json",
-               ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata/Barbet.json");
-  ScopedEnv legendary("LEGENDARY_CONFIG_PATH", std::nullopt);
-  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv env_home("HOME", home.path().string());
-  SourceBatch batch = read_legendary_metadata();
-  ASSERT_EQ(batch.games.size(), 1u);
-  EXPECT_EQ(batch.games[0].title, "HITMAN");
-  EXPECT_EQ(batch.note, "Legendary/Heroic：读到 1 个游戏");
-  EXPECT_EQ(batch.note_detail,
-            "元数据目录 " +
-                native(home.path() / ".var/app/com.heroicgameslauncher.hgl/config/heroic/legendaryConfig/legendary/metadata"));
-}
-
 TEST(LegendaryMetadata, HeroicFolderAloneIsRead) {
   TempDir config;
   config.copy_in(kTestdata / "launchers/heroic_barbet.json", "heroic/legendaryConfig/legendary/metadata/Barbet.json");

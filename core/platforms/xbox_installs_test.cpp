@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platforms/launcher_file_writers.hpp"
 #include "core/platforms/test_support.hpp"
 #include "core/util/path_text.hpp"
 
@@ -9,23 +10,7 @@ namespace zf::platforms {
 namespace {
 
 using testing::TempDir;
-
-// A .GamingRoot file naming `folders` (ASCII names; UTF-16LE written here).
-std::string gaming_root(std::initializer_list<std::u16string_view> folders) {
-  std::string bytes = "RGBX";
-  const auto put_u32 = [&bytes](std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
-  };
-  put_u32(static_cast<std::uint32_t>(folders.size()));
-  for (const std::u16string_view folder : folders) {
-    for (const char16_t unit : folder) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-    bytes += std::string(2, '\0');
-  }
-  return bytes;
-}
+using writers::gaming_root;
 
 // The files of one installed game as the Xbox app writes them (the
 // configuration schema of learn.microsoft.com's MicrosoftGame.config page),

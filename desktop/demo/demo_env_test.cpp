@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 
+#include "core/nettest/scoped_env.hpp"
+#include "core/platforms/collect.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/path_text.hpp"
+#include "desktop/demo/demo_machine.hpp"
 
 namespace zf::demo {
 namespace {
@@ -55,6 +61,39 @@ TEST(DemoEnvironment, PointsTheReadersIntoTheDemoFolder) {
       {"ZF_DEMO", "1"},
   };
   EXPECT_EQ(vars, expected);
+}
+
+// The launchers the platforms command reads on the demo machine, as the
+// page's list of local launchers counts them: installed games per
+// installedBy.
+TEST(DemoEnvironment, EveryLauncherHasInstalledGamesOnTheDemo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "only the Linux launcher discovery looks inside the demo's launchers folder";
+#endif
+  const zf::testing::TempDir dir;
+  const fs::path demo = dir / "demo";
+  ASSERT_TRUE(write_demo_machine(demo, demo).has_value());
+  std::vector<std::unique_ptr<nettest::ScopedEnv>> scoped;
+  for (const auto& [name, value] : demo_environment(demo)) {
+    scoped.push_back(std::make_unique<nettest::ScopedEnv>(name, value));
+  }
+  // The computer's own folders stay out of it.
+  scoped.push_back(std::make_unique<nettest::ScopedEnv>("HOME", path_to_utf8(dir / "home")));
+
+  std::map<std::string, std::size_t> installed_by;
+  std::vector<platforms::SourceBatch> batches = platforms::read_local_launchers();
+  batches.push_back(platforms::collect_epic_games());
+  for (const platforms::SourceBatch& batch : batches) {
+    EXPECT_EQ(batch.note_kind, platforms::NoteKind::Info) << batch.note << " " << batch.note_detail;
+    for (const platforms::PlatformGame& game : batch.games) {
+      if (game.install) ++installed_by[std::string(platforms::launcher_key(game.install->launcher))];
+    }
+  }
+  const std::map<std::string, std::size_t> expected = {
+      {"amazon", 1}, {"battlenet", 3}, {"epic", 4}, {"gog", 2},    {"heroic", 2},
+      {"itch", 2},   {"legendary", 1}, {"lutris", 2}, {"xbox", 2},
+  };
+  EXPECT_EQ(installed_by, expected);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "desktop/demo/demo_catalog.hpp"
 #include "desktop/demo/demo_covers.hpp"
 #include "desktop/demo/demo_launchers.hpp"
+#include "desktop/demo/demo_windows_launchers.hpp"
 #include "desktop/demo/demo_writers.hpp"
 
 namespace zf::demo {
@@ -454,8 +455,10 @@ constexpr std::string_view kReadme =
     "  steam/            Steam root (STEAM_ROOT)\n"
     "  steam-library/    second Steam library folder\n"
     "  ProgramData/      Epic Games Launcher manifests (ProgramData)\n"
-    "  legendary/        Legendary/Heroic metadata (LEGENDARY_CONFIG_PATH)\n"
-    "  launchers/        Lutris, itch and Heroic (GOG, Amazon) data (ZF_LAUNCHERS_HOME)\n"
+    "  legendary/        Legendary/Heroic metadata and Legendary's installs (LEGENDARY_CONFIG_PATH)\n"
+    "  launchers/        Lutris, itch and Heroic (GOG, Amazon) data (ZF_LAUNCHERS_HOME), and in\n"
+    "                    ProgramData/, AppData/Local/ and drives/ GOG GALAXY, Battle.net, Amazon Games\n"
+    "                    and the Xbox app as on Windows; the games' folders in launchers/Games/\n"
     "  exports/          library-export files for the Platforms page (Epic, Ubisoft, EA)\n";
 
 }  // namespace
@@ -511,7 +514,8 @@ Expected<void, std::string> write_demo_machine(const fs::path& out_dir, const fs
   out.put(fs::path("exports") / "ea-library.json", export_file("ea-juno-entitlements", ea_export_games(), 0));
 
   if (!out.error().empty()) return make_unexpected(out.error());
-  return write_demo_launchers(out_dir, final_dir);
+  if (auto written = write_demo_launchers(out_dir, final_dir); !written) return written;
+  return write_demo_windows_launchers(out_dir, final_dir);
 }
 
 }  // namespace zf::demo

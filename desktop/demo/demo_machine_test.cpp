@@ -6,9 +6,14 @@
 #include <map>
 #include <set>
 
+#include "core/platforms/amazon_games.hpp"
+#include "core/platforms/battlenet_products.hpp"
+#include "core/platforms/gog_galaxy.hpp"
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
+#include "core/platforms/legendary_metadata.hpp"
 #include "core/platforms/lutris_library.hpp"
+#include "core/platforms/xbox_installs.hpp"
 #include "core/steam/achievements_overview.hpp"
 #include "core/steam/vdf.hpp"
 #include "core/testing/temp_dir.hpp"
@@ -241,6 +246,47 @@ TEST_F(DemoMachineTest, LinuxLaunchersReadByTheirReaders) {
   }
   EXPECT_EQ(sources, (std::set<std::string>{"lutris", "gog", "itch", "amazon"}));
   EXPECT_EQ(installed, 6u);
+}
+
+TEST_F(DemoMachineTest, WindowsLaunchersAndLegendaryReadByTheirReaders) {
+  const fs::path home = base_ / "staging" / "launchers";
+  const auto galaxy = platforms::read_gog_galaxy_database(home / "ProgramData/GOG.com/Galaxy/storage/galaxy-2.0.db");
+  ASSERT_EQ(galaxy.games.size(), 6u) << galaxy.note;
+  EXPECT_NE(galaxy.note.find("1 个 Steam 版本"), std::string::npos) << galaxy.note;
+  std::set<std::string> galaxy_sources;
+  for (const auto& game : galaxy.games) galaxy_sources.insert(game.source);
+  EXPECT_EQ(galaxy_sources, (std::set<std::string>{"gog", "epic", "xbox"}));
+  const auto battlenet = platforms::read_battlenet_product_db(home / "ProgramData/Battle.net/Agent/product.db");
+  std::set<std::string> codes;
+  for (const auto& game : battlenet.games) codes.insert(game.source_id);
+  EXPECT_EQ(codes, (std::set<std::string>{"wow", "pro", "hs_beta"})) << battlenet.note;
+  const auto amazon = platforms::read_amazon_games_database(
+      home / "AppData/Local/Amazon Games/Data/Games/Sql/GameInstallInfo.sqlite");
+  EXPECT_EQ(amazon.games.size(), 2u) << amazon.note;
+  const auto xbox = platforms::read_xbox_installs_under({home / "drives" / "D"});
+  ASSERT_EQ(xbox.games.size(), 2u) << xbox.note;
+  for (const auto& game : xbox.games) EXPECT_TRUE(game.install) << game.title;
+  const auto legendary =
+      platforms::read_legendary_installs(base_ / "staging" / "legendary" / "metadata", platforms::Launcher::Legendary);
+  ASSERT_EQ(legendary.apps.size(), 1u);
+  EXPECT_TRUE(file("legendary/metadata/" + legendary.apps.begin()->first + ".json").size() > 0);
+
+  // Every install folder a record names is a real folder with a file in it,
+  // named at the final location.
+  std::size_t folders = 0;
+  for (const auto* batch : {&galaxy, &battlenet, &amazon}) {
+    for (const platforms::PlatformGame& game : batch->games) {
+      if (!game.install_dir) continue;
+      ++folders;
+      const fs::path relative = game.install_dir->lexically_relative("/opt/zenfold/demo");
+      EXPECT_FALSE(relative.empty() || *relative.begin() == "..") << *game.install_dir;
+      EXPECT_TRUE(is_regular_file_at(base_ / "staging" / relative / "zenfold-demo.txt")) << relative;
+    }
+  }
+  const fs::path legendary_dir = *legendary.apps.begin()->second.folder;
+  EXPECT_TRUE(is_regular_file_at(base_ / "staging" / legendary_dir.lexically_relative("/opt/zenfold/demo") /
+                                 "zenfold-demo.txt"));
+  EXPECT_EQ(folders, 6u);
 }
 
 TEST(DemoMachineErrors, UnwritableFolderIsReported) {

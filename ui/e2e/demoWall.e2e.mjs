@@ -132,15 +132,28 @@ const tests = [
     },
   ],
   [
-    "the demo's Platforms page lists its Linux launchers; screenshots in both themes",
+    "the demo's Platforms page lists every launcher with the games it installed; screenshots in both themes",
     async () => {
       mkdirSync(SCREENSHOTS, { recursive: true });
+      // The demo's installs per launcher (desktop/demo), as the list counts them.
+      const installed = [
+        ["Epic 启动器", 4],
+        ["Legendary", 1],
+        ["Heroic", 2],
+        ["GOG GALAXY", 2],
+        ["Xbox 应用", 2],
+        ["Battle.net", 3],
+        ["Amazon Games", 1],
+        ["itch", 2],
+        ["Lutris", 2],
+      ];
       for (const theme of ["dark", "light"]) {
         const page = await visit("/platforms", { theme });
         const launchers = page.getByRole("list", { name: "本机启动器" });
-        for (const name of ["Epic 启动器", "Heroic", "Lutris", "itch"]) {
-          await launchers.getByText(new RegExp(`^${name}：装了 \\d+ 个`)).waitFor();
+        for (const [name, count] of installed) {
+          await launchers.getByText(new RegExp(`^${name.replace(".", "\\.")}：装了 ${count} 个`)).waitFor();
         }
+        assert.equal(await launchers.getByRole("listitem").count(), installed.length);
         await platformCards(page).first().waitFor();
         const path = join(SCREENSHOTS, `demo-platforms-${theme}.png`);
         await page.screenshot({ path });
