@@ -3,9 +3,9 @@
 // wall needs no network for them. For one app the index looks, in this order,
 // for:
 //   1. the cover the user chose in Steam: userdata/<account>/config/grid/
-//      <appid>p.png or <appid>p.jpg, also a non-Steam shortcut's own appid
-//      (the account the library shows: the chosen one, else the one
-//      pick_login_account chooses);
+//      <appid>p.png or <appid>p.jpg (a non-Steam shortcut's under its own
+//      appid), of the account the library shows: the chosen one, else the
+//      one pick_login_account chooses;
 //   2. appcache/librarycache/<appid>/library_600x900.jpg, the newest
 //      <appid>/<folder>/library_600x900.jpg one level deeper (clients since
 //      2024), then <appid>_library_600x900.jpg (older clients);
