@@ -20,7 +20,8 @@ class PagePresence;
 
 // The session-storage key under which the answer to the forwarding page's
 // form leaves the token for the page, which reads it under the same name
-// (SESSION_TOKEN_KEY in ui/src/api/session.ts; a test holds the two equal).
+// (SESSION_TOKEN_KEY in ui/src/api/session.ts, and in ui/e2e/harness.mjs for
+// the end-to-end tests; a test holds them equal).
 inline constexpr std::string_view kSessionTokenKey = "zf-core-token";
 
 // The paths only the browser mode serves (browser_mode.hpp):

@@ -316,16 +316,19 @@ TEST_F(ApiServerTest, FormFromTheForwardingPageBuysTheTokenOnceWithoutAnAddress)
   EXPECT_EQ(own->status, 200);
 }
 
-// The page looks for the token under the key the answer to the form writes.
+// The page (and its end-to-end harness) looks for the token under the key the
+// answer to the form writes.
 TEST(SessionTokenKey, IsTheOneThePageReads) {
-  std::ifstream in(std::filesystem::path(ZF_SOURCE_DIR) / "ui/src/api/session.ts");
-  ASSERT_TRUE(in);
-  static const std::regex kDeclaration(R"re(^export const SESSION_TOKEN_KEY = "([^"]*)";)re");
-  std::optional<std::string> page_key;
-  for (std::string line; std::getline(in, line);) {
-    if (std::smatch match; std::regex_match(line, match, kDeclaration)) page_key = match[1];
+  static const std::regex kDeclaration(R"re(^(export )?const SESSION_TOKEN_KEY = "([^"]*)";)re");
+  for (const char* file : {"ui/src/api/session.ts", "ui/e2e/harness.mjs"}) {
+    std::ifstream in(std::filesystem::path(ZF_SOURCE_DIR) / file);
+    ASSERT_TRUE(in) << file;
+    std::optional<std::string> key;
+    for (std::string line; std::getline(in, line);) {
+      if (std::smatch match; std::regex_match(line, match, kDeclaration)) key = match[2];
+    }
+    EXPECT_EQ(key, std::string(kSessionTokenKey)) << file << " names another key";
   }
-  EXPECT_EQ(page_key, std::string(kSessionTokenKey)) << "ui/src/api/session.ts names another key";
 }
 
 TEST_F(ApiServerTest, AnswersThePagesPostedCommandsBehindItsChecks) {
