@@ -83,17 +83,12 @@ void mark_installed(PlatformGame& game, HeroicRunner runner, const std::string& 
   if (size != nullptr) game.size_on_disk = install_size_bytes(*size);
 }
 
-bool is_dlc(const Json& entry) {
-  const Json* dlc = find_member(entry, "is_dlc");
-  return dlc != nullptr && dlc->is_boolean() && dlc->get<bool>();
-}
-
 void add_gog(Records& records, const HeroicFiles& files) {
   if (const auto library = parse_json(files.gog_library)) {
     if (const Json* games = array_at(*library, "games")) {
       for (const Json& entry : *games) {
         const std::string id = member_text(entry, "app_name");
-        if (id.empty() || is_dlc(entry)) continue;
+        if (id.empty() || marked_dlc(entry)) continue;
         PlatformGame& game = records.at("gog", id);
         if (game.title.empty()) game.title = member_text(entry, "title");
         for (const char* art : {"art_cover", "art_square"}) {
@@ -107,7 +102,7 @@ void add_gog(Records& records, const HeroicFiles& files) {
     if (const Json* list = array_at(*installed, "installed")) {
       for (const Json& entry : *list) {
         const std::string id = member_text(entry, "appName");
-        if (id.empty() || is_dlc(entry)) continue;
+        if (id.empty() || marked_dlc(entry)) continue;
         mark_installed(records.at("gog", id), HeroicRunner::Gog, id, member_text(entry, "install_path"),
                        find_member(entry, "install_size"));
       }
@@ -212,10 +207,7 @@ SourceBatch read_heroic_stores() {
     for (PlatformGame& game : batch.games) {
       if (seen.insert(game.media_key).second) result.games.push_back(std::move(game));
     }
-    if (!result.note.empty()) result.note += "；";
-    result.note += batch.note;
-    if (!result.note_detail.empty()) result.note_detail += "；";
-    result.note_detail += batch.note_detail;
+    append_note(result, batch);
   }
   return result;
 }

@@ -41,9 +41,7 @@ std::unordered_map<std::string, LegendaryInstallPlace> legendary_installed_apps(
   auto installed = parse_json(text);
   if (!installed || !installed->is_object()) return apps;
   for (const auto& [app_name, install] : installed->items()) {
-    if (app_name.empty() || !install.is_object()) continue;
-    const Json* dlc = find_member(install, "is_dlc");
-    if (dlc != nullptr && dlc->is_boolean() && dlc->get<bool>()) continue;
+    if (app_name.empty() || !install.is_object() || marked_dlc(install)) continue;
     LegendaryInstallPlace place;
     if (std::string path = member_text(install, "install_path"); !path.empty()) place.folder = path_from_utf8(path);
     if (const Json* size = find_member(install, "install_size"); size != nullptr && size->is_number_unsigned()) {
@@ -194,10 +192,7 @@ SourceBatch read_legendary_metadata(const std::unordered_set<std::string>& liste
         kept.size_on_disk = game.size_on_disk;
       }
     }
-    if (!result.note.empty()) result.note += "；";
-    result.note += batch.note;
-    if (!result.note_detail.empty()) result.note_detail += "；";
-    result.note_detail += batch.note_detail;
+    append_note(result, batch);
   }
   return result;
 }

@@ -51,6 +51,13 @@ std::string_view heroic_runner_key(HeroicRunner runner) {
   return "legendary";
 }
 
+void append_note(SourceBatch& into, const SourceBatch& batch) {
+  if (!into.note.empty()) into.note += "；";
+  into.note += batch.note;
+  if (!into.note_detail.empty()) into.note_detail += "；";
+  into.note_detail += batch.note_detail;
+}
+
 std::string_view note_kind_key(NoteKind kind) { return kind == NoteKind::Warning ? "warning" : "info"; }
 
 Json to_json(const SourceNote& note) {
@@ -105,6 +112,11 @@ const Json* find_member(const Json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(std::string(key));
   return it == object.end() ? nullptr : &*it;
+}
+
+bool marked_dlc(const Json& entry) {
+  const Json* dlc = find_member(entry, "is_dlc");
+  return dlc != nullptr && dlc->is_boolean() && dlc->get<bool>();
 }
 
 std::string member_text(const Json& object, std::string_view key) {

@@ -109,6 +109,11 @@ struct SourceBatch {
   std::string note_source;
 };
 
+// Adds `batch`'s note and detail to those of `into`, each after a "；" when
+// `into` has one already: the one note of a reader that reads several
+// folders. The games are left to the reader.
+void append_note(SourceBatch& into, const SourceBatch& batch);
+
 // "info" or "warning".
 std::string_view note_kind_key(NoteKind kind);
 
@@ -144,6 +149,10 @@ std::string member_text(const Json& object, std::string_view key);
 
 // The member `key` of `object` when `object` is an object holding it.
 const Json* find_member(const Json& object, std::string_view key);
+
+// True when the entry's "is_dlc" member is the boolean true (Legendary's and
+// Heroic's install lists).
+bool marked_dlc(const Json& entry);
 
 // "YYYY-MM-DDTHH:MM:SSZ" of a Unix time; none for 0, negative times and
 // times past the year 9999.

@@ -36,11 +36,18 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
+// An index with the account it was asked for (none: the login account).
+struct KeptIndex {
+  std::optional<std::uint32_t> asked;
+  std::shared_ptr<const CoverIndex> index;
+};
+
 // Process-wide indexes, one per Steam root; created on first use and kept
-// until the library command refreshes them. The lock guards only the map.
+// until the library command refreshes them or another account is asked for.
+// The lock guards only the map.
 struct IndexRegistry {
   std::mutex lock;
-  std::map<fs::path, std::shared_ptr<const CoverIndex>> indexes;
+  std::map<fs::path, KeptIndex> indexes;
 };
 
 IndexRegistry& registry() {
@@ -130,16 +137,21 @@ std::optional<fs::path> CoverIndex::look_up(std::uint32_t appid) const {
   return std::nullopt;
 }
 
-std::shared_ptr<const CoverIndex> cover_index(const fs::path& steam_root) {
+std::shared_ptr<const CoverIndex> cover_index(const fs::path& steam_root, std::optional<std::uint32_t> account) {
   auto& shared = registry();
   {
     std::lock_guard guard(shared.lock);
-    if (const auto known = shared.indexes.find(steam_root); known != shared.indexes.end()) return known->second;
+    const auto known = shared.indexes.find(steam_root);
+    if (known != shared.indexes.end() && known->second.asked == account) return known->second.index;
   }
-  // Built outside the lock: it reads the login-user file and resolves paths.
-  auto index = std::make_shared<const CoverIndex>(steam_root, pick_login_account(steam_root));
+  // Built outside the lock: it may read the login-user file, and it resolves
+  // paths. Of two builds for the same account the first one kept wins; a
+  // build for another account replaces the kept one.
+  auto index = std::make_shared<const CoverIndex>(steam_root, account ? account : pick_login_account(steam_root));
   std::lock_guard guard(shared.lock);
-  return shared.indexes.try_emplace(steam_root, std::move(index)).first->second;
+  auto& kept = shared.indexes[steam_root];
+  if (!kept.index || kept.asked != account) kept = KeptIndex{account, std::move(index)};
+  return kept.index;
 }
 
 void refresh_cover_index(const fs::path& steam_root) {

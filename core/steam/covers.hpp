@@ -3,7 +3,9 @@
 // wall needs no network for them. For one app the index looks, in this order,
 // for:
 //   1. the cover the user chose in Steam: userdata/<account>/config/grid/
-//      <appid>p.png or <appid>p.jpg (account as pick_login_account chooses);
+//      <appid>p.png or <appid>p.jpg (a non-Steam shortcut's under its own
+//      appid), of the account the library shows: the chosen one, else the
+//      one pick_login_account chooses;
 //   2. appcache/librarycache/<appid>/library_600x900.jpg, the newest
 //      <appid>/<folder>/library_600x900.jpg one level deeper (clients since
 //      2024), then <appid>_library_600x900.jpg (older clients);
@@ -53,10 +55,14 @@ class CoverIndex {
   mutable std::unordered_map<std::uint32_t, std::optional<std::filesystem::path>> found_;
 };
 
-// The process-wide index of `steam_root`, created on first use with the login
-// account of that root. One index per root; it lives until
-// refresh_cover_index drops it.
-std::shared_ptr<const CoverIndex> cover_index(const std::filesystem::path& steam_root);
+// The process-wide index of `steam_root` for `account`, the account whose grid
+// folder is read (none: the login account of that root, as scan_library
+// chooses it). One index per root, created on first use; it lives until
+// refresh_cover_index drops it or another account is asked for, which builds
+// a new index in its place, so a change of the chosen account shows at the
+// next look-up.
+std::shared_ptr<const CoverIndex> cover_index(const std::filesystem::path& steam_root,
+                                              std::optional<std::uint32_t> account = std::nullopt);
 
 // Drops the index of `steam_root`, so that the next look-up sees the folders
 // anew. The library command calls it on every scan.

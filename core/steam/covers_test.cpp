@@ -106,6 +106,30 @@ TEST_F(CoverIndexTest, ProcessIndexUsesTheLoginAccount) {
   refresh_cover_index(root());
 }
 
+TEST_F(CoverIndexTest, ProcessIndexFollowsTheAskedAccount) {
+  zf::testing::write_file(root() / "config" / "loginusers.vdf",
+                          fmt::format("\"users\" {{ \"{}\" {{ \"AutoLogin\" \"1\" \"timestamp\" \"5\" }} }}\n",
+                                      76561197960265728ull + 7));
+  put(grid(7) / "10p.png");
+  put(grid(8) / "10p.jpg");
+  // Each step asks for an account; the kept index is rebuilt only when the
+  // account differs from the one it was built for.
+  const std::pair<std::optional<std::uint32_t>, const char*> steps[] = {
+      {std::nullopt, "10p.png"}, {8, "10p.jpg"}, {8, "10p.jpg"}, {7, "10p.png"}, {std::nullopt, "10p.png"}, {9, ""}};
+  std::shared_ptr<const CoverIndex> previous;
+  std::optional<std::uint32_t> previous_account = 0;
+  for (const auto& [account, expected] : steps) {
+    const auto index = cover_index(root(), account);
+    const auto file = index->find(10);
+    EXPECT_EQ(file ? file->filename().string() : "", expected) << account.value_or(0);
+    if (account == previous_account) EXPECT_EQ(index, previous) << account.value_or(0);
+    else EXPECT_NE(index, previous) << account.value_or(0);
+    previous = index;
+    previous_account = account;
+  }
+  refresh_cover_index(root());
+}
+
 TEST_F(CoverIndexTest, RefusesPathsThatLeaveTheFolders) {
   if (!zf::testing::can_make_symlinks(dir_.path())) GTEST_SKIP() << zf::testing::kNoSymlinks;
   put(dir_ / "outside" / "secret.jpg");

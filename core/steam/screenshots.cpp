@@ -1,5 +1,7 @@
 #include "core/steam/screenshots.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -28,8 +30,9 @@ bool is_inside(const std::filesystem::path& inner, const std::filesystem::path& 
 
 }  // namespace
 
-std::uint64_t screenshot_game_id(std::uint32_t appid) {
-  return (appid & 0x80000000u) != 0 ? shortcut_game_id(appid) : appid;
+std::vector<std::uint64_t> screenshot_game_ids(std::uint32_t appid) {
+  if ((appid & 0x80000000u) == 0) return {appid};
+  return {shortcut_game_id(appid), appid};
 }
 
 std::vector<Screenshot> screenshots_of(const KvDocument& index, std::uint64_t game_id) {
@@ -87,10 +90,18 @@ Expected<std::filesystem::path, ScreenshotFolderError> game_screenshot_folder(co
 }
 
 std::vector<Screenshot> read_screenshots(const std::filesystem::path& steam_root, std::uint32_t account,
-                                         std::uint64_t game_id) {
+                                         std::uint32_t appid) {
   const auto index = read_kv_file(steam_root / "userdata" / std::to_string(account) / "760" / "screenshots.vdf");
   if (!index) return {};
-  std::vector<Screenshot> shots = screenshots_of(*index, game_id);
+  std::vector<Screenshot> shots;
+  const std::vector<std::uint64_t> game_ids = screenshot_game_ids(appid);
+  for (std::size_t i = 0; i < game_ids.size(); ++i) {
+    for (auto& shot : screenshots_of(*index, game_ids[i])) {
+      // Both sections number their entries from 0.
+      if (i > 0) shot.key = fmt::format("{}-{}", game_ids[i], shot.key);
+      shots.push_back(std::move(shot));
+    }
+  }
   const auto folder = screenshot_folder(steam_root, account);
   std::erase_if(shots, [&](const Screenshot& shot) { return !screenshot_file(folder, shot.filename); });
   for (auto& shot : shots) {

@@ -2,8 +2,9 @@
 // The account's screenshots: the index "userdata/<account>/760/screenshots.vdf"
 // (text KeyValues: "Screenshots" / <game id> / <n> with "filename",
 // "thumbnail", "width", "height", "creation", "caption") and the pictures it
-// names under "userdata/<account>/760/remote/". A game id is the app id, or
-// for a non-Steam shortcut its 64-bit id.
+// names under "userdata/<account>/760/remote/". A game id is the app id; a
+// non-Steam shortcut's entries are kept under its 64-bit id or under its
+// plain app id (both occur), and its folders are named after that key.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,7 +17,7 @@
 namespace zf::steam {
 
 struct Screenshot {
-  std::string key;  // the entry's key within its game, as written
+  std::string key;  // the entry's key within its game (see read_screenshots)
   std::string filename;  // relative to the remote folder, forward slashes
   std::optional<std::string> thumbnail;
   std::optional<std::uint32_t> width;
@@ -26,9 +27,10 @@ struct Screenshot {
   bool operator==(const Screenshot&) const = default;
 };
 
-// The game id an app's screenshots are kept under: the app id, or for a
-// non-Steam shortcut (the app id's top bit set) its 64-bit id.
-std::uint64_t screenshot_game_id(std::uint32_t appid);
+// Every game id an app's screenshots may be kept under, in the order they are
+// read: the app id, or for a non-Steam shortcut (the app id's top bit set)
+// its 64-bit id and then its plain app id.
+std::vector<std::uint64_t> screenshot_game_ids(std::uint32_t appid);
 
 // The entries of `game_id` in a parsed index, in the file's order; entries
 // without a file name are left out.
@@ -52,8 +54,11 @@ Expected<std::filesystem::path, ScreenshotFolderError> game_screenshot_folder(co
 // none when it leaves the folder or is no regular file.
 std::optional<std::filesystem::path> screenshot_file(const std::filesystem::path& folder, const std::string& relative);
 
-// The entries of `game_id` for `account` whose picture exists in the folder.
+// The entries of `appid` for `account` whose picture exists in the folder,
+// those of each of its screenshot_game_ids in turn. Keys stay unique within
+// the app: an entry found under any but the first game id has the key
+// "<game id>-<key>".
 std::vector<Screenshot> read_screenshots(const std::filesystem::path& steam_root, std::uint32_t account,
-                                         std::uint64_t game_id);
+                                         std::uint32_t appid);
 
 }  // namespace zf::steam

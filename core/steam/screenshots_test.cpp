@@ -59,6 +59,42 @@ TEST_F(ScreenshotsTest, EntriesWithTheirFilesCaptionsAndSizes) {
   EXPECT_TRUE(read_screenshots(root(), kAccount + 1, 570).empty());
 }
 
+TEST_F(ScreenshotsTest, AShortcutsEntriesAreKeyedByEitherOfItsIds) {
+  // The shortcut 0xf768ba3b: its 64-bit id and its plain app id, each with
+  // a folder of that name, and another shortcut's 64-bit id beside them.
+  constexpr std::uint32_t kShortcut = 0xf768ba3bu;
+  const std::string wide = std::to_string((std::uint64_t{kShortcut} << 32) | 0x02000000u);
+  const std::string plain = std::to_string(kShortcut);
+  const std::string other = std::to_string((std::uint64_t{0xf768ba3cu} << 32) | 0x02000000u);
+  const auto section = [](const std::string& id, const std::string& name) {
+    return "\"" + id + "\" {\n" + entry("0", id + "/screenshots/" + name) + "}\n";
+  };
+  for (const auto& id : {wide, plain, other}) picture(id + "/screenshots/" + id + ".jpg");
+  struct Case {
+    std::string sections;
+    std::uint32_t appid;
+    std::vector<std::pair<std::string, std::string>> expected;  // key and file name
+  };
+  const Case cases[] = {
+      {section(wide, wide + ".jpg"), kShortcut, {{"0", wide + "/screenshots/" + wide + ".jpg"}}},
+      {section(plain, plain + ".jpg"), kShortcut, {{plain + "-0", plain + "/screenshots/" + plain + ".jpg"}}},
+      // Both forms in one file: the 64-bit id's first, keys kept apart.
+      {section(plain, plain + ".jpg") + section(wide, wide + ".jpg"),
+       kShortcut,
+       {{"0", wide + "/screenshots/" + wide + ".jpg"}, {plain + "-0", plain + "/screenshots/" + plain + ".jpg"}}},
+      {section(other, other + ".jpg"), kShortcut, {}},
+      // A Steam app is read under its app id only.
+      {section(plain, plain + ".jpg") + section("570", "a.jpg"), 570, {{"0", "570/screenshots/a.jpg"}}},
+  };
+  picture("570/screenshots/a.jpg");
+  for (const auto& c : cases) {
+    index(c.sections);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& shot : read_screenshots(root(), kAccount, c.appid)) got.emplace_back(shot.key, shot.filename);
+    EXPECT_EQ(got, c.expected) << c.sections;
+  }
+}
+
 TEST_F(ScreenshotsTest, OnlyFilesInsideTheFolder) {
   picture("570/screenshots/a.jpg");
   zf::testing::write_file(root() / "userdata" / "7" / "config" / "localconfig.vdf", "private");

@@ -2,6 +2,7 @@
 
 #include "core/steam/covers.hpp"
 #include "core/steam/root.hpp"
+#include "desktop/src/lib/steam_account_setting.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -41,7 +42,9 @@ CoverReply cover_reply(std::string_view path, std::string_view if_none_match) {
   if (!appid) return not_found();
   const auto root = configured_steam_root();
   if (!root) return not_found();
-  const auto file = steam::cover_index(root->path)->find(*appid);
+  // The grid folder of the account the library shows, asked anew each time,
+  // so that choosing another account in the settings changes the pictures.
+  const auto file = steam::cover_index(root->path, chosen_steam_account())->find(*appid);
   if (!file) return not_found();
   auto picture = steam::read_cover_picture(*file);
   if (!picture) return not_found();

@@ -1,14 +1,17 @@
 #include "desktop/src/lib/cover_route.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/nettest/scoped_env.hpp"
 #include "core/steam/covers.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/util/env.hpp"
 #include "core/util/path_text.hpp"
+#include "desktop/src/lib/dispatcher.hpp"
 
 namespace zf {
 namespace {
@@ -80,6 +83,57 @@ TEST_F(CoverRouteTest, WithoutASteamRootNothingIsServed) {
   zf::set_env_var("STEAM_ROOT", zf::path_to_utf8(dir_ / "nowhere"));
   zf::set_env_var("HOME", zf::path_to_utf8(dir_ / "nowhere"));
   EXPECT_EQ(cover_reply("/covers/10").status, 404);
+}
+
+// Two accounts of one machine, 1 logged in last, each with its own grid
+// pictures for a Steam app (10) and for the same non-Steam shortcut; the
+// settings file is this test's own.
+class CoverRouteAccounts : public CoverRouteTest {
+ protected:
+  static constexpr const char* kShortcut = "4150835771";  // 0xf768ba3b
+  CoverRouteAccounts()
+      : config_("XDG_CONFIG_HOME", zf::path_to_utf8(dir_ / "config")),
+        local_app_data_("LOCALAPPDATA", zf::path_to_utf8(dir_ / "config")) {}
+  void SetUp() override {
+    CoverRouteTest::SetUp();
+    zf::testing::write_file(root() / "config" / "loginusers.vdf",
+                            "\"users\" { \"76561197960265729\" { \"MostRecent\" \"1\" \"Timestamp\" \"2\" } "
+                            "\"76561197960265730\" { \"Timestamp\" \"1\" } }\n");
+    for (const char* account : {"1", "2"}) {
+      const fs::path grid = root() / "userdata" / account / "config" / "grid";
+      zf::testing::write_file(grid / "10p.jpg", fmt::format("{} app {}", kJpeg, account));
+      zf::testing::write_file(grid / fmt::format("{}p.jpg", kShortcut), fmt::format("{} shortcut {}", kJpeg, account));
+    }
+  }
+  // Runs a command as the page does; it must succeed.
+  void run(const char* name, const Json& args) {
+    std::optional<CommandReply> reply;
+    dispatch_command(name, args, [&](CommandReply r) { reply = std::move(r); }, DispatchEnvironment{});
+    ASSERT_TRUE(reply && reply->kind == ReplyKind::Success) << name << ": " << (reply ? reply->text : "no reply");
+  }
+
+  nettest::ScopedEnv config_, local_app_data_;
+};
+
+TEST_F(CoverRouteAccounts, GridPicturesFollowTheChosenAccount) {
+  // Each step may change the setting or read the library, then asks for both
+  // covers; nothing else refreshes the index between the steps.
+  struct Step {
+    std::optional<Json> account;  // a change of steamAccount, if any
+    bool read_library;
+    const char* owner;  // the account whose pictures are expected
+  };
+  const Step steps[] = {
+      {std::nullopt, false, "1"},        {Json("76561197960265730"), false, "2"}, {std::nullopt, true, "2"},
+      {Json(nullptr), false, "1"},       {Json("76561197960265730"), true, "2"},  {Json("76561197960265729"), false, "1"},
+  };
+  for (const auto& step : steps) {
+    if (step.account) run("update_settings", Json{{"steamAccount", *step.account}});
+    if (step.read_library) run("library", Json::object());
+    EXPECT_EQ(cover_reply("/covers/10").body, fmt::format("{} app {}", kJpeg, step.owner)) << step.owner;
+    EXPECT_EQ(cover_reply(fmt::format("/covers/{}", kShortcut)).body, fmt::format("{} shortcut {}", kJpeg, step.owner))
+        << step.owner;
+  }
 }
 
 TEST(CoverPath, BelongsToTheRouteByPrefix) {

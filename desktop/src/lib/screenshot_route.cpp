@@ -69,10 +69,9 @@ ScreenshotReply screenshot_reply(std::string_view path) {
   const std::filesystem::path steam_root = path_from_utf8(root->path);
   const auto account = shown_steam_account(steam_root);
   if (!account) return not_found();
-  const std::uint64_t game_id = steam::screenshot_game_id(wanted->appid);
   // Only a name the index gives this entry is opened, and only inside the
   // account's folder; nothing of the request becomes part of a path.
-  for (const auto& shot : steam::read_screenshots(steam_root, *account, game_id)) {
+  for (const auto& shot : steam::read_screenshots(steam_root, *account, wanted->appid)) {
     if (shot.key != wanted->key) continue;
     const auto& name = wanted->thumbnail ? shot.thumbnail : std::optional<std::string>(shot.filename);
     if (!name) return not_found();

@@ -80,15 +80,15 @@ std::string script_string(std::string_view text) {
 }
 
 // The answer to the forwarding page's form: a small document whose one
-// script puts the token into the tab's session storage (the key the page
-// reads, ui/src/api/session.ts) and replaces itself with the page, so that
+// script puts the token into the tab's session storage (under
+// kSessionTokenKey) and replaces itself with the page, so that
 // the history keeps only addresses without a secret. Without a token (a
 // refused or spent code) it only opens the page, which then explains that
 // the tab has no session.
 HttpAnswer session_open_answer(int status, const std::optional<std::string>& token) {
   const std::string nonce = random_secret(16);
   std::string script;
-  if (token) script = "sessionStorage.setItem(\"zf-core-token\"," + script_string(*token) + ");";
+  if (token) script = "sessionStorage.setItem(" + script_string(kSessionTokenKey) + "," + script_string(*token) + ");";
   script += "location.replace(\"/\");";
   std::string body =
       "<!doctype html>\n<meta charset=\"utf-8\">\n<title>禅叠馆</title>\n<script nonce=\"" + nonce + "\">" + script +

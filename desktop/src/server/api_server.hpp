@@ -18,6 +18,12 @@ namespace zf {
 
 class PagePresence;
 
+// The session-storage key under which the answer to the forwarding page's
+// form leaves the token for the page, which reads it under the same name
+// (SESSION_TOKEN_KEY in ui/src/api/session.ts, and in ui/e2e/harness.mjs for
+// the end-to-end tests; a test holds them equal).
+inline constexpr std::string_view kSessionTokenKey = "zf-core-token";
+
 // The paths only the browser mode serves (browser_mode.hpp):
 //   GET  /v1/presence      token; held open for as long as the page lives,
 //                          a first line {"mode":"browser"}, then an empty

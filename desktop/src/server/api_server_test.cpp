@@ -1,10 +1,14 @@
 #include "desktop/src/server/api_server.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -284,7 +288,7 @@ TEST_F(ApiServerTest, FormFromTheForwardingPageBuysTheTokenOnceWithoutAnAddress)
   EXPECT_EQ(first->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
   EXPECT_EQ(first->get_header_value("Referrer-Policy"), "no-referrer");
-  EXPECT_NE(first->body.find(std::string("sessionStorage.setItem(\"zf-core-token\",\"") + kToken + "\")"),
+  EXPECT_NE(first->body.find(fmt::format("sessionStorage.setItem(\"{}\",\"{}\")", kSessionTokenKey, kToken)),
             std::string::npos)
       << first->body;
   EXPECT_NE(first->body.find("location.replace(\"/\")"), std::string::npos) << first->body;
@@ -310,6 +314,21 @@ TEST_F(ApiServerTest, FormFromTheForwardingPageBuysTheTokenOnceWithoutAnAddress)
                            "code=" + second, kForm);
   ASSERT_TRUE(own);
   EXPECT_EQ(own->status, 200);
+}
+
+// The page (and its end-to-end harness) looks for the token under the key the
+// answer to the form writes.
+TEST(SessionTokenKey, IsTheOneThePageReads) {
+  static const std::regex kDeclaration(R"re(^(export )?const SESSION_TOKEN_KEY = "([^"]*)";)re");
+  for (const char* file : {"ui/src/api/session.ts", "ui/e2e/harness.mjs"}) {
+    std::ifstream in(std::filesystem::path(ZF_SOURCE_DIR) / file);
+    ASSERT_TRUE(in) << file;
+    std::optional<std::string> key;
+    for (std::string line; std::getline(in, line);) {
+      if (std::smatch match; std::regex_match(line, match, kDeclaration)) key = match[2];
+    }
+    EXPECT_EQ(key, std::string(kSessionTokenKey)) << file << " names another key";
+  }
 }
 
 TEST_F(ApiServerTest, AnswersThePagesPostedCommandsBehindItsChecks) {

@@ -3,6 +3,7 @@
 #include "desktop/src/server/browser_mode.hpp"
 #include "desktop/src/server/launch_page.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -306,7 +307,8 @@ TEST_F(BrowserModeTest, OpensAnOwnerOnlyForwardingPageWhenTheBrowserCanReadIt) {
                              "application/x-www-form-urlencoded");
   ASSERT_TRUE(session);
   EXPECT_EQ(session->status, 200);
-  EXPECT_NE(session->body.find("sessionStorage.setItem(\"zf-core-token\""), std::string::npos) << session->body;
+  EXPECT_NE(session->body.find(fmt::format("sessionStorage.setItem(\"{}\"", kSessionTokenKey)), std::string::npos)
+      << session->body;
   mode.stop();
   EXPECT_EQ(run.get(), 0);
   EXPECT_FALSE(std::filesystem::exists(page_file));

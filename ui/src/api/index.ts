@@ -5,7 +5,6 @@ export * from "./types";
 
 export { inDesktopWindow } from "./windowHost";
 export type { WindowHost } from "./windowHost";
-export { toCommandError } from "./commandError";
 export {
   createCommandClient,
   startPresenceOutsideShell,

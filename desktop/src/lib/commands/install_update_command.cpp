@@ -1,5 +1,5 @@
 #include "desktop/src/lib/commands.hpp"
-#include "desktop/src/lib/commands/update_settings.hpp"
+#include "desktop/src/lib/commands/updater_settings.hpp"
 
 namespace zf {
 

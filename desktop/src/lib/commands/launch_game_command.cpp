@@ -104,10 +104,8 @@ Expected<Json, CommandError> open_screenshot_folder(std::uint32_t appid, const L
   const fs::path steam_root = path_from_utf8(root->path);
   const auto account = shown_steam_account(steam_root);
   if (!account) return make_unexpected(invalid_launch("找不到 Steam 账户，没有截图文件夹可以打开"));
-  std::vector<std::uint64_t> game_ids{steam::screenshot_game_id(appid)};
-  if (game_ids.front() != appid) game_ids.push_back(appid);
   bool leads_outside = false;
-  for (const std::uint64_t game_id : game_ids) {
+  for (const std::uint64_t game_id : steam::screenshot_game_ids(appid)) {
     auto folder = steam::game_screenshot_folder(steam_root, *account, game_id);
     if (folder) return hand_over({file_uri(*folder), "files", "", ""}, system);
     leads_outside = leads_outside || folder.error() == steam::ScreenshotFolderError::LeadsOutside;

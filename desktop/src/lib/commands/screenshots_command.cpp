@@ -17,8 +17,7 @@ CommandOutcome run_screenshots(const AppidArgs& args, const DispatchEnvironment&
   const auto account = shown_steam_account(steam_root);
   Json answer = Json::array();
   if (account) {
-    const std::uint64_t game_id = steam::screenshot_game_id(args.appid);
-    for (const auto& shot : steam::read_screenshots(steam_root, *account, game_id)) {
+    for (const auto& shot : steam::read_screenshots(steam_root, *account, args.appid)) {
       Json out = Json::object();
       out["file"] = screenshot_address(args.appid, shot.key, false);
       out["thumbnail"] = shot.thumbnail ? Json(screenshot_address(args.appid, shot.key, true)) : Json(nullptr);

@@ -25,12 +25,16 @@ const available: UpdateInfo = {
 
 type Handler = (message: unknown) => void;
 
-/** Installs a desktop window host whose events the test can send. */
+/**
+ * Installs a desktop window host whose events the test can send. The commands
+ * answer through the page's client (renderPage's); the host only carries the
+ * version and the events, and refuses to run commands itself.
+ */
 function installShell(answers: Record<string, Answer>, version: string | Error = "0.1.0-unstable.3") {
   const commands = fakeCommands(answers);
   const handlers = new Map<string, Set<Handler>>();
   const shell: WindowHost = {
-    invoke: commands.invoke,
+    invoke: (command) => Promise.reject(new Error(`${command} went past the page's client`)),
     version: async () => {
       if (version instanceof Error) throw version;
       return version;

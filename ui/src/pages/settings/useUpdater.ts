@@ -1,6 +1,16 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { skipToken, useMutation, useMutationState, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { expectRestart, inDesktopWindow, toCommandError, updaterHost, type UpdateInfo, type UpdateProgress, type WindowHost } from "@/api";
+import {
+  expectRestart,
+  inDesktopWindow,
+  updaterHost,
+  useCoreClient,
+  type CoreClient,
+  type CoreResult,
+  type UpdateInfo,
+  type UpdateProgress,
+  type WindowHost,
+} from "@/api";
 import { UPDATE_PROGRESS_EVENT, isUpdateInfo, subscribe } from "./updateEvents";
 import {
   channelArgument,
@@ -43,9 +53,10 @@ const PROGRESS_KEY = ["update", "progress"] as const;
 
 const START: UpdateProgress = { downloaded: 0, total: null, percent: null, done: false };
 
-/** What a failed command throws inside a query or mutation: its detail as the message. */
-function commandFailure(reason: unknown): Error {
-  return new Error(toCommandError(reason).detail);
+/** The answer of check_update or install_update; a failure is thrown with its detail as the message. */
+function updateInfoOrThrow(result: CoreResult<UpdateInfo>): UpdateInfo | null {
+  if (!result.ok) throw new Error(result.error.detail);
+  return isUpdateInfo(result.data) ? result.data : null;
 }
 
 function pageStorage(): Storage | null {
@@ -56,40 +67,34 @@ function pageStorage(): Storage | null {
   }
 }
 
-async function checkUpdate(host: WindowHost, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
-  try {
-    const result = await host.invoke("check_update", argument ? { channel: argument } : {});
-    return isUpdateInfo(result) ? result : null;
-  } catch (reason) {
-    throw commandFailure(reason);
-  }
+async function checkUpdate(client: CoreClient, argument: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+  return updateInfoOrThrow(await client.check_update(argument ? { channel: argument } : {}));
 }
 
 /**
- * Runs install_update. The progress events count only while it runs; they
- * land in the query cache, so leaving the page and coming back shows the
- * install still running with its progress.
+ * Runs install_update; the host carries its progress events. They count only
+ * while it runs and land in the query cache, so leaving the page and coming
+ * back shows the install still running with its progress.
  */
-async function installUpdate(cache: QueryClient, host: WindowHost, channel: UpdateChannel | undefined): Promise<UpdateInfo | null> {
+async function installUpdate(
+  cache: QueryClient,
+  client: CoreClient,
+  host: WindowHost,
+  channel: UpdateChannel | undefined,
+): Promise<UpdateInfo | null> {
   let running = true;
   const unsubscribe = subscribe(host, UPDATE_PROGRESS_EVENT, (payload) => {
     if (running && payload !== null && typeof payload === "object") cache.setQueryData(PROGRESS_KEY, payload as UpdateProgress);
   });
-  let answer: unknown;
-  try {
-    answer = await host.invoke("install_update", channel ? { channel } : {});
-  } catch (reason) {
-    // The progress is read once more either way: the download's last events
-    // came just before the answer.
-    await unsubscribe();
-    running = false;
-    throw commandFailure(reason);
-  }
+  const result = await client.install_update(channel ? { channel } : {});
+  // The progress is read once more either way: the download's last events
+  // came just before the answer.
   await unsubscribe();
   running = false;
+  const answer = updateInfoOrThrow(result);
   // The browser mode's program now ends and its new version opens a page.
   if (!inDesktopWindow()) expectRestart();
-  return isUpdateInfo(answer) ? answer : null;
+  return answer;
 }
 
 const STAGES = { pending: "running", success: "installed", error: "failed" } as const;
@@ -102,6 +107,9 @@ const STAGES = { pending: "running", success: "installed", error: "failed" } as 
  */
 export function useUpdater(): Updater {
   const cache = useQueryClient();
+  const client = useCoreClient();
+  // Where the program updates itself, the host that carries the install's
+  // progress and the running version; the commands go through the client.
   const [host] = useState(updaterHost);
   // The channel the user chose (stored), else null: the native side then
   // derives it from the running version.
@@ -118,7 +126,7 @@ export function useUpdater(): Updater {
   const argument = channelArgument(undefined, chosen ?? "stable", explicit);
   const checkQuery = useQuery({
     queryKey: checkKey(argument),
-    queryFn: host ? () => checkUpdate(host, argument) : skipToken,
+    queryFn: host ? () => checkUpdate(client, argument) : skipToken,
     // Checks run only when asked for: on entry and by the button.
     enabled: false,
     retry: false,
@@ -158,7 +166,7 @@ export function useUpdater(): Updater {
 
   const { mutateAsync } = useMutation({
     mutationKey: INSTALL_KEY,
-    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, host as WindowHost, requested),
+    mutationFn: (requested: UpdateChannel | undefined) => installUpdate(cache, client, host as WindowHost, requested),
     // The installed version is what the panel then states, and an earlier
     // check's failure no longer applies.
     onSuccess: (answer) => {

@@ -1,5 +1,7 @@
 #pragma once
-// What the update commands take from the configuration.
+// What the updater takes from the configuration (the version, the endpoint
+// and the key), for check_update and install_update; not the settings file
+// the update_settings command changes.
 #include "core/net/hosts.hpp"
 #include "core/util/env.hpp"
 #include "desktop/src/lib/config.hpp"
