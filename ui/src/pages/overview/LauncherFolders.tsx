@@ -26,12 +26,14 @@ export function LauncherFolders({ folders, entries, onOpenFolder }: LauncherFold
       <ul aria-label="启动器的安装文件夹" className="flex flex-col gap-3">
         {shown.map((folder) => {
           const largest = largestInFolder(folder, byKey);
+          // A launcher that records no size at all leaves the total unknown rather than 0.
+          const noSizes = folder.games.length > 0 && folder.gamesWithoutSize === folder.games.length;
           return (
             <StorageFolderRow
               key={`${folder.launcher} ${folder.path}`}
-              folder={folder}
+              folder={noSizes ? { ...folder, gamesBytes: null } : folder}
               games={folder.games.length}
-              withoutSize={folder.gamesWithoutSize}
+              withoutSize={noSizes ? 0 : folder.gamesWithoutSize}
               label={launcherLabel(folder.launcher)}
               onOpenFolder={onOpenFolder}
             >

@@ -210,8 +210,9 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     const disk = block("存储空间");
     const launchers = await within(disk).findByRole("list", { name: "启动器的安装文件夹" });
     const steam = within(disk).getByRole("list", { name: "Steam 库文件夹" });
-    // Steam's folders come first.
+    // Steam's folders come first, and the totals below say they count Steam's games.
     expect(steam.compareDocumentPosition(launchers) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(within(disk).getByText("Steam 已安装游戏占用")).toBeInTheDocument();
     const [heroic, itch] = within(launchers).getAllByRole("listitem");
     expect(heroic).toHaveAccessibleName("Heroic /home/player/Games/Heroic");
     expect(heroic).toHaveTextContent("游戏 3 款，占 8.00 GB（其中 1 款没有大小记录，未计入）");
@@ -378,7 +379,11 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     // The blocks wait for the library first; the storage block comes back once it failed.
     const launchers = await screen.findByRole("list", { name: "启动器的安装文件夹" });
     const disk = block("存储空间");
-    expect(within(launchers).getByRole("listitem")).toHaveAccessibleName("Lutris /home/player/Games");
+    const lutris = within(launchers).getByRole("listitem");
+    expect(lutris).toHaveAccessibleName("Lutris /home/player/Games");
+    // Lutris records no sizes: the total is unknown, not 0.
+    expect(lutris).toHaveTextContent("游戏 1 款，占 未知");
+    expect(lutris).not.toHaveTextContent("没有大小记录");
     expect(within(disk).queryByRole("list", { name: "Steam 库文件夹" })).toBeNull();
     expect(within(disk).queryByText("已安装游戏占用")).toBeNull();
     expect(screen.queryByRole("heading", { name: "时间花在哪" })).not.toBeInTheDocument();

@@ -29,11 +29,15 @@ function Folders({ answer, entries, onOpenFolder }: FoldersProps) {
   return (
     <div className="flex flex-col gap-4">
       {folders.length > 0 ? (
-        <ul aria-label="Steam 库文件夹" className="flex flex-col gap-3">
-          {folders.map((folder) => (
-            <StorageFolderRow key={folder.path} folder={folder} games={folder.games.length} onOpenFolder={onOpenFolder} />
-          ))}
-        </ul>
+        <div className="flex flex-col gap-2">
+          {/* Named only beside the launchers' list, which always has its heading. */}
+          {launcherFolders.length > 0 ? <h3 className="text-sm font-medium text-ink-dim">Steam 库文件夹</h3> : null}
+          <ul aria-label="Steam 库文件夹" className="flex flex-col gap-3">
+            {folders.map((folder) => (
+              <StorageFolderRow key={folder.path} folder={folder} games={folder.games.length} onOpenFolder={onOpenFolder} />
+            ))}
+          </ul>
+        </div>
       ) : null}
       {launcherFolders.length > 0 ? <LauncherFolders folders={launcherFolders} entries={entries} onOpenFolder={onOpenFolder} /> : null}
       {notes.length > 0 ? (
@@ -55,12 +59,14 @@ interface StorageContentProps extends FoldersProps {
 
 function StorageContent({ games, answer, entries, onOpen, onOpenFolder }: StorageContentProps) {
   const figures = useMemo(() => (games ? diskUsage(games) : null), [games]);
+  // Beside the launchers' folders the totals say that they count Steam's games only.
+  const withLaunchers = answer.kind === "ready" && (answer.report.launcherFolders?.length ?? 0) > 0;
   return (
     <div className="flex flex-col gap-4">
       <Folders answer={answer} entries={entries} onOpenFolder={onOpenFolder} />
       {figures ? (
         <div className="flex flex-wrap gap-8">
-          <Figure label="已安装游戏占用" value={formatSize(figures.totalBytes)} />
+          <Figure label={withLaunchers ? "Steam 已安装游戏占用" : "已安装游戏占用"} value={formatSize(figures.totalBytes)} />
           <Figure
             label="已安装"
             value={`${figures.installed} 款`}
