@@ -88,9 +88,9 @@ TEST_F(LauncherStorageTest, EveryFolderWithItsDriveAndAVanishedOneWithANote) {
   // The itch app's location on another file system where the machine has one
   // in memory, else beside Heroic's.
   const zf::testing::SecondFileSystemFolder elsewhere(dir_.path());
-  const fs::path heroic = dir_.path() / "Games/Heroic";
+  const fs::path heroic = dir_.path() / "Games" / "Heroic";
   const fs::path itch = elsewhere.path() / "itch";
-  const fs::path gone = dir_.path() / "Unplugged/Games";
+  const fs::path gone = dir_.path() / "Unplugged" / "Games";
   const std::vector<PlatformGame> records = {
       installed(Launcher::Heroic, "gog|1", game_folder(heroic, "Witcher"), 1000),
       installed(Launcher::Heroic, "gog|2", game_folder(heroic, "HoMM 3"), std::nullopt),
@@ -110,7 +110,9 @@ TEST_F(LauncherStorageTest, EveryFolderWithItsDriveAndAVanishedOneWithANote) {
   const LauncherFolder& second = storage.folders[1];
   EXPECT_EQ(second.path, itch);
   EXPECT_EQ(second.total_bytes, fs::space(itch).capacity);
-  if (elsewhere.on_another_file_system()) EXPECT_NE(second.total_bytes, first.total_bytes);
+  if (elsewhere.on_another_file_system()) {
+    EXPECT_NE(second.total_bytes, first.total_bytes);
+  }
   // The folder that is gone keeps its game, without figures, and a note names it.
   const LauncherFolder& vanished = storage.folders[2];
   EXPECT_EQ(vanished.path, gone);

@@ -17,8 +17,8 @@ struct DriveSpace {
   bool operator==(const DriveSpace&) const = default;
 };
 
-// Measures the drive holding `folder`. Fails, when the folder is missing or
-// its drive does not answer, with the Chinese note the storage figures show,
+// Measures the drive holding `folder`. Fails, when the folder is missing (or
+// is no folder) or its drive does not answer, with the Chinese note the storage figures show,
 // which names the folder as `shown` (the text the list gives it).
 Expected<DriveSpace, std::string> measure_drive(const std::filesystem::path& folder, std::string_view shown);
 

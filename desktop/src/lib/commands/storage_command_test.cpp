@@ -89,7 +89,7 @@ class StorageCommand : public ::testing::Test {
           {"gamesBytes", 5000},
           {"gamesWithoutSize", 0}},
          {{"launcher", "heroic"},
-          {"path", path_to_utf8(dir_.path() / "Games/Heroic")},
+          {"path", path_to_utf8(dir_.path() / "Games" / "Heroic")},
           {"games", Json::array({"gog|1207658787", "gog|1207664663"})},
           {"gamesBytes", 1073741824},
           {"gamesWithoutSize", 1}}});

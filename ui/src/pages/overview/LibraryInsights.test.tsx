@@ -197,7 +197,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
         },
         { launcher: "itch", path: "/mnt/usb/itch", totalBytes: null, freeBytes: null, games: ["itch|hike"], gamesBytes: 400 * MIB, gamesWithoutSize: 0 },
       ],
-      notes: ["无法读取 /mnt/usb/itch 所在磁盘的空间：No such file or directory"],
+      notes: ["无法读取 /mnt/usb/itch 所在磁盘的空间：文件夹不存在"],
     };
     const platforms = [
       ...PLATFORMS,
@@ -221,7 +221,7 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(itch).toHaveAccessibleName("itch /mnt/usb/itch");
     expect(itch).toHaveTextContent("磁盘空间 量不出");
     expect(itch).toHaveTextContent("最大：小径漫游 400 MB");
-    expect(within(disk).getByText("无法读取 /mnt/usb/itch 所在磁盘的空间：No such file or directory")).toBeInTheDocument();
+    expect(within(disk).getByText("无法读取 /mnt/usb/itch 所在磁盘的空间：文件夹不存在")).toBeInTheDocument();
     await userEvent.click(within(heroic).getByRole("button", { name: "打开文件夹 /home/player/Games/Heroic" }));
     expect(await screen.findByText("已打开文件夹")).toBeInTheDocument();
     expect(commands.callsOf("launch_game")).toEqual([{ libraryFolder: "/home/player/Games/Heroic", action: "folder" }]);
