@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -179,6 +180,14 @@ std::vector<SourceBatch> read_local_launchers() {
     batches.push_back(std::move(batch));
   }
   return batches;
+}
+
+std::vector<PlatformGame> read_local_launcher_games() {
+  std::vector<PlatformGame> games = collect_epic_games().games;
+  for (SourceBatch& batch : read_local_launchers()) {
+    games.insert(games.end(), std::make_move_iterator(batch.games.begin()), std::make_move_iterator(batch.games.end()));
+  }
+  return games;
 }
 
 std::string join_notes(const std::vector<std::string>& notes) { return fmt::format("{}", fmt::join(notes, " + ")); }

@@ -68,6 +68,11 @@ SourceBatch collect_epic_games(const PlatformSources& sources = PlatformSources:
 // records or note left out. Reads only local files.
 std::vector<SourceBatch> read_local_launchers();
 
+// The records of collect_epic_games and read_local_launchers, in that order,
+// neither merged nor matched against Steam; the notes are dropped. Reads only
+// local files: no network source, catalogue or import is asked.
+std::vector<PlatformGame> read_local_launcher_games();
+
 // The notes joined by " + ": the texts given, or log_text of each note.
 std::string join_notes(const std::vector<std::string>& notes);
 std::string join_notes(const std::vector<SourceNote>& notes);

@@ -1,13 +1,11 @@
 #include "core/steam/storage.hpp"
 
 #include <algorithm>
-#include <system_error>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "core/steam/app_manifest.hpp"
 #include "core/steam/library_folders.hpp"
+#include "core/util/drive_space.hpp"
 #include "core/util/path_text.hpp"
 
 namespace zf::steam {
@@ -31,15 +29,13 @@ StorageReport read_storage(const std::filesystem::path& steam_root) {
       }
       std::sort(out.games.begin(), out.games.end());
     }
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(path_from_utf8(folder.path), error);
-    if (error || space.capacity == static_cast<std::uintmax_t>(-1)) {
-      report.notes.push_back(fmt::format("无法读取 {} 所在磁盘的空间：{}", folder.path,
-                                         error ? error.message() : std::string("未知")));
+    auto space = measure_drive(path_from_utf8(folder.path), folder.path);
+    if (!space) {
+      report.notes.push_back(std::move(space.error()));
       continue;
     }
-    out.total_bytes = space.capacity;
-    out.free_bytes = space.available;
+    out.total_bytes = space->total_bytes;
+    out.free_bytes = space->free_bytes;
   }
   return report;
 }

@@ -3,40 +3,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/steam/library_machine_fixture.hpp"
+#include "core/testing/second_file_system.hpp"
 
 namespace zf::steam {
 namespace {
 
 using ::testing::ElementsAre;
 
-class StorageTest : public LibraryScanTest {
- protected:
-  static std::uint64_t device_of(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_dev) : 0;
-  }
-};
+using StorageTest = LibraryScanTest;
 
 TEST_F(StorageTest, EveryFolderWithItsDriveAndGames) {
   // A second library on another file system where the machine has one in
-  // memory (/dev/shm), else beside the first.
-  std::filesystem::path other = library();
-  const bool in_memory = std::filesystem::is_directory("/dev/shm") && device_of("/dev/shm") != device_of(dir_.path());
-  struct RemoveOnExit {
-    std::filesystem::path folder;
-    ~RemoveOnExit() {
-      std::error_code ignored;
-      if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
-    }
-  } cleanup;
-  if (in_memory) {
-    cleanup.folder = std::filesystem::path("/dev/shm") / ("zf-storage-" + std::to_string(::getpid()));
-    other = cleanup.folder / "Library";
-  }
+  // memory, else beside the first.
+  const zf::testing::SecondFileSystemFolder elsewhere(dir_.path());
+  const std::filesystem::path other = elsewhere.path() / "Library";
+  const bool in_memory = elsewhere.on_another_file_system();
   config_folders(folder("0", root(), {10, 30}) + folder("1", other, {20}) + folder("2", dir_ / "Gone", {40}));
   manifest(root(), 10);  // 1000 bytes
   manifest(root(), 30);  // 3000 bytes

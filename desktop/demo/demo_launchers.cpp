@@ -107,6 +107,17 @@ constexpr std::string_view kTimestamps = R"({
   "amzn1.adg.product.0d5e1a6c-demo-4f7a-9c11-demo00000001":{"lastPlayed":"2024-10-05T09:00:00.000Z","totalPlayed":95}}
 )";
 
+// The install folders the records above name, under the launchers' "Games"
+// folder. Each is made with one small file in it, so that the storage block
+// measures a real drive; the games' sizes come from the records.
+constexpr std::string_view kInstallFolders[] = {
+    "lutris/celeste",    "lutris/disco-elysium",   "itch/a-short-hike",
+    "itch/little-adventure", "heroic/HoMM 3 Complete", "heroic/Fallout 3 GOTY",
+};
+constexpr std::string_view kInstallFolderNote =
+    "禅叠馆演示机的安装目录：这里只有这一个小文件，存储空间显示的大小来自启动器的记录。\n"
+    "A demo install folder: only this small file is here; the size shown comes from the launcher's record.\n";
+
 std::string json_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -146,6 +157,10 @@ Expected<void, std::string> write_demo_launchers(const fs::path& out_dir, const 
   };
   for (const auto& [relative, content] : files) {
     done = write_text(heroic / relative, content);
+    if (!done) return done;
+  }
+  for (const std::string_view folder : kInstallFolders) {
+    done = write_text(home / "Games" / path_from_utf8(folder) / "README.txt", kInstallFolderNote);
     if (!done) return done;
   }
   return {};

@@ -5,7 +5,8 @@
 //   .config/itch/db/butler.db    the itch app's caves, games, install locations
 //   .config/heroic/              Heroic's GOG and Amazon store files
 // The databases are written through SQLite with the launchers' own schemas;
-// the install folders they name lie under `final_dir`/launchers/Games.
+// the install folders they name lie under `final_dir`/launchers/Games and are
+// written (one small file each) under <out_dir>/launchers/Games.
 #include <filesystem>
 #include <string>
 

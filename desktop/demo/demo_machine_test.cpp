@@ -1,5 +1,6 @@
 #include "desktop/demo/demo_machine.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "core/platforms/heroic_stores.hpp"
 #include "core/platforms/itch_caves.hpp"
 #include "core/platforms/legendary_metadata.hpp"
+#include "core/platforms/launcher_storage.hpp"
 #include "core/platforms/lutris_library.hpp"
 #include "core/platforms/xbox_installs.hpp"
 #include "core/steam/achievements_overview.hpp"
@@ -240,8 +242,11 @@ TEST_F(DemoMachineTest, LinuxLaunchersReadByTheirReaders) {
       sources.insert(game.source);
       if (!game.install_dir) continue;
       ++installed;
-      // The install folders name the final location, not the staging folder.
+      // The install folders name the final location, not the staging folder,
+      // and are written there with a small file in each.
       EXPECT_TRUE(game.install_dir->generic_string().starts_with("/opt/zenfold/demo/launchers/Games/")) << game.title;
+      const fs::path written = base_ / "staging" / game.install_dir->lexically_relative("/opt/zenfold/demo");
+      EXPECT_TRUE(fs::is_regular_file(written / "README.txt")) << written;
     }
   }
   EXPECT_EQ(sources, (std::set<std::string>{"lutris", "gog", "itch", "amazon"}));
@@ -287,6 +292,29 @@ TEST_F(DemoMachineTest, WindowsLaunchersAndLegendaryReadByTheirReaders) {
   EXPECT_TRUE(is_regular_file_at(base_ / "staging" / legendary_dir.lexically_relative("/opt/zenfold/demo") /
                                  "zenfold-demo.txt"));
   EXPECT_EQ(folders, 6u);
+}
+
+// Written where it is read, the demo's launchers give the storage block one
+// folder each, on a real drive.
+TEST_F(DemoMachineTest, EachLinuxLauncherHasAMeasuredInstallFolder) {
+  const fs::path live = base_ / "live";
+  ASSERT_TRUE(write_demo_machine(live, live).has_value());
+  const fs::path home = live / "launchers";
+  std::vector<platforms::PlatformGame> records;
+  for (auto batch : {platforms::read_lutris_database(home / ".local/share/lutris/pga.db"),
+                     platforms::read_itch_database(home / ".config/itch/db/butler.db"),
+                     platforms::read_heroic_folder(home / ".config/heroic")}) {
+    records.insert(records.end(), batch.games.begin(), batch.games.end());
+  }
+  const platforms::LauncherStorage storage = platforms::read_launcher_storage(records);
+  EXPECT_TRUE(storage.notes.empty()) << storage.notes.front();
+  std::vector<std::string> folders;
+  for (const auto& folder : storage.folders) {
+    folders.push_back(fmt::format("{} {} {}", platforms::launcher_key(folder.launcher),
+                                  folder.path.lexically_relative(home).generic_string(), folder.games.size()));
+    EXPECT_TRUE(folder.total_bytes.has_value()) << folder.path;
+  }
+  EXPECT_EQ(folders, (std::vector<std::string>{"heroic Games/heroic 2", "itch Games/itch 2", "lutris Games/lutris 2"}));
 }
 
 TEST(DemoMachineErrors, UnwritableFolderIsReported) {

@@ -4,9 +4,10 @@
 // Run: node ui/e2e/demoWall.e2e.mjs [name filter]. Screenshots of the wall in
 // both themes go to $ZF_E2E_SCREENSHOTS (default: a temporary folder).
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { settleVisibleCovers } from "./coverTiming.mjs";
 import {
   launchBrowser,
@@ -158,6 +159,42 @@ const tests = [
         const path = join(SCREENSHOTS, `demo-platforms-${theme}.png`);
         await page.screenshot({ path });
         console.log(`     ${theme}: ${await launchers.getByRole("listitem").count()} launchers -> ${path}`);
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      }
+    },
+  ],
+  [
+    "the demo's 存储空间 lists its launchers' install folders after Steam's, with real drives and 打开文件夹; screenshots in both themes",
+    async () => {
+      const storage = (await machine.command("storage")).body;
+      assert.deepEqual(
+        storage.launcherFolders.map((folder) => folder.launcher),
+        ["heroic", "itch", "lutris"],
+      );
+      assert.ok(storage.launcherFolders.every((folder) => folder.totalBytes > 0 && existsSync(folder.path)), JSON.stringify(storage));
+      mkdirSync(SCREENSHOTS, { recursive: true });
+      for (const theme of ["dark", "light"]) {
+        // Tall enough for the whole block in one picture (the page scrolls inside its frame).
+        const page = await visit("/", { theme, viewport: { width: 1280, height: 2400 } });
+        const block = page.getByRole("region", { name: "存储空间" });
+        const launchers = block.getByRole("list", { name: "启动器的安装文件夹" });
+        await launchers.waitFor();
+        assert.equal(await launchers.getByRole("listitem").count(), storage.launcherFolders.length);
+        const heroic = storage.launcherFolders[0];
+        const row = launchers.getByRole("listitem", { name: `Heroic ${heroic.path}` });
+        // The largest games are named once the platform entries are there.
+        await row.getByText(/^最大：/).waitFor();
+        await block.getByRole("list", { name: "Steam 库文件夹" }).waitFor();
+        await block.scrollIntoViewIfNeeded();
+        const path = join(SCREENSHOTS, `demo-overview-storage-${theme}.png`);
+        await block.screenshot({ path });
+        console.log(`     ${theme}: ${storage.launcherFolders.length} launcher folders -> ${path}`);
+        if (theme === "dark") {
+          const opened = await openedDuring(() => row.getByRole("button", { name: `打开文件夹 ${heroic.path}` }).click());
+          assert.deepEqual(opened, [`1|${pathToFileURL(heroic.path).href}`]);
+          await page.getByText("已打开文件夹").waitFor();
+        }
         assert.deepEqual(page.errors, []);
         await page.context().close();
       }

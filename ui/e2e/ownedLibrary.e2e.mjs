@@ -159,6 +159,9 @@ const tests = [
       const first = storage.folders[0];
       await folders.getByRole("listitem").first().getByText(`游戏 ${first.games.length} 款`, { exact: false }).waitFor();
       await block.getByRole("list", { name: "占用最大的游戏" }).waitFor();
+      // This machine's home has no other launcher: no launcher folders are listed.
+      assert.deepEqual(storage.launcherFolders, []);
+      assert.equal(await block.getByRole("list", { name: "启动器的安装文件夹" }).count(), 0);
       await block.scrollIntoViewIfNeeded();
       await picture(block, "overview-storage.png");
       assert.deepEqual(page.errors, []);

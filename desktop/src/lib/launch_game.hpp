@@ -1,9 +1,10 @@
 #pragma once
 // launch_game: starts, installs or shows a game through the program that
 // owns it (the Steam client, the Epic launcher, Heroic), opens its store page,
-// its install folder or its screenshot folder, or opens a Steam library
-// folder. The page names only the game and the action, or a library folder
-// that must be one the program lists itself; the address is built from this
+// its install folder or its screenshot folder, or opens a folder `storage`
+// lists (a Steam library folder or a launcher's install folder). The page
+// names only the game and the action, or a folder that must be one the
+// program lists itself; the address is built from this
 // program's own scans of the Steam library and the launchers' files, and
 // handed to the system opener as one argument.
 #include <cstdint>
@@ -20,7 +21,8 @@
 
 namespace zf {
 
-// A Steam library folder as the page names it (UTF-8, as `storage` lists it).
+// A folder as the page names it (UTF-8, as `storage` lists it among its
+// Steam library folders or its launcher folders).
 struct LibraryFolderTarget {
   std::string path;
   bool operator==(const LibraryFolderTarget&) const = default;
@@ -54,12 +56,13 @@ struct LaunchSystem {
 // "screenshots" opens the chosen account's (else the login account's)
 // "userdata/<account>/760/remote/<appid>/screenshots"; a library folder opens
 // with "folder" only, and only when it resolves to the same folder as one of
-// the library's own folder list (what `storage` lists). Errors:
-// "invalid_launch" (appid 0, an unknown appid or key, an action the game
-// cannot take, a missing screenshot folder, a path that is no library
-// folder), "launcher_missing" (no program registered for the scheme),
-// "steam_root_not_found" (play, folder, screenshots and library folders need
-// the Steam library), "open_failed" (the opener's error).
+// the library's own folder list or of the local launchers' install folders
+// (what `storage` lists, derived again). Errors: "invalid_launch" (appid 0,
+// an unknown appid or key, an action the game cannot take, a missing
+// screenshot folder, a path `storage` does not list), "launcher_missing" (no
+// program registered for the scheme), "steam_root_not_found" (a Steam game's
+// play, folder and screenshots need the Steam library), "open_failed" (the
+// opener's error).
 Expected<Json, CommandError> launch_game(const LaunchRequest& request, const LaunchSystem& system);
 
 }  // namespace zf

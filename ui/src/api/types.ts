@@ -106,8 +106,29 @@ export interface StorageFolder {
   gamesBytes: number | null;
 }
 
+/**
+ * A folder holding the install folders of games one launcher installed here
+ * (the folder directly above each game's own), on its drive.
+ */
+export interface LauncherStorageFolder {
+  /** The launcher, as installedBy names it. */
+  launcher: string;
+  path: string;
+  /** The drive's size and free space; null when the folder could not be measured. */
+  totalBytes: number | null;
+  freeBytes: number | null;
+  /** The games' mediaKeys. */
+  games: string[];
+  /** The sizes the launcher records, summed. */
+  gamesBytes: number;
+  /** Games whose launcher records no size, not in gamesBytes. */
+  gamesWithoutSize: number;
+}
+
 export interface StorageReport {
   folders: StorageFolder[];
+  /** Older servers leave it out. */
+  launcherFolders?: LauncherStorageFolder[];
   notes: string[];
 }
 
@@ -212,8 +233,8 @@ export type LaunchAction = "play" | "install" | "store" | "folder" | "screenshot
 
 /**
  * What launch_game is asked: a Steam appid or another store's record, and the
- * action; or one of the Steam library folders the storage command listed, to
- * be opened in the file manager.
+ * action; or one of the folders the storage command listed (a Steam library
+ * folder or a launcher's install folder), to be opened in the file manager.
  */
 export type LaunchRequest =
   | { appid: number; action: LaunchAction }

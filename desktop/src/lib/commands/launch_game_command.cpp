@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/platforms/collect.hpp"
+#include "core/platforms/launcher_storage.hpp"
 #include "core/platforms/xbox_catalog.hpp"
 #include "core/steam/library.hpp"
 #include "core/steam/library_folders.hpp"
@@ -114,24 +115,35 @@ Expected<Json, CommandError> open_screenshot_folder(std::uint32_t appid, const L
   return make_unexpected(invalid_launch("这款游戏还没有截图文件夹"));
 }
 
-// The library folder the page names, opened only when it resolves to the same
-// folder as one of the library's own list (the folders `storage` lists); the
-// path handed over is that folder's, resolved.
+// Whether `real` (resolved) is the folder `listed` resolves to.
+bool same_folder(const fs::path& listed, const fs::path& real) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(listed, error);
+  return !error && resolved == real && is_directory_at(resolved);
+}
+
+// The folder the page names, opened only when it resolves to the same folder
+// as one `storage` lists, derived here again: one of the Steam library's own
+// folder list, else one of the local launchers' install folders. The path
+// handed over is the folder's, resolved. Without Steam only the launchers'
+// folders can match.
 Expected<Json, CommandError> open_library_folder(const LibraryFolderTarget& target, const LaunchSystem& system) {
-  auto root = configured_steam_root();
-  if (!root) return make_unexpected(root.error());
-  const CommandError not_listed = invalid_launch(fmt::format("不是 Steam 的库文件夹：{}", target.path));
+  const CommandError not_listed = invalid_launch(fmt::format("不是存储空间列出的文件夹：{}", target.path));
   const fs::path given = path_from_utf8(target.path);
   // A NUL would cut the path short where the system resolves it.
   if (target.path.find('\0') != std::string::npos || !given.is_absolute()) return make_unexpected(not_listed);
   std::error_code error;
   const fs::path real = fs::canonical(given, error);
   if (error) return make_unexpected(invalid_launch(fmt::format("找不到这个文件夹：{}", target.path)));
-  for (const steam::LibraryFolder& folder : steam::read_library_folders(path_from_utf8(root->path)).folders) {
-    const fs::path listed = fs::canonical(path_from_utf8(folder.path), error);
-    if (!error && listed == real && is_directory_at(listed)) {
-      return hand_over({file_uri(listed), "files", "", ""}, system);
+  const auto open = [&system, &real] { return hand_over({file_uri(real), "files", "", ""}, system); };
+  if (auto root = configured_steam_root()) {
+    for (const steam::LibraryFolder& folder : steam::read_library_folders(path_from_utf8(root->path)).folders) {
+      if (same_folder(path_from_utf8(folder.path), real)) return open();
     }
+  }
+  for (const platforms::LauncherFolder& folder :
+       platforms::group_launcher_folders(platforms::read_local_launcher_games())) {
+    if (same_folder(folder.path, real)) return open();
   }
   return make_unexpected(not_listed);
 }
@@ -161,10 +173,7 @@ Expected<Json, CommandError> launch_steam(std::uint32_t appid, std::string_view 
 // The record of `media_key` among the local launcher and catalogue sources;
 // the network sources and imported files are not asked.
 std::optional<platforms::PlatformGame> local_platform_record(std::string_view media_key) {
-  std::vector<platforms::PlatformGame> games = platforms::collect_epic_games().games;
-  for (platforms::SourceBatch& batch : platforms::read_local_launchers()) {
-    games.insert(games.end(), std::make_move_iterator(batch.games.begin()), std::make_move_iterator(batch.games.end()));
-  }
+  std::vector<platforms::PlatformGame> games = platforms::read_local_launcher_games();
   if (media_key.starts_with("xbox|")) {
     if (const auto assets = find_assets_dir()) {
       auto xbox = platforms::read_xbox_catalog(*assets).games;

@@ -14,6 +14,7 @@
 #include "core/testing/symlink.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/testing/vdf_text.hpp"
+#include "core/util/path_text.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 
@@ -363,7 +364,7 @@ TEST_F(LaunchFolders, OnlyTheLibrarysOwnFoldersOpen) {
     std::string detail;
     bool needs_links;
   };
-  const auto not_listed = [](const fs::path& path) { return "不是 Steam 的库文件夹：" + path.string(); };
+  const auto not_listed = [](const fs::path& path) { return "不是存储空间列出的文件夹：" + path.string(); };
   const fs::path climbs = dir_.path() / "not-a-library/../library2";
   const fs::path gone = dir_.path() / "unplugged";
   const Case cases[] = {
@@ -397,6 +398,29 @@ TEST_F(LaunchFolders, OnlyTheLibrarysOwnFoldersOpen) {
   EXPECT_EQ(wrong_type.reply->text,
             "invalid args `libraryFolder` for command `launch_game`: invalid type: integer `5`, expected a string");
   if (!links) GTEST_SKIP() << zf::testing::kNoSymlinks;
+}
+
+// A launcher's install folder as `storage` lists it: the folder holding
+// Heroic's game folders opens, with Steam or without; the game's own folder
+// and the one above are not listed.
+TEST_F(LaunchFolders, ALaunchersFolderThatStorageListsOpens) {
+  const fs::path heroic = dir_.path() / "Games/Heroic";
+  fs::create_directories(heroic / "Witcher 3");
+  write("config/heroic/gog_store/installed.json",
+        to_json_text(Json{{"installed", Json::array({Json{{"appName", "1207664663"},
+                                                          {"install_path", path_to_utf8(heroic / "Witcher 3")},
+                                                          {"is_dlc", false}}})}}));
+  const auto not_listed = [](const fs::path& path) { return "不是存储空间列出的文件夹：" + path.string(); };
+  for (const bool with_steam : {true, false}) {
+    SCOPED_TRACE(with_steam ? "with Steam" : "without Steam");
+    if (!with_steam) fs::remove_all(dir_.path() / "Steam");
+    expect_opens(library_folder(heroic), heroic, "");
+    expect_opens(library_folder(heroic / "Witcher 3/.."), heroic, "");
+    expect_opens(library_folder(heroic / "Witcher 3"), std::nullopt, not_listed(heroic / "Witcher 3"));
+    expect_opens(library_folder(dir_.path() / "Games"), std::nullopt, not_listed(dir_.path() / "Games"));
+  }
+  // Steam's own folder is not listed once Steam is gone.
+  expect_opens(library_folder(dir_.path() / "library2"), std::nullopt, not_listed(dir_.path() / "library2"));
 }
 
 TEST(LaunchAddress, LauncherTextsCannotAddParametersOrSteps) {

@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it } from "vitest";
-import type { AchievementOverview, PlatformGame, SteamGame, StorageReport } from "@/api";
+import type { AchievementOverview, LauncherStorageFolder, PlatformGame, SteamGame, StorageReport } from "@/api";
 import { useUiStore } from "@/app";
 import { useMarksStore } from "@/features/gameActions";
 import { deferred } from "@/test/fakeClient";
@@ -176,6 +176,76 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     expect(within(block("存储空间")).getByRole("list", { name: "占用最大的游戏" })).toHaveTextContent("Alpha");
   });
 
+  it("lists the other launchers' install folders after Steam's, with their drive, games and largest games", async () => {
+    const install = (mediaKey: string, title: string, installedBy: string, sizeOnDisk: number | null): PlatformGame => ({
+      ...entry("gog", null, null, title),
+      mediaKey,
+      installedBy,
+      sizeOnDisk,
+    });
+    const storage: StorageReport = {
+      folders: [{ path: "/home/player/.steam/steam", totalBytes: 500 * GIB, freeBytes: 120 * GIB, games: [10], gamesBytes: 10 * GIB }],
+      launcherFolders: [
+        {
+          launcher: "heroic",
+          path: "/home/player/Games/Heroic",
+          totalBytes: 1000 * GIB,
+          freeBytes: 400 * GIB,
+          games: ["amazon|f3", "gog|homm", "gog|w3"],
+          gamesBytes: 8 * GIB,
+          gamesWithoutSize: 1,
+        },
+        { launcher: "itch", path: "/mnt/usb/itch", totalBytes: null, freeBytes: null, games: ["itch|hike"], gamesBytes: 400 * MIB, gamesWithoutSize: 0 },
+      ],
+      notes: ["无法读取 /mnt/usb/itch 所在磁盘的空间：文件夹不存在"],
+    };
+    const platforms = [
+      ...PLATFORMS,
+      install("gog|homm", "英雄无敌 3", "heroic", GIB),
+      install("amazon|f3", "辐射 3", "heroic", 7 * GIB),
+      install("gog|w3", "巫师 3", "heroic", null),
+      install("itch|hike", "小径漫游", "itch", 400 * MIB),
+    ];
+    const commands = renderInsights({ storage, platforms, launch_game: { handler: "files" } });
+    const disk = block("存储空间");
+    const launchers = await within(disk).findByRole("list", { name: "启动器的安装文件夹" });
+    const steam = within(disk).getByRole("list", { name: "Steam 库文件夹" });
+    // Steam's folders come first, and the totals below say they count Steam's games.
+    expect(steam.compareDocumentPosition(launchers) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(within(disk).getByText("Steam 已安装游戏占用")).toBeInTheDocument();
+    const [heroic, itch] = within(launchers).getAllByRole("listitem");
+    expect(heroic).toHaveAccessibleName("Heroic /home/player/Games/Heroic");
+    expect(heroic).toHaveTextContent("游戏 3 款，占 8.00 GB（其中 1 款没有大小记录，未计入）");
+    expect(heroic).toHaveTextContent("磁盘共 1000.00 GB，可用 400.00 GB");
+    expect(await within(heroic).findByText(/^最大：/)).toHaveTextContent("最大：辐射 3 7.00 GB · 英雄无敌 3 1.00 GB");
+    expect(itch).toHaveAccessibleName("itch /mnt/usb/itch");
+    expect(itch).toHaveTextContent("磁盘空间 量不出");
+    expect(itch).toHaveTextContent("最大：小径漫游 400 MB");
+    expect(within(disk).getByText("无法读取 /mnt/usb/itch 所在磁盘的空间：文件夹不存在")).toBeInTheDocument();
+    await userEvent.click(within(heroic).getByRole("button", { name: "打开文件夹 /home/player/Games/Heroic" }));
+    expect(await screen.findByText("已打开文件夹")).toBeInTheDocument();
+    expect(commands.callsOf("launch_game")).toEqual([{ libraryFolder: "/home/player/Games/Heroic", action: "folder" }]);
+  });
+
+  it("shows the first six of many launcher folders and the rest on request", async () => {
+    const folder = (index: number): LauncherStorageFolder => ({
+      launcher: "lutris",
+      path: `/games/${index}`,
+      totalBytes: 100 * GIB,
+      freeBytes: 50 * GIB,
+      games: [],
+      gamesBytes: 0,
+      gamesWithoutSize: 0,
+    });
+    renderInsights({ storage: { folders: [], launcherFolders: Array.from({ length: 20 }, (_, index) => folder(index)), notes: [] } });
+    const launchers = await within(block("存储空间")).findByRole("list", { name: "启动器的安装文件夹" });
+    expect(within(launchers).getAllByRole("listitem")).toHaveLength(6);
+    await userEvent.click(within(block("存储空间")).getByRole("button", { name: "显示全部 20 个文件夹" }));
+    expect(within(launchers).getAllByRole("listitem")).toHaveLength(20);
+    await userEvent.click(within(block("存储空间")).getByRole("button", { name: "收起" }));
+    expect(within(launchers).getAllByRole("listitem")).toHaveLength(6);
+  });
+
   it("shows per store what the Steam library also holds and the catalogue games owned on Steam", async () => {
     renderInsights();
     const overlap = block("多平台重合");
@@ -294,6 +364,30 @@ describe("LibraryInsights", { timeout: 20_000 }, () => {
     for (const title of ["最近在玩", "成就进度", "存储空间"]) {
       expect(screen.queryByRole("heading", { name: title })).not.toBeInTheDocument();
     }
+  });
+
+  it("shows the launchers' folders without Steam, without Steam's figures", async () => {
+    const missing = new Rejection({ code: "steam_root_not_found", detail: "找不到 Steam" });
+    const storage: StorageReport = {
+      folders: [],
+      launcherFolders: [
+        { launcher: "lutris", path: "/home/player/Games", totalBytes: 100 * GIB, freeBytes: 50 * GIB, games: ["lutris|celeste"], gamesBytes: 0, gamesWithoutSize: 1 },
+      ],
+      notes: [],
+    };
+    renderInsights({ library: missing, achievement_overview: missing, storage });
+    // The blocks wait for the library first; the storage block comes back once it failed.
+    const launchers = await screen.findByRole("list", { name: "启动器的安装文件夹" });
+    const disk = block("存储空间");
+    const lutris = within(launchers).getByRole("listitem");
+    expect(lutris).toHaveAccessibleName("Lutris /home/player/Games");
+    // Lutris records no sizes: the total is unknown, not 0.
+    expect(lutris).toHaveTextContent("游戏 1 款，占 未知");
+    expect(lutris).not.toHaveTextContent("没有大小记录");
+    expect(within(disk).queryByRole("list", { name: "Steam 库文件夹" })).toBeNull();
+    expect(within(disk).queryByText("已安装游戏占用")).toBeNull();
+    expect(screen.queryByRole("heading", { name: "时间花在哪" })).not.toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "多平台重合" })).toBeInTheDocument();
   });
 
   it("keeps each failure in its block with a retry", async () => {

@@ -72,10 +72,21 @@ export function LibraryInsights({ now }: { now?: Date }) {
     return queryState(platforms, errorTextOf, (entries) => overlapState(entries, games ?? [], openDetail));
   }, [platforms, games, openDetail]);
 
-  // Without Steam only the other stores' block applies; the Overview's
-  // panel above says once that Steam was not found.
+  const entries = platforms.data ?? null;
+  // Without Steam only the other stores' block applies, and the storage
+  // block when other launchers installed games here; the Overview's panel
+  // above says once that Steam was not found.
   if (library.isError && errorCodeOf(library.error) === "steam_root_not_found") {
-    return <OverlapBlock state={overlapBlock} />;
+    const launcherFolders = storageAnswer.kind === "ready" ? (storageAnswer.report.launcherFolders ?? []) : [];
+    return (
+      <>
+        {launcherFolders.length > 0 ? (
+          <StorageBlock games={null} base={null} storage={storageAnswer} entries={entries} onOpen={openDetail} onOpenFolder={openFolder} />
+        ) : null}
+        <OverlapBlock state={overlapBlock} />
+        {notice && notice.text !== "" ? <Toast key={notice.serial} text={notice.text} onDone={clearNotice} /> : null}
+      </>
+    );
   }
 
   return (
@@ -83,7 +94,14 @@ export function LibraryInsights({ now }: { now?: Date }) {
       <PlayTimeBlock games={onlyGames} base={libraryBase} onOpen={openDetail} />
       <RecentBlock games={onlyGames} base={libraryBase} now={today} onOpen={openDetail} />
       <AchievementBlock state={achievementBlock} />
-      <StorageBlock games={onlyGames} base={libraryBase} storage={storageAnswer} onOpen={openDetail} onOpenFolder={openFolder} />
+      <StorageBlock
+        games={onlyGames}
+        base={libraryBase}
+        storage={storageAnswer}
+        entries={entries}
+        onOpen={openDetail}
+        onOpenFolder={openFolder}
+      />
       <OverlapBlock state={overlapBlock} />
       {dialog && dialogGame ? (
         <GameDialog

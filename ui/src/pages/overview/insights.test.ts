@@ -7,6 +7,7 @@ import {
   folderShares,
   gameFor,
   indexByAppid,
+  largestInFolder,
   monthlyActivity,
   platformOverlap,
   playTime,
@@ -128,6 +129,30 @@ describe("diskUsage", () => {
     expect(figures.withoutSize).toBe(2);
     expect(figures.totalBytes).toBe(3 + 12 * 10 + 66);
     expect(figures.largest.map((g) => g.appid)).toEqual([21, 20, 19, 18, 17, 16, 15, 14, 13, 12]);
+  });
+});
+
+describe("largestInFolder", () => {
+  it("ranks the folder's games with a size by it, titled from their entries, three at most", () => {
+    const entry = (mediaKey: string, title: string, sizeOnDisk: number | null, steamMatchName: string | null = null) =>
+      ({ mediaKey, title, sizeOnDisk, steamMatchName }) as PlatformGame;
+    const byKey = new Map(
+      [
+        entry("gog|a", "A", 100),
+        entry("gog|b", "B", 300),
+        entry("gog|c", "", 300, "C on Steam"),
+        entry("gog|d", "D", 200),
+        entry("gog|e", "E", null),
+        entry("gog|f", "F", 0),
+        entry("gog|other", "Elsewhere", 900),
+      ].map((game) => [game.mediaKey, game]),
+    );
+    const folder = { games: ["gog|a", "gog|b", "gog|c", "gog|d", "gog|e", "gog|f", "gog|gone"] };
+    expect(largestInFolder(folder, byKey)).toEqual([
+      { mediaKey: "gog|b", title: "B", sizeOnDisk: 300 },
+      { mediaKey: "gog|c", title: "C on Steam", sizeOnDisk: 300 },
+      { mediaKey: "gog|d", title: "D", sizeOnDisk: 200 },
+    ]);
   });
 });
 

@@ -1,6 +1,6 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
-import type { AchievementOverview, PlatformGame, SteamGame, StorageFolder } from "@/api";
+import type { AchievementOverview, LauncherStorageFolder, PlatformGame, SteamGame, StorageFolder } from "@/api";
 import { isOnSteam, percentOf, platformCards } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
@@ -207,6 +207,32 @@ export function folderShares(folder: Pick<StorageFolder, "totalBytes" | "freeByt
   const games = (gamesBytes * 100) / totalBytes;
   const other = ((used - gamesBytes) * 100) / totalBytes;
   return { games, other, free: 100 - games - other };
+}
+
+const LARGEST_PER_FOLDER = 3;
+
+/** One of a launcher folder's games as its row names it. */
+export interface FolderGame {
+  mediaKey: string;
+  title: string;
+  sizeOnDisk: number;
+}
+
+/**
+ * The largest games of a launcher folder by the size their platform entry
+ * records, at most three, largest first (equal sizes in mediaKey order);
+ * games without an entry or a size are left out.
+ */
+export function largestInFolder(folder: Pick<LauncherStorageFolder, "games">, byKey: ReadonlyMap<string, PlatformGame>): FolderGame[] {
+  const sized: FolderGame[] = [];
+  for (const mediaKey of folder.games) {
+    const entry = byKey.get(mediaKey);
+    if (!entry || !entry.sizeOnDisk) continue;
+    const title = entry.title !== "" ? entry.title : (entry.steamMatchName ?? mediaKey);
+    sized.push({ mediaKey, title, sizeOnDisk: entry.sizeOnDisk });
+  }
+  sized.sort((a, b) => b.sizeOnDisk - a.sizeOnDisk || (a.mediaKey < b.mediaKey ? -1 : a.mediaKey > b.mediaKey ? 1 : 0));
+  return sized.slice(0, LARGEST_PER_FOLDER);
 }
 
 interface StoreOverlap {
