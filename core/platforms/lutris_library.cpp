@@ -209,9 +209,10 @@ std::optional<std::filesystem::path> lutris_pga_path(std::string_view text) {
       }
     }
     // The last setting wins, as in the settings file's reader; a relative
-    // path would depend on the folder Lutris was started in.
+    // path would depend on the folder Lutris was started in. (A path from
+    // the root, as Lutris writes on Linux; the tests build on Windows too.)
     std::filesystem::path candidate = path_from_utf8(path);
-    found = usable && candidate.is_absolute() ? std::optional(std::move(candidate)) : std::nullopt;
+    found = usable && candidate.has_root_directory() ? std::optional(std::move(candidate)) : std::nullopt;
   }
   return found;
 }

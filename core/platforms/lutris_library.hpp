@@ -32,7 +32,7 @@ std::vector<PlatformGame> lutris_games_from_tables(const std::vector<SqlTable>& 
 // "lutris.conf" (an INI file: "key = value" or "key: value", keys in any
 // letter case, "#" and ";" comment lines, "%%" for "%"), where Lutris can be
 // told to keep its database elsewhere; none when the file names none, or
-// names a relative path or one with another "%" form.
+// names a path not from the root or one with another "%" form.
 std::optional<std::filesystem::path> lutris_pga_path(std::string_view text);
 
 // The file `name` (one plain file name) in `folder`, when it is a regular
