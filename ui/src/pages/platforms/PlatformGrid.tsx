@@ -113,9 +113,11 @@ function LauncherMarks({ entry }: { entry: PlatformGame }) {
   return (
     <div className="flex flex-col gap-0.5 text-2xs text-ink-faint">
       {tags.length > 0 ? (
-        <div className="truncate" title={tags.join("、")} aria-label={`${launchers} 里的标签：${tags.join("、")}`}>
-          {tags.map((tag) => `#${tag}`).join(" ")}
-        </div>
+        <ul className="flex gap-1 overflow-hidden whitespace-nowrap" title={tags.join("、")} aria-label={`${launchers} 里的标签`}>
+          {tags.map((tag) => (
+            <li key={tag}>#{tag}</li>
+          ))}
+        </ul>
       ) : null}
       {marks.map((text) => (
         <span key={text} title={`这是 ${launchers} 自己的标记，只能在 ${launchers} 里修改`}>

@@ -306,7 +306,8 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     });
     renderPage(<PlatformsPage />, bridge);
     await screen.findAllByRole("gridcell");
-    expect(screen.getByLabelText("Lutris 里的标签：RPG、通关")).toHaveTextContent("#RPG #通关");
+    const witcherTags = within(cards()[0] as HTMLElement).getByRole("list", { name: "Lutris 里的标签" });
+    expect(within(witcherTags).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["#RPG", "#通关"]);
     const chips = screen.getByRole("group", { name: "按启动器标签筛选" });
     await userEvent.click(within(chips).getByRole("button", { name: "# 通关 2" }));
     expect(currentLocation.search).toBe("?tag=%E9%80%9A%E5%85%B3");
