@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
 import { chooseFiles, launcherLabel, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { countByLauncher, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { countByLauncher, isLauncherHidden, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
 import { EmptyState, flagField, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
@@ -10,7 +10,6 @@ import {
   countByTag,
   filterPlatforms,
   foldNotes,
-  isLauncherHidden,
   libraryNamesById,
   parsePathList,
   platformLabel,

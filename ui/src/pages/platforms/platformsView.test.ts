@@ -4,7 +4,6 @@ import {
   countByTag,
   entryTitle,
   filterPlatforms,
-  isLauncherHidden,
   launcherMarkTexts,
   foldNotes,
   libraryNamesById,
@@ -37,16 +36,6 @@ describe("mediaKeyHash", () => {
 describe("launcher marks", () => {
   const marked = (hidden: boolean | null, fields: object = {}) => ({ ...entry("G", "gog"), hidden, ...fields });
   const card = (...editions: ReturnType<typeof marked>[]) => ({ entry: editions[0], editions });
-
-  it.each([
-    ["hidden in its launcher", [true], true],
-    ["shown in its launcher", [false], false],
-    ["from a source that keeps no such mark", [null], false],
-    ["hidden in one launcher and shown in another", [true, false], false],
-    ["hidden where known, unknown elsewhere", [true, null], true],
-  ])("a card %s is hidden: %s", (_case, flags, hidden) => {
-    expect(isLauncherHidden(card(...(flags as (boolean | null)[]).map((flag) => marked(flag))))).toBe(hidden);
-  });
 
   it("counts the cards of each tag once, in the order the tags first occur", () => {
     const cards = [

@@ -1,7 +1,7 @@
 // Searching, laying out, counting and labelling of the platform entries.
 import { launcherLabel, type PlatformNote } from "@/api";
 import type { GridLayout } from "@/app";
-import { platformLabel } from "@/shared";
+import { isLauncherHidden, platformLabel } from "@/shared";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 const GRID_GAP = 12;
@@ -70,16 +70,6 @@ export interface PlatformFilter {
 }
 
 type CardOf = { entry: PlatformEntry; editions: readonly PlatformEntry[] };
-
-/**
- * Whether the launchers hide a card's game: every edition whose launcher
- * keeps the mark is hidden there, as the native side merges one game's
- * records (one launcher showing it keeps it in view).
- */
-export function isLauncherHidden(card: CardOf): boolean {
-  const known = card.editions.filter((entry) => entry.hidden != null);
-  return known.length > 0 && known.every((entry) => entry.hidden === true);
-}
 
 /**
  * The cards the list may show at all: those the launchers hide leave unless
