@@ -58,12 +58,29 @@ void complete_from_legendary(std::vector<PlatformGame>& launcher, std::vector<Pl
   });
 }
 
+// The marks of two launchers' records of one game: the tags of both (the
+// first's order, then the second's new ones), a favourite when either says so,
+// and hidden only when every launcher that keeps the mark says so, so that a
+// game hidden in one launcher but shown in another stays in view.
+void merge_marks(PlatformGame& kept, const PlatformGame& game) {
+  for (const std::string& tag : game.tags) {
+    if (std::find(kept.tags.begin(), kept.tags.end(), tag) == kept.tags.end()) kept.tags.push_back(tag);
+  }
+  if (game.favorite) kept.favorite = kept.favorite.value_or(false) || *game.favorite;
+  if (game.hidden) kept.hidden = kept.hidden.value_or(true) && *game.hidden;
+  for (const Launcher launcher : game.marks_by) {
+    if (std::find(kept.marks_by.begin(), kept.marks_by.end(), launcher) == kept.marks_by.end()) {
+      kept.marks_by.push_back(launcher);
+    }
+  }
+}
+
 // Records of one store with one id are one game: the same file imported
 // twice, a file that repeats an id, an install and an import of one game.
 // The first record (a launcher's own, which the assembly adds before any
 // import) keeps its title and install; owned is true if any record says so,
-// the play time is the largest, the last-played time the latest, and what
-// the first lacks comes from the rest.
+// the play time is the largest, the last-played time the latest, the marks
+// merge as merge_marks says, and what the first lacks comes from the rest.
 void merge_repeated_keys(std::vector<PlatformGame>& games) {
   std::unordered_map<std::string, std::size_t> first_of;
   std::vector<PlatformGame> merged;
@@ -92,6 +109,11 @@ void merge_repeated_keys(std::vector<PlatformGame>& games) {
     }
     if (game.last_played_at && (!kept.last_played_at || *game.last_played_at > *kept.last_played_at)) {
       kept.last_played_at = game.last_played_at;
+    }
+    merge_marks(kept, game);
+    if (!kept.cover_file) {
+      kept.cover_file = std::move(game.cover_file);
+      kept.cover_folder = std::move(game.cover_folder);
     }
   }
   games = std::move(merged);

@@ -225,6 +225,52 @@ TEST_F(Collect, TwoLaunchersOfOneStoresGameAreOneRecordWithTheLatestPlay) {
   EXPECT_EQ(texts(result), (std::vector<std::string>{"GOG GALAXY", "Lutris"}));
 }
 
+PlatformGame marked(std::vector<std::string> tags, std::optional<bool> favorite, std::optional<bool> hidden,
+                    Launcher by) {
+  PlatformGame game = record("gog", "1", "G");
+  game.tags = std::move(tags);
+  game.favorite = favorite;
+  game.hidden = hidden;
+  game.marks_by = {by};
+  return game;
+}
+
+TEST_F(Collect, TwoLaunchersMarksOfOneGameMerge) {
+  struct Case {
+    PlatformGame first;
+    PlatformGame second;
+    std::vector<std::string> tags;
+    std::optional<bool> favorite;
+    std::optional<bool> hidden;
+  };
+  const auto lutris = Launcher::Lutris;
+  const auto galaxy = Launcher::GogGalaxy;
+  const Case cases[] = {
+      // Tags are united; a favourite in either is one.
+      {marked({"RPG", "A"}, false, false, lutris), marked({"A", "B"}, std::nullopt, std::nullopt, galaxy),
+       {"RPG", "A", "B"}, false, false},
+      {marked({}, false, std::nullopt, lutris), marked({}, true, std::nullopt, galaxy), {}, true, std::nullopt},
+      // Hidden only when every launcher that knows says so.
+      {marked({}, std::nullopt, true, lutris), marked({}, std::nullopt, false, galaxy), {}, std::nullopt, false},
+      {marked({}, std::nullopt, true, lutris), marked({}, std::nullopt, true, galaxy), {}, std::nullopt, true},
+      {marked({}, std::nullopt, true, lutris), marked({}, std::nullopt, std::nullopt, galaxy), {}, std::nullopt, true},
+      {record("gog", "1", "G"), marked({"X"}, std::nullopt, true, galaxy), {"X"}, std::nullopt, true},
+  };
+  for (const Case& each : cases) {
+    PlatformSources sources = fixed_sources();
+    sources.local_launchers = [&] { return std::vector<SourceBatch>{batch({each.first}, ""), batch({each.second}, "")}; };
+    const auto result = collect(sources);
+    ASSERT_EQ(result.games.size(), 1u);
+    const PlatformGame& game = result.games[0];
+    EXPECT_EQ(game.tags, each.tags);
+    EXPECT_EQ(game.favorite, each.favorite);
+    EXPECT_EQ(game.hidden, each.hidden);
+    std::vector<Launcher> by = each.first.marks_by;
+    by.insert(by.end(), each.second.marks_by.begin(), each.second.marks_by.end());
+    EXPECT_EQ(game.marks_by, by);
+  }
+}
+
 TEST_F(Collect, TheSameExportTwiceOrARepeatedIdIsOneRecord) {
   const ImportedGame first{"ea", "e1", "EA Game", std::nullopt, 30, std::nullopt, false};
   const ImportedGame again{"ea", "e1", "EA Game", std::nullopt, 90, std::nullopt, true};

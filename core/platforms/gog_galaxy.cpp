@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,7 +16,7 @@ namespace zf::platforms {
 
 namespace {
 
-enum Table { kLibrary, kPurchases, kPieces, kPieceTypes, kTimes, kLastPlayed, kInstalled, kTableCount };
+enum Table { kLibrary, kPurchases, kPieces, kPieceTypes, kTimes, kLastPlayed, kInstalled, kTags, kProperties, kTableCount };
 
 const std::array<TableQuery, kTableCount> kTables = {{
     {"LibraryReleases", {"releaseKey"}},
@@ -25,7 +26,34 @@ const std::array<TableQuery, kTableCount> kTables = {{
     {"GameTimes", {"releaseKey", "minutesInGame"}},
     {"LastPlayedDates", {"gameReleaseKey", "lastPlayedDate"}},
     {"InstalledBaseProducts", {"productId", "installationPath"}},
+    {"UserReleaseTags", {"releaseKey", "tag"}},
+    {"UserReleaseProperties", {"releaseKey", "isHidden"}},
 }};
+
+// The user's own marks of one release.
+struct Marks {
+  std::vector<std::string> tags;
+  std::optional<bool> hidden;
+};
+
+// The tags of every release in the rows' order without repeats or blanks,
+// and its hidden flag: hidden when any of its rows (one per account) says so.
+std::unordered_map<std::string, Marks> read_marks(const SqlTable& tags, const SqlTable& properties) {
+  std::unordered_map<std::string, Marks> marks;
+  for (const auto& row : tags.rows) {
+    std::string tag = sql_text(row[1]);
+    if (trim_unicode_space(tag).empty() || !is_valid_utf8(tag)) continue;
+    std::vector<std::string>& list = marks[sql_text(row[0])].tags;
+    if (std::find(list.begin(), list.end(), tag) == list.end()) list.push_back(std::move(tag));
+  }
+  for (const auto& row : properties.rows) {
+    const auto flag = sql_integer(row[1]);
+    if (!flag) continue;
+    std::optional<bool>& hidden = marks[sql_text(row[0])].hidden;
+    hidden = hidden.value_or(false) || *flag != 0;
+  }
+  return marks;
+}
 
 struct Release {
   std::string_view source;  // empty: not a store listed here
@@ -108,6 +136,8 @@ GalaxyLibrary gog_galaxy_games_from_tables(const std::vector<SqlTable>& tables) 
     install_paths.try_emplace(fmt::format("gog_{}", sql_text(row[0])), sql_text(row[1]));
   }
 
+  const std::unordered_map<std::string, Marks> marks = read_marks(tables[kTags], tables[kProperties]);
+
   std::unordered_set<std::string> seen;
   const auto add = [&](const std::string& key) {
     if (key.empty() || !seen.insert(key).second) return;
@@ -129,6 +159,11 @@ GalaxyLibrary gog_galaxy_games_from_tables(const std::vector<SqlTable>& tables) 
       game.title = found->second.title.empty() ? found->second.original_title : found->second.title;
       game.cover_url = found->second.cover;
       game.steam_app_id = found->second.steam_app_id;
+    }
+    if (const auto found = marks.find(key); found != marks.end()) {
+      game.tags = found->second.tags;
+      game.hidden = found->second.hidden;
+      game.marks_by = {Launcher::GogGalaxy};
     }
     if (const auto found = minutes.find(key); found != minutes.end()) game.playtime_minutes = found->second;
     if (const auto found = last_played.find(key); found != last_played.end()) game.last_played_at = found->second;

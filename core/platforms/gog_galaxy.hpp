@@ -4,7 +4,8 @@
 // releases ("LibraryReleases", "ProductPurchaseDates"), their titles and
 // covers ("GamePieces" of the types "title", "originalTitle",
 // "originalImages", "allGameReleases"), play time ("GameTimes"), last played
-// ("LastPlayedDates") and GOG installs ("InstalledBaseProducts").
+// ("LastPlayedDates"), GOG installs ("InstalledBaseProducts") and the user's
+// own tags and hidden flags ("UserReleaseTags", "UserReleaseProperties").
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -27,7 +28,12 @@ struct GalaxyLibrary {
 // id after the prefix; a game's "steam_" release (named among its
 // allGameReleases) only gives that record its Steam appid; releases of other
 // platforms are counted. A GOG release installed through Galaxy is installed
-// by it in its installation path. Pure over the rows of gog_galaxy_tables().
+// by it in its installation path. A release's tags are its UserReleaseTags
+// (none without rows or without the table, which older databases lack); it is
+// hidden when a UserReleaseProperties row says isHidden, not hidden when its
+// rows say 0, and none without a row; Galaxy keeps no favourite mark. A
+// record with tags or a hidden flag has its marks by GOG GALAXY. Pure over the
+// rows of gog_galaxy_tables().
 GalaxyLibrary gog_galaxy_games_from_tables(const std::vector<SqlTable>& tables);
 
 // Reads the database under program_data_dir() (Windows only). No database:

@@ -30,7 +30,14 @@ constexpr std::string_view kRows =
     " ('xboxone_9NBLGGH4R315', 1, 1, '{\"title\":\"Halo\"}');"
     "INSERT INTO GameTimes VALUES (1, 'gog_1207664663', 600), (2, 'gog_1207664663', 30), (1, 'epic_Fortnite', 0);"
     "INSERT INTO LastPlayedDates VALUES (1, 'gog_1207664663', '2023-11-14 22:13:20');"
-    "INSERT INTO InstalledBaseProducts VALUES (1207664663, 'C:\\Games\\The Witcher 3', NULL), (3000, '', NULL);";
+    "INSERT INTO InstalledBaseProducts VALUES (1207664663, 'C:\\Games\\The Witcher 3', NULL), (3000, '', NULL);"
+    // Tags of two accounts, one repeated and one blank; a release hidden by
+    // one account of two, one shown, and a tag of a release not owned.
+    "INSERT INTO UserReleaseTags VALUES (1, 'gog_1207664663', '通关'), (1, 'gog_1207664663', 'RPG'),"
+    " (2, 'gog_1207664663', '通关'), (1, 'gog_1207664663', '  '), (1, 'epic_Fortnite', '多人'),"
+    " (1, 'gog_9999', 'gone');"
+    "INSERT INTO UserReleaseProperties VALUES (1, 'epic_Fortnite', 0, 0), (2, 'epic_Fortnite', 1, 0),"
+    " (1, 'xboxone_9NBLGGH4R315', 0, 0);";
 
 TEST(GogGalaxy, OwnedReleasesOfEveryLinkedStore) {
   TempDir dir;
@@ -58,6 +65,16 @@ TEST(GogGalaxy, OwnedReleasesOfEveryLinkedStore) {
   EXPECT_EQ(witcher.install->launcher, Launcher::GogGalaxy);
   EXPECT_EQ(witcher.install->app_name, "1207664663");
   EXPECT_EQ(witcher.install_dir, path_from_utf8("C:\\Games\\The Witcher 3"));
+  EXPECT_EQ(witcher.tags, (std::vector<std::string>{"通关", "RPG"}));
+  EXPECT_EQ(witcher.hidden, std::nullopt);
+  EXPECT_EQ(witcher.favorite, std::nullopt);
+  EXPECT_EQ(witcher.marks_by, std::vector<Launcher>{Launcher::GogGalaxy});
+  EXPECT_EQ(batch.games[1].tags, std::vector<std::string>{"多人"});
+  EXPECT_EQ(batch.games[1].hidden, true);
+  EXPECT_TRUE(batch.games[2].tags.empty());
+  EXPECT_EQ(batch.games[2].hidden, false);
+  EXPECT_EQ(batch.games[3].hidden, std::nullopt);
+  EXPECT_TRUE(batch.games[3].marks_by.empty());
 
   EXPECT_EQ(batch.games[1].media_key, "epic|Fortnite");
   EXPECT_EQ(batch.games[1].title, "");
@@ -70,6 +87,21 @@ TEST(GogGalaxy, OwnedReleasesOfEveryLinkedStore) {
   EXPECT_EQ(batch.games[4].media_key, "gog|3000");
   EXPECT_TRUE(batch.games[4].install);
   EXPECT_FALSE(batch.games[4].install_dir);
+}
+
+TEST(GogGalaxy, OlderDatabaseWithoutMarkTablesGivesNoMarks) {
+  TempDir dir;
+  const auto db_path = dir.path() / "galaxy-2.0.db";
+  TestDatabase db(db_path);
+  db.exec("CREATE TABLE LibraryReleases(releaseKey TEXT);"
+          "INSERT INTO LibraryReleases VALUES ('gog_1');");
+  db.close();
+  const SourceBatch batch = read_gog_galaxy_database(db_path);
+  ASSERT_EQ(batch.games.size(), 1u) << batch.note;
+  EXPECT_EQ(batch.note_kind, NoteKind::Info);
+  EXPECT_TRUE(batch.games[0].tags.empty());
+  EXPECT_EQ(batch.games[0].hidden, std::nullopt);
+  EXPECT_TRUE(batch.games[0].marks_by.empty());
 }
 
 TEST(GogGalaxy, DatabaseWithoutTheLibraryTableIsAWarning) {

@@ -3,7 +3,9 @@
 // as Battle.net's product.db, as each of Heroic's JSON files, as a
 // .GamingRoot file and as an Xbox game's configuration and manifest. Each must
 // give records (or nothing) without crashing, every record carrying a media
-// key of its source.
+// key of its source; the user's marks (Lutris's categories, GOG GALAXY's tags
+// and hidden flags, read with the rest) name the launcher they came from and
+// hold no blank tag, and a cover a pure reader names is one plain file name.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -26,6 +28,13 @@ void check_keys(const std::vector<PlatformGame>& games) {
       __builtin_trap();
     }
     if (game.install && game.install->app_name.empty()) __builtin_trap();
+    if ((game.favorite || game.hidden || !game.tags.empty()) && game.marks_by.empty()) __builtin_trap();
+    for (const std::string& tag : game.tags) {
+      if (tag.empty()) __builtin_trap();
+    }
+    if (game.cover_file && (game.cover_file->has_parent_path() || game.cover_file->filename() == "..")) {
+      __builtin_trap();
+    }
   }
 }
 

@@ -30,7 +30,7 @@ struct WriterCase {
 TEST(LauncherDatabases, EachReaderSeesTheCommittedRowsWhileItsLauncherWrites) {
   const WriterCase cases[] = {
       {"lutris", "CREATE TABLE games(id INTEGER PRIMARY KEY, name TEXT, installed INTEGER); INSERT INTO games VALUES (1, 'A', 1);",
-       "INSERT INTO games VALUES (2, 'B', 1);", read_lutris_database},
+       "INSERT INTO games VALUES (2, 'B', 1);", [](const std::filesystem::path& path) { return read_lutris_database(path); }},
       {"itch",
        "CREATE TABLE caves(id TEXT, game_id INTEGER); CREATE TABLE games(id INTEGER, title TEXT);"
        "CREATE TABLE install_locations(id TEXT, path TEXT); INSERT INTO caves VALUES ('c1', 1);",

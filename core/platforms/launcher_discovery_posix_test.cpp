@@ -92,6 +92,26 @@ TEST(LauncherDiscovery, LutrisNativeThenFlatpakThenSnap) {
   EXPECT_EQ(read_lutris_library().games.at(0).title, "Native");
 }
 
+TEST(LauncherDiscovery, LutrisDatabaseWhereItsSettingsSay) {
+  SandboxHome home;
+  TempDir& dir = home.dir;
+  const auto elsewhere = dir.path() / "disk/lutris.db";
+  dir.write(".config/lutris/lutris.conf", "[lutris]\npga_path = " + elsewhere.string() + "\n");
+  for (const auto& [path, title] : {std::pair{dir.path() / ".local/share/lutris/pga.db", "Default Place"},
+                                    std::pair{elsewhere, "Moved Database"}}) {
+    TestDatabase db(path);
+    db.exec(std::string("CREATE TABLE games(id INTEGER PRIMARY KEY, name TEXT, slug TEXT);"
+                        "INSERT INTO games VALUES (1, '") + title + "', 'moved');");
+    db.close();
+  }
+  // The covers stay in the data folder.
+  dir.write(".local/share/lutris/coverart/moved.jpg", "picture");
+  const SourceBatch batch = read_lutris_library();
+  ASSERT_EQ(batch.games.size(), 1u) << batch.note;
+  EXPECT_EQ(batch.games[0].title, "Moved Database");
+  EXPECT_TRUE(batch.games[0].cover_file);
+}
+
 TEST(LauncherDiscovery, HeroicNativeThenFlatpakThenSnapFolders) {
   SandboxHome home;
   TempDir& dir = home.dir;

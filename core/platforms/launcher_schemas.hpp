@@ -27,7 +27,8 @@ inline constexpr std::string_view kGogGalaxySchema =
     "CREATE TABLE GameTimes(userId INTEGER, releaseKey TEXT, minutesInGame INTEGER);"
     "CREATE TABLE LastPlayedDates(userId INTEGER, gameReleaseKey TEXT, lastPlayedDate TEXT);"
     "CREATE TABLE InstalledBaseProducts(productId INTEGER, installationPath TEXT, installationDate TEXT);"
-    "CREATE TABLE UserReleaseTags(userId INTEGER, releaseKey TEXT, tag TEXT);";
+    "CREATE TABLE UserReleaseTags(userId INTEGER, releaseKey TEXT, tag TEXT);"
+    "CREATE TABLE UserReleaseProperties(userId INTEGER, releaseKey TEXT, isHidden INTEGER, isDlc INTEGER);";
 
 // Amazon Games' GameInstallInfo.sqlite: its one table of installs.
 inline constexpr std::string_view kAmazonGamesSchema =

@@ -99,6 +99,12 @@ Json to_json(const PlatformGame& game) {
   out["lastPlayedAt"] = or_null(game.last_played_at);
   out["installDir"] = game.install_dir ? Json(path_to_utf8(*game.install_dir)) : Json(nullptr);
   out["sizeOnDisk"] = or_null(game.size_on_disk);
+  out["tags"] = game.tags;
+  out["favorite"] = or_null(game.favorite);
+  out["hidden"] = or_null(game.hidden);
+  Json marks_by = Json::array();
+  for (const Launcher launcher : game.marks_by) marks_by.push_back(launcher_key(launcher));
+  out["marksBy"] = std::move(marks_by);
   return out;
 }
 

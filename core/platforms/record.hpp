@@ -60,6 +60,20 @@ struct PlatformGame {
   // The install folder and its size in bytes as the launcher records them.
   std::optional<std::filesystem::path> install_dir;
   std::optional<std::uint64_t> size_on_disk;
+  // The user's own marks in the launchers that keep them (Lutris's
+  // categories, GOG GALAXY's tags and hidden flag): the tag names in the
+  // launcher's order without repeats, and whether the game is a favourite or
+  // hidden there, none where the launcher keeps no such mark. `marks_by`
+  // names those launchers in order (empty: no launcher keeps marks of it).
+  std::vector<std::string> tags;
+  std::optional<bool> favorite;
+  std::optional<bool> hidden;
+  std::vector<Launcher> marks_by;
+  // A cover picture a launcher keeps on this computer, found by its reader
+  // inside the launcher's own art folder (`cover_folder`); served by the
+  // native side under the record's media key. Not in the JSON.
+  std::optional<std::filesystem::path> cover_file;
+  std::optional<std::filesystem::path> cover_folder;
 
   bool operator==(const PlatformGame&) const = default;
 };
@@ -138,7 +152,8 @@ std::string make_media_key(std::string_view source, std::string_view source_id);
 // The JSON object of mediaKey, source, sourceId, title, owned,
 // playtimeMinutes, coverUrl, steamOwned, steamAppId, steamMatchName,
 // steamMatch, installedBy (launcher_key of the install), lastPlayedAt, installDir
-// (UTF-8) and sizeOnDisk, absent values as null.
+// (UTF-8), sizeOnDisk, tags (an array, empty when none), favorite, hidden and
+// marksBy (an array of launcher_key), absent values as null.
 Json to_json(const PlatformGame& game);
 Json to_json(const std::vector<PlatformGame>& games);
 

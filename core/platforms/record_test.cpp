@@ -15,7 +15,8 @@ TEST(PlatformGameJson, PsPlusRecordWritesAllKeysInOrder) {
   EXPECT_EQ(to_json_text(to_json(game)),
             R"({"mediaKey":"psplus|730","source":"psplus","sourceId":"730","title":"","owned":null,)"
             R"("playtimeMinutes":null,"coverUrl":null,"steamOwned":null,"steamAppId":730,"steamMatchName":null,)"
-            R"("steamMatch":null,"installedBy":null,"lastPlayedAt":null,"installDir":null,"sizeOnDisk":null})");
+            R"("steamMatch":null,"installedBy":null,"lastPlayedAt":null,"installDir":null,"sizeOnDisk":null,)"
+            R"("tags":[],"favorite":null,"hidden":null,"marksBy":[]})");
 }
 
 TEST(PlatformGameJson, FilledRecordWritesValues) {
@@ -25,7 +26,7 @@ TEST(PlatformGameJson, FilledRecordWritesValues) {
             R"({"mediaKey":"gog|1","source":"gog","sourceId":"1","title":"Game","owned":true,)"
             R"("playtimeMinutes":18446744073709551615,"coverUrl":"https://x/y.jpg","steamOwned":false,)"
             R"("steamAppId":4294967295,"steamMatchName":"Steam Name","steamMatch":null,"installedBy":null,"lastPlayedAt":null,)"
-            R"("installDir":null,"sizeOnDisk":null})");
+            R"("installDir":null,"sizeOnDisk":null,"tags":[],"favorite":null,"hidden":null,"marksBy":[]})");
 }
 
 TEST(PlatformGameJson, InstalledRecordNamesItsLauncherThenWhereAndWhen) {
@@ -45,10 +46,27 @@ TEST(PlatformGameJson, InstalledRecordNamesItsLauncherThenWhereAndWhen) {
     game.install = LauncherInstall{launcher, "ns", "item", "App"};
     const std::string text = to_json_text(to_json(game));
     EXPECT_TRUE(text.ends_with(fmt::format(R"("installedBy":"{}","lastPlayedAt":"2024-02-03T04:05:06Z",)"
-                                           R"("installDir":"/games/天空","sizeOnDisk":123456789012}})",
+                                           R"("installDir":"/games/天空","sizeOnDisk":123456789012,)"
+                                           R"("tags":[],"favorite":null,"hidden":null,"marksBy":[]}})",
                                            key)))
         << text;
   }
+}
+
+TEST(PlatformGameJson, LauncherMarksFollowTheSize) {
+  PlatformGame game;
+  game.media_key = "lutris|3";
+  game.source = "lutris";
+  game.source_id = "3";
+  game.tags = {"RPG", "通关"};
+  game.favorite = true;
+  game.hidden = false;
+  game.marks_by = {Launcher::Lutris, Launcher::GogGalaxy};
+  game.cover_file = std::filesystem::path("/covers/x.jpg");
+  const std::string text = to_json_text(to_json(game));
+  EXPECT_TRUE(text.ends_with(R"("sizeOnDisk":null,"tags":["RPG","通关"],"favorite":true,"hidden":false,)"
+                             R"("marksBy":["lutris","gog"]})"))
+      << text;
 }
 
 TEST(UtcText, ReadsTheLaunchersTimeForms) {

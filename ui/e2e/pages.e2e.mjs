@@ -3,11 +3,12 @@
 // library.e2e.mjs). Run: node ui/e2e/pages.e2e.mjs [name filter]
 // With ZF_E2E_SCREENSHOTS=DIR each page is also photographed in both themes.
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser, openPage, runFile, startMachine, text, visitor } from "./harness.mjs";
+import { gradientPng } from "./pictureFixture.mjs";
 
 const SCREENSHOTS = process.env.ZF_E2E_SCREENSHOTS || "";
 
@@ -173,6 +174,39 @@ const tests = [
       await page.getByText("Steam 也有").first().waitFor();
       assert.deepEqual(page.errors, []);
       await page.context().close();
+    },
+  ],
+  [
+    "platforms page: a Lutris game's own cover, tags and marks, and its hidden game only on request",
+    async () => {
+      // A machine of its own, so that the other cases' counts stay as they are.
+      const lutris = await startMachine({ platformEntries: 0 });
+      try {
+        const data = join(lutris.dir, "home", ".local", "share", "lutris");
+        mkdirSync(join(data, "coverart"), { recursive: true });
+        // Witcher (a GOG game in Lutris) is a favourite tagged RPG; Doom is hidden.
+        const seeds = fileURLToPath(new URL("../../core/platforms/testdata/launchers/", import.meta.url));
+        copyFileSync(join(seeds, "lutris_pga.db"), join(data, "pga.db"));
+        writeFileSync(join(data, "coverart", "witcher.jpg"), gradientPng(60, 80, [200, 40, 40], [40, 40, 200]));
+        const page = await openPage(browser, lutris);
+        await page.goto(lutris.baseUrl + "/platforms");
+        const cards = page.getByRole("grid", { name: "多平台条目" }).getByRole("gridcell");
+        const witcher = cards.filter({ hasText: "Witcher" });
+        await witcher.waitFor();
+        assert.equal(await cards.filter({ hasText: "Doom" }).count(), 0);
+        await witcher.getByText("Lutris 里已收藏").waitFor();
+        await witcher.getByRole("list", { name: "Lutris 里的标签" }).getByText("#RPG").waitFor();
+        // The cover comes from Lutris's folder through the session, never as a file address.
+        const cover = witcher.locator("img");
+        await page.waitForFunction((img) => img.complete && img.naturalWidth === 60, await cover.elementHandle());
+        assert.match(await cover.getAttribute("src"), /^blob:/);
+        await page.getByRole("checkbox", { name: /显示隐藏/ }).check();
+        await cards.filter({ hasText: "Doom" }).getByText("Lutris 里已隐藏").waitFor();
+        assert.deepEqual(page.errors, []);
+        await page.context().close();
+      } finally {
+        await lutris.stop();
+      }
     },
   ],
   [

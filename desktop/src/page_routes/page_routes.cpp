@@ -13,6 +13,7 @@
 #include "desktop/src/lib/cover_route.hpp"
 #include "desktop/src/lib/screenshot_route.hpp"
 #include "desktop/src/lib/early_command.hpp"
+#include "desktop/src/lib/launcher_cover_route.hpp"
 #include "desktop/src/lib/system_opener.hpp"
 #include "desktop/src/page/page_files.hpp"
 
@@ -108,6 +109,10 @@ CommandReply timeout_reply(std::string_view command, std::chrono::milliseconds b
   return CommandReply{ReplyKind::Failure, to_json_text(to_json(error))};
 }
 
+bool is_private_picture_path(std::string_view path) {
+  return path.starts_with(kScreenshotRoutePrefix) || path.starts_with(kLauncherCoverRoutePrefix);
+}
+
 std::string_view header_value(const HttpHeaders& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {
     if (ascii_iequals(key, name)) return value;
@@ -154,9 +159,9 @@ void PageRoutes::handle(PageRequest request, PageResponder respond) {
     if (!is_read(request.method)) return respond(method_not_allowed("GET"));
     return respond(json_response(200, progress_.since(after_parameter(request.query))));
   }
-  if (path.starts_with(kScreenshotRoutePrefix)) {
+  if (is_private_picture_path(path)) {
     if (!is_read(request.method)) return respond(method_not_allowed("GET"));
-    return handle_screenshot(std::move(request), std::move(respond));
+    return handle_private_picture(std::move(request), std::move(respond));
   }
   if (path.starts_with("/v1/")) return respond(not_found(path));
   if (is_cover_path(path)) {
@@ -337,8 +342,13 @@ void PageRoutes::handle_cover(PageRequest request, PageResponder respond) {
   });
 }
 
-void PageRoutes::handle_screenshot(PageRequest request, PageResponder respond) {
+void PageRoutes::handle_private_picture(PageRequest request, PageResponder respond) {
   covers_.post([path = std::move(request.path), respond = std::move(respond)] {
+    if (path.starts_with(kLauncherCoverRoutePrefix)) {
+      LauncherCoverReply reply = launcher_cover_reply(path);
+      return respond(
+          PageResponse{reply.status, std::move(reply.content_type), std::move(reply.headers), std::move(reply.body)});
+    }
     ScreenshotReply reply = screenshot_reply(path);
     respond(PageResponse{reply.status, std::move(reply.content_type), std::move(reply.headers), std::move(reply.body)});
   });

@@ -146,9 +146,9 @@ class PageRoutes {
   void handle_shell(std::string_view op, const PageRequest& request, PageResponder respond);
   void handle_system_file_dialog(const PageRequest& request, PageResponder respond);
   void handle_cover(PageRequest request, PageResponder respond);
-  // A screenshot of the chosen account (screenshot_route.hpp), on the
-  // covers' workers.
-  void handle_screenshot(PageRequest request, PageResponder respond);
+  // A screenshot of the chosen account (screenshot_route.hpp) or another
+  // launcher's cover (launcher_cover_route.hpp), on the covers' workers.
+  void handle_private_picture(PageRequest request, PageResponder respond);
   void handle_page(const PageRequest& request, PageResponder respond);
 
   PageRoutesOptions options_;
@@ -176,6 +176,12 @@ PageResponse command_response(const CommandReply& reply);
 
 // A response whose body is JSON text.
 PageResponse json_response(int status, std::string body);
+
+// True for the pictures only the page's own session may see: a player's
+// screenshots and the covers other launchers keep on this computer. Under
+// "/v1/", so every host checks them as commands; the loopback server also
+// refuses them to other sites.
+bool is_private_picture_path(std::string_view path);
 
 // The value of a header (name compared without regard to ASCII case), or empty.
 std::string_view header_value(const HttpHeaders& headers, std::string_view name);

@@ -239,7 +239,7 @@ struct ApiServer::Impl {
     }
     // Another site must not learn which games the user has from which cover
     // pictures load, nor get at the user's screenshots.
-    if ((head.path.starts_with("/covers/") || head.path.starts_with("/v1/screenshots/")) &&
+    if ((head.path.starts_with("/covers/") || is_private_picture_path(head.path)) &&
         made_by_another_site(header_value(head.headers, "Sec-Fetch-Site"))) {
       return refuse(403, "forbidden_site", "只接受本机页面的请求");
     }
@@ -301,7 +301,7 @@ struct ApiServer::Impl {
         return json_answer(200, R"({"opened":true})");
       }
     }
-    if (post || path == "/v1/update/progress" || path.starts_with("/v1/screenshots/") || !path.starts_with("/v1/")) {
+    if (post || path == "/v1/update/progress" || is_private_picture_path(path) || !path.starts_with("/v1/")) {
       return serve_app(request);
     }
     return serve_api(request);

@@ -12,9 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "core/platforms/lutris_library.hpp"
+#include "core/testing/temp_dir.hpp"
 #include "core/util/env.hpp"
 #include "core/util/json.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
+#include "desktop/src/lib/launcher_cover_route.hpp"
 #include "desktop/src/server/api_routes.hpp"
 
 namespace zf {
@@ -455,6 +458,38 @@ TEST_F(ApiServerTest, ScreenshotsAreServedOnlyToThePagesSession) {
                                                                              {"Authorization", std::string("Bearer ") + kToken}});
   ASSERT_TRUE(cross_site);
   EXPECT_NE(cross_site->status, 200);
+}
+
+TEST_F(ApiServerTest, LauncherCoversAreServedOnlyToThePagesSession) {
+  zf::testing::TempDir dir;
+  zf::testing::write_file(dir / "coverart/doom.jpg", "\xFF\xD8\xFF\xE0 doom");
+  platforms::PlatformGame doom;
+  doom.media_key = "lutris|2";
+  doom.cover_file = platforms::lutris_cover_file(dir / "coverart", "doom.jpg");
+  doom.cover_folder = dir / "coverart";
+  std::vector<platforms::PlatformGame> games = {doom};
+  publish_launcher_covers(games);
+  ASSERT_TRUE(games[0].cover_url);
+
+  auto picture = get(*games[0].cover_url);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+  EXPECT_TRUE(picture->body.starts_with("\xFF\xD8\xFF"));
+  auto without_token = get(*games[0].cover_url, nullptr);
+  ASSERT_TRUE(without_token);
+  EXPECT_EQ(without_token->status, 401);
+  EXPECT_EQ(without_token->body.find("\xFF\xD8"), std::string::npos);
+  auto cross_site = client().Get(*games[0].cover_url, httplib::Headers{{"Sec-Fetch-Site", "cross-site"},
+                                                                       {"Authorization", std::string("Bearer ") + kToken}});
+  ASSERT_TRUE(cross_site);
+  EXPECT_EQ(cross_site->status, 403);
+  auto unknown = get(launcher_cover_address("lutris|3"));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+
+  std::vector<platforms::PlatformGame> none;
+  publish_launcher_covers(none);
 }
 
 TEST_F(ApiServerTest, CoversAnswerOnlyTheirOwnOrigin) {

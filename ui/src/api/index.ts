@@ -43,4 +43,4 @@ export { useSteamNames } from "./steamNames";
 export { launcherLabel, opensItsPage, useLaunchGame } from "./launch";
 export { pagePresence, setPagePresence, usePresenceState } from "./presence";
 export type { PagePresence, PresenceState } from "./presence";
-export { setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";
+export { isPrivatePicturePath, setPictureLoaderForTesting, usePrivatePicture } from "./privatePicture";

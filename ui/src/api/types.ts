@@ -226,6 +226,13 @@ export interface PlatformGame {
   /** The install folder and its size in bytes as the launcher records them. */
   installDir?: string | null;
   sizeOnDisk?: number | null;
+  /** The launcher's own categories or tags of the game (Lutris, GOG GALAXY); empty when none. Older servers leave it out. */
+  tags?: string[];
+  /** Whether the launcher keeps the game as a favourite or hidden; null where it keeps no such mark. */
+  favorite?: boolean | null;
+  hidden?: boolean | null;
+  /** The launchers whose marks these are, as `installedBy` names them ("lutris", "gog"). */
+  marksBy?: string[];
 }
 
 /** "screenshots" opens the folder of a Steam game's screenshots. */

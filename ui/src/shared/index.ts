@@ -24,6 +24,6 @@ export {
 } from "./gameFacts";
 export { readGogUsername, storeGogUsername } from "./gogUsername";
 export { readImportPaths, storeImportPaths } from "./importPaths";
-export { isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+export { isLauncherHidden, isOnSteam, platformCards, shownPlatformCards, steamMatchOf } from "./platformCards";
 export type { PlatformCard } from "./platformCards";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PlatformGame } from "@/api/types";
-import { editionFreeTitle, isOnSteam, platformCards, steamMatchOf } from "./platformCards";
+import { editionFreeTitle, isLauncherHidden, isOnSteam, platformCards, shownPlatformCards, steamMatchOf } from "./platformCards";
 
 function entry(id: string, title: string, extra: Partial<PlatformGame> = {}): PlatformGame {
   return {
@@ -54,5 +54,25 @@ describe("the Steam match", () => {
     expect(isOnSteam(entry("a", "x", { steamOwned: null, steamAppId: 1, steamMatch: "likely" }))).toBe(false);
     expect(steamMatchOf(entry("a", "x", { steamOwned: true, steamMatch: undefined }))).toBe("exact");
     expect(steamMatchOf(entry("a", "x", { steamMatch: undefined }))).toBeNull();
+  });
+});
+
+describe("launcher-hidden cards", () => {
+  const marked = (id: string, hidden: boolean | null) => entry(id, `Game ${id}`, { hidden });
+
+  it.each([
+    ["hidden in its launcher", [true], true],
+    ["shown in its launcher", [false], false],
+    ["from a source that keeps no such mark", [null], false],
+    ["hidden in one launcher and shown in another", [true, false], false],
+    ["hidden where known, unknown elsewhere", [true, null], true],
+  ])("a card %s is hidden: %s", (_case, flags, hidden) => {
+    const editions = (flags as (boolean | null)[]).map((flag, index) => marked(String(index), flag));
+    expect(isLauncherHidden({ editions })).toBe(hidden);
+  });
+
+  it("leaves the hidden cards out of the cards every count counts", () => {
+    const shown = shownPlatformCards([marked("1", true), marked("2", false), entry("3", "Other")]);
+    expect(shown.map((card) => card.entry.sourceId)).toEqual(["2", "3"]);
   });
 });

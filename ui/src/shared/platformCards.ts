@@ -118,3 +118,22 @@ export function platformCards(entries: readonly PlatformGame[]): PlatformCard[] 
   }
   return cards;
 }
+
+/**
+ * Whether the launchers hide a card's game: every record whose launcher
+ * keeps the mark (Lutris, GOG GALAXY) is hidden there, as the native side
+ * merges one game's records (one launcher showing it keeps it in view).
+ */
+export function isLauncherHidden(card: { editions: readonly Pick<PlatformGame, "hidden">[] }): boolean {
+  const known = card.editions.filter((entry) => entry.hidden != null);
+  return known.length > 0 && known.every((entry) => entry.hidden === true);
+}
+
+/**
+ * The cards every count of platform games counts: platformCards without
+ * those the launchers hide, as hidden games are left out of the wall's
+ * counts. The Platforms page shows the hidden ones only on request.
+ */
+export function shownPlatformCards(entries: readonly PlatformGame[]): PlatformCard[] {
+  return platformCards(entries).filter((card) => !isLauncherHidden(card));
+}

@@ -2,7 +2,9 @@
 // What both platform commands assemble: the other stores' games matched
 // against the Steam library when there is one. Without Steam they still
 // answer, with every Steam field but a source's own appid null and the note
-// "未找到 Steam".
+// "未找到 Steam". The covers other launchers keep on this computer are
+// published to the launcher cover route (launcher_cover_route.hpp), whose
+// address a record without another cover gets.
 #include <optional>
 #include <string>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "desktop/src/lib/assets.hpp"
 #include "desktop/src/lib/commands.hpp"
 #include "desktop/src/lib/commands/platform_collection.hpp"
+#include "desktop/src/lib/launcher_cover_route.hpp"
 #include "desktop/src/lib/steam_root_setting.hpp"
 
 namespace zf {
@@ -19,8 +20,10 @@ Expected<PlatformsArgs, std::string> decode_platforms_args(const Json& args, std
   return PlatformsArgs{std::move(*gog), *with_notes ? PlatformsAnswer::WithNotes : PlatformsAnswer::GamesOnly};
 }
 
-platforms::PlatformCollection collect_for_command(const std::optional<std::string>& gog_username,
-                                                  const std::vector<platforms::ImportedGame>& imported) {
+namespace {
+
+platforms::PlatformCollection collect_with_steam(const std::optional<std::string>& gog_username,
+                                                 const std::vector<platforms::ImportedGame>& imported) {
   const auto assets = find_assets_dir();
   auto root = configured_steam_root();
   if (root) {
@@ -37,6 +40,17 @@ platforms::PlatformCollection collect_for_command(const std::optional<std::strin
   }
   collection.notes.insert(collection.notes.begin(),
                           platforms::SourceNote{platforms::NoteKind::Info, std::string(kNoSteamNote), "steam", {}});
+  return collection;
+}
+
+}  // namespace
+
+platforms::PlatformCollection collect_for_command(const std::optional<std::string>& gog_username,
+                                                  const std::vector<platforms::ImportedGame>& imported) {
+  platforms::PlatformCollection collection = collect_with_steam(gog_username, imported);
+  // The covers launchers keep here are served by the native side; the page
+  // gets their route's address where no other cover is known.
+  publish_launcher_covers(collection.games);
   return collection;
 }
 

@@ -12,7 +12,7 @@ import {
   usePageHost,
   useSteamRoot,
 } from "@/api";
-import { countedGames, platformCards } from "@/shared";
+import { countedGames, shownPlatformCards } from "@/shared";
 import { useAllMarks } from "@/features/gameActions";
 import { SteamFolderChoice } from "@/features/steamFolder";
 import { Badge, ErrorState, MissingValue, Panel, QueryErrorState, Spinner } from "@/app";
@@ -134,14 +134,14 @@ export default function OverviewPage() {
         <StatCard title="分类夹" value={countValue(collections, steamMissing(collections) ? noSteam : readFailed)} />
         <StatCard
           title="多平台条目"
-          hint="同一平台的不同版本算一款，与多平台页一致"
+          hint="同一平台的不同版本算一款，启动器里隐藏的不算，与多平台页一致"
           value={countValue(platforms, () =>
             errorCodeOf(platforms.error) === "not_implemented" ? (
               <span className="text-lg text-ink-faint">未接入</span>
             ) : (
               readFailed()
             ),
-            platformCards,
+            shownPlatformCards,
           )}
         />
         <StatCard title="程序版本" value={core.data ? core.data.version : <MissingValue label="未知" />} />

@@ -1,7 +1,7 @@
 // The figures of the Overview's library blocks, computed from the library,
 // the achievement overview and the platform entries. Pure functions.
 import type { AchievementOverview, LauncherStorageFolder, PlatformGame, SteamGame, StorageFolder } from "@/api";
-import { isOnSteam, percentOf, platformCards } from "@/shared";
+import { isOnSteam, percentOf, shownPlatformCards } from "@/shared";
 
 /** A library game, or a stand-in with only the appid for a game the library does not list. */
 export function gameFor(appid: number, byAppid: ReadonlyMap<number, SteamGame>): SteamGame {
@@ -237,7 +237,7 @@ export function largestInFolder(folder: Pick<LauncherStorageFolder, "games">, by
 
 interface StoreOverlap {
   source: string;
-  /** Cards (platformCards), as the Platforms page shows them. */
+  /** Cards (shownPlatformCards), as the Platforms page shows them. */
   entries: number;
   /** Steam games of the library these cards are for certain (isOnSteam), each once. */
   onSteam: number;
@@ -256,7 +256,7 @@ export function platformOverlap(entries: readonly PlatformGame[], byAppid: Reado
   const owned = new Map<number, { source: string; title: string; game: SteamGame }>();
   // Cards, as the Platforms page counts them; a Steam game counts once per
   // store however many of its editions the store lists.
-  for (const { entry } of platformCards(entries)) {
+  for (const { entry } of shownPlatformCards(entries)) {
     const store = stores.get(entry.source) ?? { source: entry.source, entries: 0, onSteam: 0, onSteamIds: new Set() };
     store.entries++;
     stores.set(entry.source, store);

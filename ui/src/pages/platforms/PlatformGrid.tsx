@@ -1,9 +1,9 @@
-import { memo, useCallback, useState } from "react";
-import { type PlatformGame } from "@/api";
+import { memo, useCallback, useEffect, useState, type ReactNode } from "react";
+import { isPrivatePicturePath, launcherLabel, usePrivatePicture, type PlatformGame } from "@/api";
 import { coverFit, isOnSteam, localCoverUrl, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
 import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
-import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
+import { PLATFORM_LAYOUT, entryTitle, launcherMarkTexts, mediaKeyHash, platformLabel } from "./platformsView";
 
 function NoCover({ mediaKey }: { mediaKey: string }) {
   return (
@@ -48,13 +48,44 @@ function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "stea
   return covers;
 }
 
+/**
+ * A cover the native side serves only to the page's own session (one a
+ * launcher keeps on this computer): fetched with the session's token, then
+ * shown like any other; a failed fetch counts as a picture that failed.
+ */
+function PrivateCover({ path, onError, children }: { path: string; onError: () => void; children: (src: string) => ReactNode }) {
+  const picture = usePrivatePicture(path);
+  useEffect(() => {
+    if (picture.status === "failed") onError();
+  }, [picture.status, onError]);
+  return picture.status === "ready" ? children(picture.url) : null;
+}
+
 /** The first of the entry's covers that loads, a landscape one shown whole; "无封面" when none does. */
 function EntryCover({ entry }: { entry: PlatformGame }) {
   const covers = entryCovers(entry);
   const [failed, setFailed] = useState(0);
   const [contain, setContain] = useState(false);
+  const next = useCallback(() => setFailed((count) => count + 1), [setFailed]);
   const src = covers[failed];
   if (src === undefined) return <NoCover mediaKey={entry.mediaKey} />;
+  if (isPrivatePicturePath(src)) {
+    return (
+      <PrivateCover key={src} path={src} onError={next}>
+        {(url) => (
+          <img
+            src={url}
+            alt=""
+            decoding="async"
+            onLoad={(event) => setContain(coverFit(event.currentTarget) === "contain")}
+            onError={next}
+            data-fit={contain ? "contain" : undefined}
+            className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
+          />
+        )}
+      </PrivateCover>
+    );
+  }
   return (
     <img
       key={src}
@@ -70,6 +101,30 @@ function EntryCover({ entry }: { entry: PlatformGame }) {
       data-fit={contain ? "contain" : undefined}
       className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
     />
+  );
+}
+
+/** The launcher's own tags and marks of the game, which the page shows but cannot change. */
+function LauncherMarks({ entry }: { entry: PlatformGame }) {
+  const marks = launcherMarkTexts(entry);
+  const tags = entry.tags ?? [];
+  if (marks.length === 0 && tags.length === 0) return null;
+  const launchers = (entry.marksBy ?? []).map(launcherLabel).join("、") || "启动器";
+  return (
+    <div className="flex flex-col gap-0.5 text-2xs text-ink-faint">
+      {tags.length > 0 ? (
+        <ul className="flex gap-1 overflow-hidden whitespace-nowrap" title={tags.join("、")} aria-label={`${launchers} 里的标签`}>
+          {tags.map((tag) => (
+            <li key={tag}>#{tag}</li>
+          ))}
+        </ul>
+      ) : null}
+      {marks.map((text) => (
+        <span key={text} title={`这是 ${launchers} 自己的标记，只能在 ${launchers} 里修改`}>
+          {text}
+        </span>
+      ))}
+    </div>
   );
 }
 
@@ -94,6 +149,7 @@ const PlatformCard = memo(function PlatformCard({ card, title }: { card: Card; t
           </span>
           <SteamLine entry={entry} />
         </div>
+        <LauncherMarks entry={entry} />
         {editions.length > 1 ? (
           <div className="text-2xs text-ink-faint" title={editions.map((edition) => edition.title).join("\n")}>
             {editions.length} 个版本

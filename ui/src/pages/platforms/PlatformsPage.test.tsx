@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { PlatformGame, SteamGame, WindowHost } from "@/api";
+import { setPictureLoaderForTesting, type PlatformGame, type SteamGame, type WindowHost } from "@/api";
 import { currentLocation, fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import PlatformsPage from "./PlatformsPage";
 
@@ -266,6 +266,82 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
     await userEvent.click(screen.getByRole("button", { name: "Xbox / Game Pass 2" }));
     expect(cards()).toHaveLength(3);
     expect(screen.getByRole("button", { name: "全部 3" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("leaves the games a launcher hides out until 显示隐藏, and shows the launcher's marks read-only", async () => {
+    const lutris = { source: "lutris", marksBy: ["lutris"], tags: [], favorite: false, hidden: false };
+    const bridge = fakeCommands({
+      platforms: [
+        entry(1, { ...lutris, mediaKey: "lutris|1", title: "Shown", favorite: true }),
+        entry(2, { ...lutris, mediaKey: "lutris|2", title: "Hidden One", hidden: true }),
+        entry(3, { source: "gog", mediaKey: "gog|3", title: "Galaxy Hidden", marksBy: ["gog"], hidden: true, favorite: null }),
+        entry(4, { title: "Epic Game" }),
+      ],
+      steam_names: {},
+    });
+    renderPage(<PlatformsPage />, bridge);
+    await screen.findAllByRole("gridcell");
+    expect(cards().map((card) => card.querySelector(".line-clamp-2")?.textContent)).toEqual(["Shown", "Epic Game"]);
+    // The counters count what the list shows.
+    expect(screen.getByRole("button", { name: "全部 2" })).toBeInTheDocument();
+    expect(screen.getByText("Lutris 里已收藏")).toHaveAttribute("title", "这是 Lutris 自己的标记，只能在 Lutris 里修改");
+    // Nothing here changes a launcher's mark.
+    expect(within(cards()[0] as HTMLElement).queryByRole("button", { name: /收藏/ })).not.toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole("checkbox", { name: "显示隐藏（启动器里隐藏了 2 个）" }));
+    expect(currentLocation.search).toBe("?hidden=1");
+    expect(cards()).toHaveLength(4);
+    expect(screen.getByText("Lutris 里已隐藏")).toBeInTheDocument();
+    expect(screen.getByText("GOG GALAXY 里已隐藏")).toBeInTheDocument();
+  });
+
+  it("shows a launcher's tags on the game and filters the list by one, kept in the address", async () => {
+    const bridge = fakeCommands({
+      platforms: [
+        entry(1, { source: "lutris", title: "Witcher", tags: ["RPG", "通关"], marksBy: ["lutris"] }),
+        entry(2, { source: "lutris", title: "Doom", tags: ["通关"], marksBy: ["lutris"] }),
+        entry(3, { title: "Fortnite" }),
+      ],
+      steam_names: {},
+    });
+    renderPage(<PlatformsPage />, bridge);
+    await screen.findAllByRole("gridcell");
+    const witcherTags = within(cards()[0] as HTMLElement).getByRole("list", { name: "Lutris 里的标签" });
+    expect(within(witcherTags).getAllByRole("listitem").map((item) => item.textContent)).toEqual(["#RPG", "#通关"]);
+    const chips = screen.getByRole("group", { name: "按启动器标签筛选" });
+    await userEvent.click(within(chips).getByRole("button", { name: "# 通关 2" }));
+    expect(currentLocation.search).toBe("?tag=%E9%80%9A%E5%85%B3");
+    expect(cards().map((card) => card.querySelector(".line-clamp-2")?.textContent)).toEqual(["Witcher", "Doom"]);
+    await userEvent.click(within(chips).getByRole("button", { name: "# RPG 1" }));
+    expect(cards()).toHaveLength(1);
+    await userEvent.click(within(chips).getByRole("button", { name: "# RPG 1" }));
+    expect(cards()).toHaveLength(3);
+  });
+
+  it("fetches a cover the native side serves only to the page's session with its token", async () => {
+    const asked: string[] = [];
+    setPictureLoaderForTesting(async (path) => {
+      asked.push(path);
+      return path.endsWith("32") ? "blob:cover" : null;
+    });
+    try {
+      renderPage(
+        <PlatformsPage />,
+        fakeCommands({
+          platforms: [
+            entry(1, { source: "lutris", mediaKey: "lutris|2", title: "Doom", coverUrl: "/v1/launcher-covers/6c75747269737c32" }),
+            entry(2, { source: "lutris", mediaKey: "lutris|3", title: "Gone", coverUrl: "/v1/launcher-covers/6c75747269737c33" }),
+          ],
+          steam_names: {},
+        }),
+      );
+      await waitFor(() => expect(cards()[0]?.querySelector("img")).toHaveAttribute("src", "blob:cover"));
+      // A cover that could not be had shows the placeholder.
+      await waitFor(() => expect(within(cards()[1] as HTMLElement).getByText("无封面")).toBeInTheDocument());
+      expect(asked).toEqual(["/v1/launcher-covers/6c75747269737c32", "/v1/launcher-covers/6c75747269737c33"]);
+    } finally {
+      setPictureLoaderForTesting(null);
+    }
   });
 
   it("finds an entry by the English and Chinese names of the Steam game it is matched to", async () => {

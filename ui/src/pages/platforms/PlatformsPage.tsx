@@ -1,26 +1,33 @@
 import { useCallback, useMemo, useState, type KeyboardEvent } from "react";
 import { FolderOpen, Search, X } from "lucide-react";
 import { chooseFiles, launcherLabel, useLibrary, usePlatformNotes, usePlatforms, useSteamNames } from "@/api";
-import { countByLauncher, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
-import { EmptyState, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
+import { countByLauncher, isLauncherHidden, platformCards, readGogUsername, readImportPaths, storeGogUsername, storeImportPaths } from "@/shared";
+import { EmptyState, flagField, Panel, QueryErrorState, Spinner, textField, useSearchState, type SearchSchema } from "@/app";
 import { PlatformGrid } from "./PlatformGrid";
 import { SourceNotes } from "./SourceNotes";
 import {
   countBySource,
+  countByTag,
   filterPlatforms,
   foldNotes,
   libraryNamesById,
   parsePathList,
   platformLabel,
   type PlatformFilter,
+  visibleCards,
 } from "./platformsView";
 
 const SCOPE_NOTE =
   "Xbox 和 PS Plus 列的是目录里有哪些游戏，不代表你拥有，所以归属显示「未知」。" +
   "「Steam 也有」只在名字确定是同一款游戏时出现；「可能是」表示只有名字的一部分对上（比如续作的编号），不一定是同一款；「Steam 未匹配」不等于 Steam 没有。";
 
-/** The search text and the chosen platform, kept in the address. */
-const platformsSearchFields: SearchSchema<PlatformFilter> = { search: textField(), source: textField() };
+/** The search text, the chosen platform and tag and "显示隐藏", kept in the address. */
+const platformsSearchFields: SearchSchema<PlatformFilter> = {
+  search: textField(),
+  source: textField(),
+  tag: textField(),
+  hidden: flagField(false),
+};
 
 const chipClass = "inline-flex items-center rounded-full border px-2 py-[2px] text-2xs font-medium cursor-pointer";
 
@@ -66,13 +73,18 @@ export default function PlatformsPage() {
   const all = useMemo(() => platformCards(platforms.data ?? []), [platforms.data]);
   const library = useLibrary().data;
   const libraryNames = useMemo(() => libraryNamesById(library ?? []), [library]);
-  const source = view.source;
+  const { source, tag } = view;
+  // The games a launcher hides leave the list, its counters and its tags
+  // unless "显示隐藏" is on, as hidden games leave the wall.
+  const visible = useMemo(() => visibleCards(all, view.hidden), [all, view.hidden]);
+  const hiddenCount = useMemo(() => all.filter(isLauncherHidden).length, [all]);
   const filtered = useMemo(
-    () => filterPlatforms(all, { search, source }, libraryNames),
-    [all, search, source, libraryNames],
+    () => filterPlatforms(visible, { search, source, tag }, libraryNames),
+    [visible, search, source, tag, libraryNames],
   );
   const nearView = useMemo(() => filtered.slice(drawn[0], drawn[1]).map((card) => card.entry), [filtered, drawn]);
-  const counters = useMemo(() => countBySource(all), [all]);
+  const counters = useMemo(() => countBySource(visible), [visible]);
+  const tags = useMemo(() => countByTag(visible), [visible]);
   const launchers = useMemo(() => countByLauncher(platforms.data ?? []), [platforms.data]);
   const noteLines = useMemo(() => foldNotes(notes ?? [], all), [notes, all]);
   const steamNames = useSteamNames(nearView);
@@ -126,11 +138,12 @@ export default function PlatformsPage() {
   } else if (platforms.isError) {
     result = <QueryErrorState error={platforms.error} onRetry={() => void platforms.refetch()} />;
   } else if (filtered.length === 0 && all.length > 0) {
-    const where = source === "" ? "" : `${platformLabel(source)} 里`;
+    const where = `${source === "" ? "" : `${platformLabel(source)} 里`}${tag === "" ? "" : `标签「${tag}」下`}`;
+    const hiddenHint = hiddenCount > 0 && !view.hidden ? `另有 ${hiddenCount} 条在启动器里隐藏了，勾选「显示隐藏」可看到。` : "";
     result = (
       <EmptyState
         title={search.trim() === "" ? `${where}没有条目` : `${where}没有找到与「${search.trim()}」匹配的条目`}
-        hint={`搜索查的是游戏名（包括对上的 Steam 游戏的中英文名）和平台名；清空搜索、选「全部」可看全部 ${all.length} 条。`}
+        hint={`搜索查的是游戏名（包括对上的 Steam 游戏的中英文名）、平台名和启动器里的标签；清空搜索、选「全部」可看全部 ${visible.length} 条。${hiddenHint}`}
       />
     );
   } else if (filtered.length === 0) {
@@ -153,7 +166,7 @@ export default function PlatformsPage() {
         </p>
         {counters.length > 0 ? (
           <div className="mt-2 flex flex-wrap gap-2" role="group" aria-label="按平台筛选">
-            {[{ source: "", count: all.length }, ...counters].map((counter) => {
+            {[{ source: "", count: visible.length }, ...counters].map((counter) => {
               const chosen = counter.source === source;
               return (
                 <button
@@ -168,6 +181,36 @@ export default function PlatformsPage() {
               );
             })}
           </div>
+        ) : null}
+        {tags.length > 0 || tag !== "" ? (
+          <div className="mt-2 flex flex-wrap gap-2" role="group" aria-label="按启动器标签筛选">
+            {tags.map((counter) => {
+              const chosen = counter.tag === tag;
+              return (
+                <button
+                  key={counter.tag}
+                  type="button"
+                  aria-pressed={chosen}
+                  title="启动器里给游戏加的分类或标签"
+                  onClick={() => updateView({ tag: chosen ? "" : counter.tag })}
+                  className={`${chipClass} ${chosen ? "border-acc-line bg-acc-soft text-acc" : "bg-panel-2 text-ink-dim hover:text-ink"}`}
+                >
+                  # {counter.tag} {counter.count}
+                </button>
+              );
+            })}
+            {tag !== "" && !tags.some((counter) => counter.tag === tag) ? (
+              <button type="button" aria-pressed onClick={() => updateView({ tag: "" })} className={`${chipClass} border-acc-line bg-acc-soft text-acc`}>
+                # {tag} 0
+              </button>
+            ) : null}
+          </div>
+        ) : null}
+        {hiddenCount > 0 || view.hidden ? (
+          <label className="mt-2 inline-flex cursor-pointer items-center gap-2 text-xs text-ink-dim">
+            <input type="checkbox" checked={view.hidden} onChange={(event) => updateView({ hidden: event.target.checked })} />
+            显示隐藏（启动器里隐藏了 {hiddenCount} 个）
+          </label>
         ) : null}
         {launchers.length > 0 ? (
           <ul className="mt-2 flex flex-wrap gap-2 text-xs text-ink-dim" aria-label="本机启动器">

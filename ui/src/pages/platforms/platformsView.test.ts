@@ -1,8 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
   countBySource,
+  countByTag,
   entryTitle,
   filterPlatforms,
+  launcherMarkTexts,
   foldNotes,
   libraryNamesById,
   mediaKeyHash,
@@ -31,14 +33,43 @@ describe("mediaKeyHash", () => {
   });
 });
 
+describe("launcher marks", () => {
+  const marked = (hidden: boolean | null, fields: object = {}) => ({ ...entry("G", "gog"), hidden, ...fields });
+  const card = (...editions: ReturnType<typeof marked>[]) => ({ entry: editions[0], editions });
+
+  it("counts the cards of each tag once, in the order the tags first occur", () => {
+    const cards = [
+      card(marked(null, { tags: ["RPG"] }), marked(null, { tags: ["RPG", "通关"] })),
+      card(marked(null, { tags: ["通关"] })),
+      card(marked(null)),
+    ];
+    expect(countByTag(cards)).toEqual([
+      { tag: "RPG", count: 1 },
+      { tag: "通关", count: 2 },
+    ]);
+  });
+
+  it("names the launcher of each read-only mark", () => {
+    expect(launcherMarkTexts(marked(true, { favorite: true, marksBy: ["lutris"] }))).toEqual([
+      "Lutris 里已收藏",
+      "Lutris 里已隐藏",
+    ]);
+    expect(launcherMarkTexts(marked(true, { favorite: null, marksBy: ["gog"] }))).toEqual(["GOG GALAXY 里已隐藏"]);
+    expect(launcherMarkTexts(marked(false, { favorite: false, marksBy: ["lutris"] }))).toEqual([]);
+    expect(launcherMarkTexts(marked(null, { favorite: true, marksBy: ["lutris", "gog"] }))).toEqual([
+      "Lutris、GOG GALAXY 里已收藏",
+    ]);
+  });
+});
+
 describe("filterPlatforms", () => {
-  type Entry = ReturnType<typeof entry> & { steamMatchName?: string | null };
+  type Entry = ReturnType<typeof entry> & { steamMatchName?: string | null; tags?: string[] };
   const card = (shown: Entry, ...others: Entry[]) => ({ entry: shown, editions: [shown, ...others] });
   const entries = [
     card(entry("Halo", "xbox")),
     card(entry("Fortnite", "epic")),
     card(entry("Forza", "xbox"), entry("Forza Horizon Deluxe", "xbox")),
-    card(entry("Witcher", "gog")),
+    card({ ...entry("Witcher", "gog"), tags: ["RPG", "通关"] }),
     card({ ...entry("Hades", "epic", 1145360), steamMatchName: "Hades" }),
     card({ ...entry("", "psplus", 570), steamMatchName: null }),
   ];
@@ -58,8 +89,18 @@ describe("filterPlatforms", () => {
     ["the chosen platform only", "", "xbox", ["Halo", "Forza"]],
     ["the chosen platform and the search together", "fo", "xbox", ["Forza"]],
     ["a search that names another platform's game", "witcher", "xbox", []],
+    ["a launcher's tag", "通关", "", ["Witcher"]],
   ])("finds by %s", (_case, search, source, titles) => {
-    expect(filterPlatforms(entries, { search, source }, steamNames).map((e) => e.entry.title)).toEqual(titles);
+    expect(filterPlatforms(entries, { search, source, tag: "" }, steamNames).map((e) => e.entry.title)).toEqual(titles);
+  });
+
+  it("keeps the cards of the chosen tag, with the search and platform", () => {
+    const titles = (tag: string, search = "", source = "") =>
+      filterPlatforms(entries, { search, source, tag }).map((e) => e.entry.title);
+    expect(titles("RPG")).toEqual(["Witcher"]);
+    expect(titles("RPG", "halo")).toEqual([]);
+    expect(titles("RPG", "", "xbox")).toEqual([]);
+    expect(titles("rpg")).toEqual([]);
   });
 
   it("reads both names of the library games, leaving out names it does not have", () => {

@@ -1,7 +1,7 @@
 // Searching, laying out, counting and labelling of the platform entries.
-import type { PlatformNote } from "@/api";
+import { launcherLabel, type PlatformNote } from "@/api";
 import type { GridLayout } from "@/app";
-import { platformLabel } from "@/shared";
+import { isLauncherHidden, platformLabel } from "@/shared";
 
 /** Space between cards and between rows, px (--zf-space-3). */
 const GRID_GAP = 12;
@@ -27,6 +27,10 @@ export interface PlatformEntry {
   steamAppId: number | null;
   steamMatchName?: string | null;
   steamMatch?: "exact" | "likely" | null;
+  tags?: readonly string[];
+  favorite?: boolean | null;
+  hidden?: boolean | null;
+  marksBy?: readonly string[];
 }
 
 // The Overview names the platforms too.
@@ -47,9 +51,9 @@ export function libraryNamesById(
   return names;
 }
 
-/** The texts a search looks in: the title, the platform's key and label, the matched Steam game's names. */
+/** The texts a search looks in: the title, the platform's key and label, the launcher's tags, the matched Steam game's names. */
 function searchTexts(entry: PlatformEntry, steamNames: SteamNamesById): string[] {
-  const texts = [entry.title, entry.source, platformLabel(entry.source)];
+  const texts = [entry.title, entry.source, platformLabel(entry.source), ...(entry.tags ?? [])];
   if (entry.steamMatchName) texts.push(entry.steamMatchName);
   if (entry.steamAppId) texts.push(...(steamNames.get(entry.steamAppId) ?? []));
   return texts;
@@ -59,25 +63,72 @@ export interface PlatformFilter {
   search: string;
   /** A platform key, or "" for every platform. */
   source: string;
+  /** A launcher's tag, or "" for any. */
+  tag: string;
+  /** "显示隐藏": the games a launcher hides stay in the list. */
+  hidden: boolean;
+}
+
+type CardOf = { entry: PlatformEntry; editions: readonly PlatformEntry[] };
+
+/**
+ * The cards the list may show at all: those the launchers hide leave unless
+ * "显示隐藏" is on. The counters and the tags see only these.
+ */
+export function visibleCards<C extends CardOf>(cards: readonly C[], showHidden: boolean): C[] {
+  return showHidden ? cards.slice() : cards.filter((card) => !isLauncherHidden(card));
 }
 
 /**
- * The cards of the chosen platform of which a record's title, platform or
- * matched Steam name (English or Chinese) contains the trimmed, lower-cased
- * search text.
+ * The cards of the chosen platform and tag of which a record's title,
+ * platform, tags or matched Steam name (English or Chinese) contains the
+ * trimmed, lower-cased search text.
  */
-export function filterPlatforms<C extends { entry: PlatformEntry; editions: readonly PlatformEntry[] }>(
+export function filterPlatforms<C extends CardOf>(
   cards: readonly C[],
-  { search, source }: PlatformFilter,
+  { search, source, tag }: Pick<PlatformFilter, "search" | "source" | "tag">,
   steamNames: SteamNamesById = new Map(),
 ): C[] {
   const query = search.trim().toLowerCase();
   return cards.filter(
     (card) =>
       (source === "" || card.entry.source === source) &&
+      (tag === "" || card.editions.some((entry) => entry.tags?.includes(tag) === true)) &&
       (query === "" ||
         card.editions.some((entry) => searchTexts(entry, steamNames).some((text) => text.toLowerCase().includes(query)))),
   );
+}
+
+export interface TagCount {
+  tag: string;
+  count: number;
+}
+
+/** Cards per launcher tag, in the order in which each tag first occurs. */
+export function countByTag(cards: readonly CardOf[]): TagCount[] {
+  const counts = new Map<string, number>();
+  for (const card of cards) {
+    const tags = new Set(card.editions.flatMap((entry) => entry.tags ?? []));
+    for (const tag of tags) counts.set(tag, (counts.get(tag) ?? 0) + 1);
+  }
+  return Array.from(counts, ([tag, count]) => ({ tag, count }));
+}
+
+/** The launchers' names for a mark: "Lutris", "Lutris、GOG GALAXY"; "启动器" when the server did not say. */
+function markedIn(entry: PlatformEntry): string {
+  const names = (entry.marksBy ?? []).map(launcherLabel);
+  return names.length > 0 ? names.join("、") : "启动器";
+}
+
+/**
+ * The read-only marks the launchers keep of an entry, as the card shows them:
+ * "Lutris 里已收藏", "GOG GALAXY 里已隐藏". Only the launcher can change them.
+ */
+export function launcherMarkTexts(entry: PlatformEntry): string[] {
+  const texts: string[] = [];
+  if (entry.favorite === true) texts.push(`${markedIn(entry)} 里已收藏`);
+  if (entry.hidden === true) texts.push(`${markedIn(entry)} 里已隐藏`);
+  return texts;
 }
 
 export interface SourceCount {
