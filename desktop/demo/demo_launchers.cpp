@@ -74,7 +74,11 @@ std::string lutris_rows(const fs::path& games) {
       " service_id) VALUES"
       " (1, '蔚蓝', 'celeste', 'linux', 'Linux', {}, 1, 1733900000, 14.25, NULL, NULL),"
       " (2, '极乐迪斯科', 'disco-elysium', 'wine', 'Windows', {}, 1, 1734500000, 31.5, 'gog', '1771589310'),"
-      " (3, 'Doom', 'doom', 'linux', 'Linux', '', 0, NULL, 0, NULL, NULL);",
+      " (3, 'Doom', 'doom', 'linux', 'Linux', '', 0, NULL, 0, NULL, NULL);"
+      // The user's own marks: 蔚蓝 a favourite with a category of its own,
+      // Doom hidden.
+      "INSERT INTO categories(id, name) VALUES (1, 'favorite'), (2, '.hidden'), (3, '独立游戏');"
+      "INSERT INTO games_categories(game_id, category_id) VALUES (1, 1), (1, 3), (3, 2);",
       folder("celeste"), folder("disco-elysium"));
 }
 

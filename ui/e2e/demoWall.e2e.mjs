@@ -170,7 +170,7 @@ const tests = [
       const storage = (await machine.command("storage")).body;
       assert.deepEqual(
         storage.launcherFolders.map((folder) => folder.launcher),
-        ["heroic", "itch", "lutris"],
+        ["legendary", "heroic", "gog", "xbox", "battlenet", "amazon", "itch", "lutris"],
       );
       assert.ok(storage.launcherFolders.every((folder) => folder.totalBytes > 0 && existsSync(folder.path)), JSON.stringify(storage));
       mkdirSync(SCREENSHOTS, { recursive: true });
@@ -180,8 +180,10 @@ const tests = [
         const block = page.getByRole("region", { name: "存储空间" });
         const launchers = block.getByRole("list", { name: "启动器的安装文件夹" });
         await launchers.waitFor();
+        // Past six folders the rest wait behind one button.
+        await block.getByRole("button", { name: `显示全部 ${storage.launcherFolders.length} 个文件夹` }).click();
         assert.equal(await launchers.getByRole("listitem").count(), storage.launcherFolders.length);
-        const heroic = storage.launcherFolders[0];
+        const heroic = storage.launcherFolders.find((folder) => folder.launcher === "heroic");
         const row = launchers.getByRole("listitem", { name: `Heroic ${heroic.path}` });
         // The largest games are named once the platform entries are there.
         await row.getByText(/^最大：/).waitFor();
