@@ -1,6 +1,15 @@
 import { memo, useCallback, useState } from "react";
 import { type PlatformGame } from "@/api";
-import { coverFit, isOnSteam, localCoverUrl, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
+import {
+  coverFit,
+  isOnSteam,
+  localCoverUrl,
+  placeholderGradient,
+  steamMatchOf,
+  useCoverAccount,
+  type CoverAccount,
+  type PlatformCard as Card,
+} from "@/shared";
 import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
 import { PLATFORM_LAYOUT, entryTitle, mediaKeyHash, platformLabel } from "./platformsView";
@@ -39,22 +48,32 @@ function SteamLine({ entry }: { entry: PlatformGame }) {
 /**
  * The pictures tried for an entry's cover, first first: the cover the Steam
  * client keeps on this machine for the game the entry surely is (no
- * network), then the store's own picture.
+ * network), then the store's own picture. Undefined while the local cover
+ * waits for the chosen Steam account (useCoverAccount).
  */
-function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">): string[] {
+function entryCovers(
+  entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">,
+  account: CoverAccount | undefined,
+): string[] | undefined {
   const covers: string[] = [];
-  if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) covers.push(localCoverUrl(entry.steamAppId));
+  if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) {
+    if (account === undefined) return undefined;
+    covers.push(localCoverUrl(entry.steamAppId, account));
+  }
   if (entry.coverUrl) covers.push(entry.coverUrl);
   return covers;
 }
 
 /** The first of the entry's covers that loads, a landscape one shown whole; "无封面" when none does. */
 function EntryCover({ entry }: { entry: PlatformGame }) {
-  const covers = entryCovers(entry);
-  const [failed, setFailed] = useState(0);
-  const [contain, setContain] = useState(false);
-  const src = covers[failed];
+  const covers = entryCovers(entry, useCoverAccount());
+  // By address, so that another account's local cover is tried afresh.
+  const [failed, setFailed] = useState<ReadonlySet<string>>(() => new Set());
+  const [shownWhole, setShownWhole] = useState<string | null>(null);
+  if (covers === undefined) return null;
+  const src = covers.find((cover) => !failed.has(cover));
   if (src === undefined) return <NoCover mediaKey={entry.mediaKey} />;
+  const contain = shownWhole === src;
   return (
     <img
       key={src}
@@ -62,11 +81,8 @@ function EntryCover({ entry }: { entry: PlatformGame }) {
       alt=""
       loading="lazy"
       decoding="async"
-      onLoad={(event) => setContain(coverFit(event.currentTarget) === "contain")}
-      onError={() => {
-        setContain(false);
-        setFailed(failed + 1);
-      }}
+      onLoad={(event) => setShownWhole(coverFit(event.currentTarget) === "contain" ? src : null)}
+      onError={() => setFailed(new Set(failed).add(src))}
       data-fit={contain ? "contain" : undefined}
       className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
     />
