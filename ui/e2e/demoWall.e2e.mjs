@@ -124,9 +124,13 @@ const tests = [
       const page = await visit("/library");
       await settleVisibleCovers(page);
       const sources = await page.locator("[data-testid=poster-scroll] img").evaluateAll((images) =>
-        images.map((image) => new URL(image.src).pathname),
+        images.map((image) => {
+          const address = new URL(image.src);
+          return address.pathname + address.search;
+        }),
       );
-      assert.ok(sources.length > 0 && sources.every((path) => /^\/covers\/\d+$/.test(path)), sources.join(" "));
+      // The demo chooses no account: the addresses name the one Steam signed in last.
+      assert.ok(sources.length > 0 && sources.every((path) => /^\/covers\/\d+\?account=login$/.test(path)), sources.join(" "));
       const missing = await page.evaluate(async () => (await fetch("/covers/999999999")).status);
       assert.equal(missing, 404);
       await page.context().close();

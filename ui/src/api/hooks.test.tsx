@@ -59,10 +59,11 @@ describe("hooks", () => {
       core_info: answer("core_info", { version: "1", stage: "S1" }),
       steam_root: answer("steam_root", { path: "/steam", source: "env", markers: { score: 1, markers: [] } }),
       library: answer("library", [] as never[]),
+      settings: answer("settings", { steamRoot: null, favourites: [], hidden: [], theme: null, steamAccount: null }),
     });
     const { cache, wrapper } = setup(client);
     prefetchStartData(cache, client);
-    expect(asked).toEqual(["core_info", "steam_root", "library"]);
+    expect(asked).toEqual(["core_info", "steam_root", "library", "settings"]);
     const { result } = renderHook(() => useLibrary(), { wrapper });
     await waitFor(() => expect(result.current.data).toEqual([]));
     expect(client.library).toHaveBeenCalledTimes(1);

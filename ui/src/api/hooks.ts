@@ -40,6 +40,11 @@ const libraryQuery = (client: CoreClient) => ({
   queryKey: queryKeys.library,
   queryFn: async () => dataOrThrow(await client.library()),
 });
+// The posters' local addresses name the chosen account, so they wait for it.
+const settingsQuery = (client: CoreClient) => ({
+  queryKey: queryKeys.settings,
+  queryFn: async () => dataOrThrow(await client.settings()),
+});
 
 /**
  * Asks for the first screen's data as soon as the script runs, before React
@@ -51,6 +56,7 @@ export function prefetchStartData(cache: QueryClient, client: CoreClient): void 
   void cache.prefetchQuery(coreInfoQuery(client));
   void cache.prefetchQuery(steamRootQuery(client));
   void cache.prefetchQuery(libraryQuery(client));
+  void cache.prefetchQuery(settingsQuery(client));
 }
 
 export function useCoreInfo() {
@@ -185,7 +191,7 @@ export function useStorage(enabled = true) {
 
 export function useSettings() {
   const client = useCoreClient();
-  return useQuery({ queryKey: queryKeys.settings, queryFn: async () => dataOrThrow(await client.settings()) });
+  return useQuery(settingsQuery(client));
 }
 
 /**

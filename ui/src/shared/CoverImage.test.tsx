@@ -1,8 +1,28 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, screen, waitFor } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, describe, expect, it } from "vitest";
+import type { Settings } from "@/api";
 import { TEST_HOST_GLOBAL } from "@/api/windowHost";
+import { deferred } from "@/test/fakeClient";
+import { fakeCommands, renderPage, type Answer } from "@/test/pageHarness";
 import { CoverImage, coverCandidates, coverSources, placeholderGradient, forgetCoverFailures } from "./CoverImage";
 import { localCoverUrl } from "./localCover";
+
+const CHOSEN = "76561197960287931";
+
+/** Renders `cover` over a settings file holding `steamAccount`. */
+function renderCover(cover: ReactElement, settings: Answer = { steamAccount: null } satisfies Partial<Settings>) {
+  return renderPage(cover, fakeCommands({ settings }));
+}
+
+/** The named poster once it shows a picture or its gradient, past the wait for the settings. */
+function drawn(name: string): Promise<HTMLElement> {
+  return waitFor(() => {
+    const poster = screen.getByRole("img", { name });
+    expect(poster.tagName === "IMG" || poster.style.background !== "").toBe(true);
+    return poster;
+  });
+}
 
 describe("coverCandidates", () => {
   it("lists the six addresses in order", () => {
@@ -27,22 +47,22 @@ describe("coverSources", () => {
   });
 
   it("puts the picture of the local Steam cache before the remote candidates", () => {
-    expect(coverSources(570)).toEqual([localCoverUrl(570), ...coverCandidates(570)]);
+    expect(coverSources(570, "login")).toEqual([localCoverUrl(570, "login"), ...coverCandidates(570)]);
   });
 
   it.each([null, undefined, 0, -1, Number.NaN])("is empty for %s", (appid) => {
-    expect(coverSources(appid)).toEqual([]);
+    expect(coverSources(appid, "login")).toEqual([]);
   });
 
   it("asks only the local cache for a game added to Steam from outside the store", () => {
-    expect(coverSources(3_000_000_001)).toEqual([localCoverUrl(3_000_000_001)]);
+    expect(coverSources(3_000_000_001, "login")).toEqual([localCoverUrl(3_000_000_001, "login")]);
     expect(coverCandidates(0x8000_0000)).toEqual([]);
   });
 
   it("asks the page's own origin inside a desktop window and the local API server in a browser", () => {
-    expect(localCoverUrl(570)).toBe(`${window.location.origin}/covers/570`);
+    expect(localCoverUrl(570, CHOSEN)).toBe(`${window.location.origin}/covers/570?account=${CHOSEN}`);
     (window as unknown as Record<string, unknown>)[TEST_HOST_GLOBAL] = { invoke: async () => null };
-    expect(localCoverUrl(570)).toBe("/covers/570");
+    expect(localCoverUrl(570, "login")).toBe("/covers/570?account=login");
   });
 });
 
@@ -61,9 +81,10 @@ describe("placeholderGradient", () => {
 describe("CoverImage", () => {
   afterEach(() => forgetCoverFailures());
 
-  it("walks the local picture and the candidates on load errors and ends with the gradient", () => {
-    render(<CoverImage appid={570} alt="Dota 2" className="cover" />);
-    for (const src of coverSources(570)) {
+  it("walks the local picture and the candidates on load errors and ends with the gradient", async () => {
+    renderCover(<CoverImage appid={570} alt="Dota 2" className="cover" />);
+    await drawn("Dota 2");
+    for (const src of coverSources(570, "login")) {
       const image = screen.getByRole("img", { name: "Dota 2" });
       expect(image).toHaveAttribute("src", src);
       expect(image).toHaveAttribute("loading", "lazy");
@@ -76,26 +97,41 @@ describe("CoverImage", () => {
     expect(block.style.background).toContain("linear-gradient");
   });
 
-  it("shows the gradient at once for appid 0", () => {
-    render(<CoverImage appid={0} alt="无封面" />);
-    expect(screen.getByRole("img", { name: "无封面" }).tagName).toBe("DIV");
+  it("names the chosen account in the local address, and draws nothing before the settings answer", async () => {
+    const settings = deferred<Partial<Settings>>();
+    renderCover(<CoverImage appid={570} alt="cover" className="cover" />, () => settings.promise);
+    const waiting = screen.getByRole("img", { name: "cover" });
+    expect(waiting.tagName).toBe("DIV");
+    expect(waiting.style.background).toBe("");
+    settings.resolve({ steamAccount: CHOSEN });
+    expect(await drawn("cover")).toHaveAttribute("src", localCoverUrl(570, CHOSEN));
   });
 
-  it("starts again at the first candidate when the appid changes", () => {
-    const { rerender } = render(<CoverImage appid={570} alt="cover" />);
-    fireEvent.error(screen.getByRole("img", { name: "cover" }));
-    fireEvent.error(screen.getByRole("img", { name: "cover" }));
-    rerender(<CoverImage appid={440} alt="cover" />);
-    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(440)[0]);
+  it("follows the account Steam signed in last when the settings are unreadable", async () => {
+    renderCover(<CoverImage appid={570} alt="cover" />, () => Promise.reject("设置文件坏了"));
+    expect(await drawn("cover")).toHaveAttribute("src", localCoverUrl(570, "login"));
   });
 
-  it("remembers failed sources for the session: a poster drawn again starts after them", () => {
-    const first = render(<CoverImage appid={570} alt="cover" />);
+  it("shows the gradient for appid 0", async () => {
+    renderCover(<CoverImage appid={0} alt="无封面" />);
+    expect((await drawn("无封面")).tagName).toBe("DIV");
+  });
+
+  it("starts again at the first candidate when the appid changes", async () => {
+    const { rerenderPage } = renderCover(<CoverImage appid={570} alt="cover" />);
+    fireEvent.error(await drawn("cover"));
     fireEvent.error(screen.getByRole("img", { name: "cover" }));
+    rerenderPage(<CoverImage appid={440} alt="cover" />);
+    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(440, "login")[0]);
+  });
+
+  it("remembers failed sources for the session: a poster drawn again starts after them", async () => {
+    const first = renderCover(<CoverImage appid={570} alt="cover" />);
+    fireEvent.error(await drawn("cover"));
     fireEvent.error(screen.getByRole("img", { name: "cover" }));
     first.unmount();
-    render(<CoverImage appid={570} alt="cover" />);
-    expect(screen.getByRole("img", { name: "cover" })).toHaveAttribute("src", coverSources(570)[2]);
+    renderCover(<CoverImage appid={570} alt="cover" />);
+    expect(await drawn("cover")).toHaveAttribute("src", coverSources(570, "login")[2]);
   });
 });
 
@@ -106,9 +142,9 @@ describe("CoverImage fit", () => {
     ["a landscape header whole, letterboxed", 460, 215, "contain"],
     ["a portrait poster filling the box", 600, 900, undefined],
     ["a square picture filling the box", 300, 300, undefined],
-  ])("shows %s", (_case, width, height, fit) => {
-    render(<CoverImage appid={1091500} alt="unk 2077" className="h-full w-full object-cover" />);
-    const image = screen.getByRole("img", { name: "unk 2077" }) as HTMLImageElement;
+  ])("shows %s", async (_case, width, height, fit) => {
+    renderCover(<CoverImage appid={1091500} alt="unk 2077" className="h-full w-full object-cover" />);
+    const image = (await drawn("unk 2077")) as HTMLImageElement;
     Object.defineProperties(image, { naturalWidth: { value: width }, naturalHeight: { value: height } });
     fireEvent.load(image);
     expect(image.dataset.fit).toBe(fit);

@@ -1,6 +1,6 @@
-import { useState, type CSSProperties } from "react";
+import { useReducer, useState, type CSSProperties } from "react";
 import { STEAM_SHARED_ASSETS_CDN, STEAM_STATIC_CDN } from "./hosts";
-import { localCoverUrl } from "./localCover";
+import { localCoverUrl, useCoverAccount, type CoverAccount } from "./localCover";
 
 const STATIC_BASE = `${STEAM_STATIC_CDN}/steam/apps/`;
 const SHARED_BASE = `${STEAM_SHARED_ASSETS_CDN}/store_item_assets/steam/apps/`;
@@ -25,9 +25,9 @@ export function coverCandidates(appid: number | null | undefined): string[] {
  * What CoverImage walks: the picture the Steam client keeps on this machine
  * first (no network, no waiting), then the remote candidates.
  */
-export function coverSources(appid: number | null | undefined): string[] {
+export function coverSources(appid: number | null | undefined, account: CoverAccount): string[] {
   if (typeof appid !== "number" || !(appid > 0)) return [];
-  return [localCoverUrl(appid), ...coverCandidates(appid)];
+  return [localCoverUrl(appid, account), ...coverCandidates(appid)];
 }
 
 /** The least id of a non-Steam game added to Steam (its entry's id has the high bit set). */
@@ -56,14 +56,11 @@ export interface CoverImageProps {
   className?: string;
 }
 
-// How many sources of each appid have failed this session. A poster that
-// scrolls out of view and back, or shows again on another page, starts where
-// the last one gave up instead of asking the hosts again.
-const failedSources = new Map<number, number>();
-
-function firstUntried(appid: number | null | undefined): number {
-  return typeof appid === "number" ? (failedSources.get(appid) ?? 0) : 0;
-}
+// The cover addresses that have failed to load this session. A poster that
+// scrolls out of view and back, or shows again on another page, skips them
+// instead of asking the hosts again; the local address names the account, so
+// another account's picture is tried afresh.
+const failedSources = new Set<string>();
 
 /** Forgets the failures remembered so far (tests). */
 export function forgetCoverFailures(): void {
@@ -73,17 +70,17 @@ export function forgetCoverFailures(): void {
 /**
  * The first cover source that loads; each failed source moves to the next
  * one, and when none is left a gradient block stands in. Failures are
- * remembered for the session.
+ * remembered for the session. Until the chosen Steam account is known an
+ * empty block holds the place (useCoverAccount says why).
  */
 export function CoverImage({ appid, alt, className }: CoverImageProps) {
-  const [state, setState] = useState(() => ({ appid, index: firstUntried(appid) }));
+  const account = useCoverAccount();
+  // The failures live in failedSources; this only draws again after one.
+  const [, noteFailure] = useReducer((failures: number) => failures + 1, 0);
   const [fit, setFit] = useState<{ src: string; fit: "cover" | "contain" } | null>(null);
-  // A new appid starts at its first untried candidate, in the same render;
-  // the state catches up with it at the next failure, which names the appid.
-  const index = state.appid === appid ? state.index : firstUntried(appid);
+  if (account === undefined) return <div role="img" aria-label={alt} className={className} />;
 
-  const candidates = coverSources(appid);
-  const src = candidates[index];
+  const src = coverSources(appid, account).find((source) => !failedSources.has(source));
   if (src === undefined) {
     const style: CSSProperties = { background: placeholderGradient(appid) };
     return <div role="img" aria-label={alt} className={className} style={style} />;
@@ -101,8 +98,8 @@ export function CoverImage({ appid, alt, className }: CoverImageProps) {
       decoding="async"
       onLoad={(event) => setFit({ src, fit: coverFit(event.currentTarget) })}
       onError={() => {
-        if (typeof appid === "number") failedSources.set(appid, Math.max(index + 1, failedSources.get(appid) ?? 0));
-        setState({ appid, index: index + 1 });
+        failedSources.add(src);
+        noteFailure();
       }}
     />
   );

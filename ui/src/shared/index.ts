@@ -1,7 +1,8 @@
 // Helpers several pages share: formats, game rules, covers, links, stored
 // form values. They may use the API (api/), never a page.
 export { CoverImage, coverFit, placeholderGradient } from "./CoverImage";
-export { localCoverUrl } from "./localCover";
+export { localCoverUrl, useCoverAccount } from "./localCover";
+export type { CoverAccount } from "./localCover";
 export { formatHours, formatLocalDate, formatLocalTime, formatWholeHours, formatSize, formatUnlockTime, percentOf } from "./format";
 export { openExternal, storeUrl } from "./links";
 export { platformLabel } from "./platformLabels";

@@ -91,7 +91,8 @@ describe("GameDialog", { timeout: 20_000 }, () => {
     expect(within(dialog).getByText("#620 · 游戏")).toBeInTheDocument();
     // Unknown ownership is not shown as a no.
     expect(within(rowOf(dialog, "账号拥有")).getByText("未知")).toHaveAttribute("title", "数据拿不到（未知 ≠ 0）");
-    expect(commands.calls).toEqual([]);
+    // Nothing but the settings, whose Steam account the cover's address names.
+    expect(commands.calls.map((call) => call.command)).toEqual(["settings"]);
   });
 
   it("reads the achievement report once for both tabs and shows 35 % in each", async () => {

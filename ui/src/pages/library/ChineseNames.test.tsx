@@ -66,11 +66,12 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
 
   it("names the card by its Chinese name, else its name", () => {
     useUiStore.setState({ chineseNames: true });
-    render(
+    renderPage(
       <div>
         <PosterCard game={ELDEN} onMenu={noop} />
         <PosterCard game={LIBRARY[2]} onMenu={noop} />
       </div>,
+      fakeCommands({}),
     );
     expect(screen.getByTitle("艾尔登法环")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "艾尔登法环 的更多操作" })).toBeInTheDocument();
@@ -79,7 +80,7 @@ describe("the 中文名 setting", { timeout: 20_000 }, () => {
 
   it("leaves the card's name alone when off", () => {
     useUiStore.setState({ chineseNames: false });
-    render(<PosterCard game={ELDEN} onMenu={noop} />);
+    renderPage(<PosterCard game={ELDEN} onMenu={noop} />, fakeCommands({}));
     expect(screen.getByTitle("ELDEN RING")).toBeInTheDocument();
     expect(screen.queryByTitle("艾尔登法环")).not.toBeInTheDocument();
   });

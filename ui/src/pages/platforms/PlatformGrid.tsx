@@ -1,6 +1,15 @@
 import { memo, useCallback, useEffect, useState, type ReactNode } from "react";
 import { isPrivatePicturePath, launcherLabel, usePrivatePicture, type PlatformGame } from "@/api";
-import { coverFit, isOnSteam, localCoverUrl, placeholderGradient, steamMatchOf, type PlatformCard as Card } from "@/shared";
+import {
+  coverFit,
+  isOnSteam,
+  localCoverUrl,
+  placeholderGradient,
+  steamMatchOf,
+  useCoverAccount,
+  type CoverAccount,
+  type PlatformCard as Card,
+} from "@/shared";
 import { Badge, MissingValue, VirtualGrid } from "@/app";
 import { EntryActions } from "./EntryActions";
 import { PLATFORM_LAYOUT, entryTitle, launcherMarkTexts, mediaKeyHash, platformLabel } from "./platformsView";
@@ -39,11 +48,18 @@ function SteamLine({ entry }: { entry: PlatformGame }) {
 /**
  * The pictures tried for an entry's cover, first first: the cover the Steam
  * client keeps on this machine for the game the entry surely is (no
- * network), then the store's own picture.
+ * network), then the store's own picture. Undefined while the local cover
+ * waits for the chosen Steam account (useCoverAccount).
  */
-function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">): string[] {
+function entryCovers(
+  entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "steamAppId" | "steamMatch">,
+  account: CoverAccount | undefined,
+): string[] | undefined {
   const covers: string[] = [];
-  if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) covers.push(localCoverUrl(entry.steamAppId));
+  if (isOnSteam(entry) && entry.steamAppId != null && entry.steamAppId > 0) {
+    if (account === undefined) return undefined;
+    covers.push(localCoverUrl(entry.steamAppId, account));
+  }
   if (entry.coverUrl) covers.push(entry.coverUrl);
   return covers;
 }
@@ -53,55 +69,54 @@ function entryCovers(entry: Pick<PlatformGame, "coverUrl" | "steamOwned" | "stea
  * launcher keeps on this computer): fetched with the session's token, then
  * shown like any other; a failed fetch counts as a picture that failed.
  */
-function PrivateCover({ path, onError, children }: { path: string; onError: () => void; children: (src: string) => ReactNode }) {
+function PrivateCover({
+  path,
+  onError,
+  children,
+}: {
+  path: string;
+  onError: (path: string) => void;
+  children: (src: string) => ReactNode;
+}) {
   const picture = usePrivatePicture(path);
   useEffect(() => {
-    if (picture.status === "failed") onError();
-  }, [picture.status, onError]);
+    if (picture.status === "failed") onError(path);
+  }, [picture.status, onError, path]);
   return picture.status === "ready" ? children(picture.url) : null;
 }
 
 /** The first of the entry's covers that loads, a landscape one shown whole; "无封面" when none does. */
 function EntryCover({ entry }: { entry: PlatformGame }) {
-  const covers = entryCovers(entry);
-  const [failed, setFailed] = useState(0);
-  const [contain, setContain] = useState(false);
-  const next = useCallback(() => setFailed((count) => count + 1), [setFailed]);
-  const src = covers[failed];
+  const covers = entryCovers(entry, useCoverAccount());
+  // By address, so that another account's local cover is tried afresh.
+  const [failed, setFailed] = useState<ReadonlySet<string>>(() => new Set());
+  const [shownWhole, setShownWhole] = useState<string | null>(null);
+  const fail = useCallback((cover: string) => setFailed((before) => new Set(before).add(cover)), []);
+  if (covers === undefined) return null;
+  const src = covers.find((cover) => !failed.has(cover));
   if (src === undefined) return <NoCover mediaKey={entry.mediaKey} />;
-  if (isPrivatePicturePath(src)) {
-    return (
-      <PrivateCover key={src} path={src} onError={next}>
-        {(url) => (
-          <img
-            src={url}
-            alt=""
-            decoding="async"
-            onLoad={(event) => setContain(coverFit(event.currentTarget) === "contain")}
-            onError={next}
-            data-fit={contain ? "contain" : undefined}
-            className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
-          />
-        )}
-      </PrivateCover>
-    );
-  }
-  return (
+  const contain = shownWhole === src;
+  const picture = (url: string) => (
     <img
       key={src}
-      src={src}
+      src={url}
       alt=""
       loading="lazy"
       decoding="async"
-      onLoad={(event) => setContain(coverFit(event.currentTarget) === "contain")}
-      onError={() => {
-        setContain(false);
-        setFailed(failed + 1);
-      }}
+      onLoad={(event) => setShownWhole(coverFit(event.currentTarget) === "contain" ? src : null)}
+      onError={() => fail(src)}
       data-fit={contain ? "contain" : undefined}
       className={`h-full w-full ${contain ? "object-contain" : "object-cover"}`}
     />
   );
+  if (isPrivatePicturePath(src)) {
+    return (
+      <PrivateCover key={src} path={src} onError={fail}>
+        {picture}
+      </PrivateCover>
+    );
+  }
+  return picture(src);
 }
 
 /** The launcher's own tags and marks of the game, which the page shows but cannot change. */

@@ -111,11 +111,12 @@ describe("PlatformsPage", { timeout: 20_000 }, () => {
           entry(3, { coverUrl: "https://cdn1.epicgames.com/y.jpg" }),
         ],
         steam_names: {},
+        settings: { steamAccount: "76561197960287931" },
       }),
     );
     const [matched, likely, own] = await screen.findAllByRole("gridcell");
     const picture = (card: Element) => card.querySelector("img")?.getAttribute("src") ?? null;
-    expect(picture(matched!)).toMatch(/\/covers\/1145360$/);
+    await waitFor(() => expect(picture(matched!)).toMatch(/\/covers\/1145360\?account=76561197960287931$/));
     fireEvent.error(matched!.querySelector("img")!);
     expect(picture(matched!)).toBe("https://cdn1.epicgames.com/x.jpg");
     fireEvent.error(matched!.querySelector("img")!);

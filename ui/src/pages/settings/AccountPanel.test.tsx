@@ -1,7 +1,9 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it } from "vitest";
+import type { ReactElement } from "react";
+import { afterEach, describe, expect, it } from "vitest";
 import type { Settings, SteamAccount } from "@/api";
+import { CoverImage, forgetCoverFailures } from "@/shared/CoverImage";
 import { fakeCommands, Rejection, renderPage } from "@/test/pageHarness";
 import SettingsPage from "./SettingsPage";
 
@@ -10,7 +12,7 @@ const ACCOUNTS: SteamAccount[] = [
   { steamId: "76561197960287931", personaName: "Little Brother", mostRecent: false },
 ];
 
-function renderSettings(stored: Partial<Settings>, answers: Record<string, unknown> = {}) {
+function renderSettings(stored: Partial<Settings>, answers: Record<string, unknown> = {}, beside?: ReactElement) {
   let settings = { ...stored };
   const bridge = fakeCommands({
     steam_accounts: ACCOUNTS,
@@ -18,13 +20,22 @@ function renderSettings(stored: Partial<Settings>, answers: Record<string, unkno
     update_settings: (changes: Record<string, unknown>) => (settings = { ...settings, ...changes }),
     ...answers,
   });
-  renderPage(<SettingsPage />, bridge, "/settings");
+  renderPage(
+    <>
+      <SettingsPage />
+      {beside}
+    </>,
+    bridge,
+    "/settings",
+  );
   return bridge;
 }
 
 const accounts = () => screen.findByRole("radiogroup", { name: "Steam 账号" });
 
 describe("the Steam account in Settings", { timeout: 20_000 }, () => {
+  afterEach(() => forgetCoverFailures());
+
   it("lists the accounts by persona name and marks the stored choice", async () => {
     renderSettings({ steamAccount: "76561197960287931", theme: null });
     const group = await accounts();
@@ -52,6 +63,17 @@ describe("the Steam account in Settings", { timeout: 20_000 }, () => {
   ])("says so with %s", async (_, answers, text) => {
     renderSettings({ steamAccount: null }, answers);
     expect(await screen.findByText(text as string)).toBeInTheDocument();
+  });
+
+  it("gives the posters the chosen account's cover address and tries its local picture afresh", async () => {
+    renderSettings({ steamAccount: null }, {}, <CoverImage appid={570} alt="Dota 2" />);
+    const poster = () => screen.getByRole("img", { name: "Dota 2" });
+    await waitFor(() => expect(poster().getAttribute("src")).toMatch(/\/covers\/570\?account=login$/));
+    // The account Steam signed in last has no poster of its own: the store's shows.
+    fireEvent.error(poster());
+    expect(poster().getAttribute("src")).toMatch(/^https:.*\/570\/library_600x900\.jpg$/);
+    await userEvent.click(within(await accounts()).getByRole("radio", { name: /Little Brother/ }));
+    await waitFor(() => expect(poster().getAttribute("src")).toMatch(/\/covers\/570\?account=76561197960287931$/));
   });
 
   it("shows a refused change and keeps the stored choice", async () => {
