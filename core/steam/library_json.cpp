@@ -1,10 +1,12 @@
 // The two serialisers of SteamGame: the JSON tree, and the text written
-// directly for whole libraries (the same text without building the tree).
+// directly for whole libraries (the same text without building the tree),
+// from SteamGame records or straight from what the library's files gave.
 #include <charconv>
 #include <string_view>
 
 #include "core/steam/app_facts_names.hpp"
 #include "core/steam/library.hpp"
+#include "core/steam/library_game_view.hpp"
 #include "core/util/utf8.hpp"
 
 namespace zf::steam {
@@ -44,27 +46,35 @@ void append_decimal(std::string& out, std::uint64_t number) {
   out.append(digits, written.ptr);
 }
 
-void append_text(std::string& out, const std::optional<std::string>& text) {
-  if (!text) {
-    out += "null";
-  } else if (is_valid_utf8(*text)) {
-    append_json_string(out, *text);
+void append_text(std::string& out, std::string_view text) {
+  if (is_valid_utf8(text)) {
+    append_json_string(out, text);
   } else {
-    append_json_string(out, utf8_lossy(*text));
+    append_json_string(out, utf8_lossy(text));
   }
 }
 
-void append_texts(std::string& out, const std::vector<std::string>& texts) {
-  out += '[';
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += ',';
-    append_text(out, texts[i]);
+void append_text(std::string& out, const std::optional<std::string_view>& text) {
+  if (text) {
+    append_text(out, *text);
+  } else {
+    out += "null";
   }
+}
+
+void append_texts(std::string& out, const library_detail::NameList& texts) {
+  out += '[';
+  bool first = true;
+  texts.for_each([&](std::string_view text) {
+    if (!first) out += ',';
+    first = false;
+    append_text(out, text);
+  });
   out += ']';
 }
 
 // Ids as their names: the table's, else "#<id>".
-void append_names(std::string& out, const std::vector<std::uint16_t>& ids,
+void append_names(std::string& out, std::span<const std::uint16_t> ids,
                   std::optional<std::string_view> (*known)(std::uint16_t)) {
   out += '[';
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -82,7 +92,8 @@ void append_names(std::string& out, const std::vector<std::uint16_t>& ids,
   out += ']';
 }
 
-void append_number(std::string& out, const std::optional<std::uint64_t>& number) {
+template <class Number>
+void append_number(std::string& out, const std::optional<Number>& number) {
   if (number) {
     append_decimal(out, *number);
   } else {
@@ -137,79 +148,108 @@ Json to_json(const SteamGame& game) {
   return out;
 }
 
+namespace library_detail {
+
+void append_game_json(std::string& out, const GameView& game) {
+  out += "{\"appid\":";
+  append_decimal(out, game.appid);
+  out += ",\"name\":";
+  append_text(out, game.name);
+  out += ",\"nameZh\":";
+  append_text(out, game.name_zh);
+  out += ",\"playtimeMinutes\":";
+  append_number(out, game.playtime_minutes);
+  out += ",\"lastPlayedAt\":";
+  append_text(out, game.last_played_at);
+  out += ",\"installed\":";
+  append_flag(out, game.installed);
+  out += ",\"coverUrl\":";
+  append_text(out, game.cover_url);
+  out += ",\"steamOwned\":";
+  append_flag(out, game.steam_owned);
+  out += ",\"appType\":";
+  append_text(out, game.app_type);
+  out += ",\"installDir\":";
+  append_text(out, game.install_dir);
+  out += ",\"sizeOnDisk\":";
+  append_number(out, game.size_on_disk);
+  out += ",\"installState\":";
+  if (game.install_state) {
+    append_json_string(out, install_state_name(*game.install_state));
+  } else {
+    out += "null";
+  }
+  out += ",\"familyShared\":";
+  append_flag(out, game.family_shared);
+  out += ",\"genres\":";
+  append_names(out, game.genres, known_genre_name);
+  out += ",\"features\":";
+  append_names(out, game.features, known_feature_name);
+  out += ",\"developers\":";
+  append_texts(out, game.developers);
+  out += ",\"publishers\":";
+  append_texts(out, game.publishers);
+  out += ",\"releaseDate\":";
+  append_text(out, game.release_date);
+  out += ",\"reviewPercent\":";
+  append_number(out, game.review_percent);
+  out += ",\"deckStatus\":";
+  if (game.deck_status) {
+    append_json_string(out, *game.deck_status);
+  } else {
+    out += "null";
+  }
+  out += ",\"chineseSupport\":";
+  if (game.chinese_support) {
+    out += "{\"interface\":";
+    append_flag(out, game.chinese_support->interface);
+    out += ",\"audio\":";
+    append_flag(out, game.chinese_support->audio);
+    out += ",\"subtitles\":";
+    append_flag(out, game.chinese_support->subtitles);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += '}';
+}
+
+}  // namespace library_detail
+
 std::string games_json_text(std::span<const SteamGame> games) {
   std::string out;
   // About what a game with its facts takes, so the text is rarely moved.
-  out.reserve(games.size() * 640 + 2);
+  out.reserve(games_json_size_hint(games.size()));
   out += '[';
-  bool first = true;
-  for (const auto& game : games) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"appid\":";
-    append_decimal(out, game.appid);
-    out += ",\"name\":";
-    append_text(out, game.name);
-    out += ",\"nameZh\":";
-    append_text(out, game.name_zh);
-    out += ",\"playtimeMinutes\":";
-    append_number(out, game.playtime_minutes);
-    out += ",\"lastPlayedAt\":";
-    append_text(out, game.last_played_at);
-    out += ",\"installed\":";
-    append_flag(out, game.installed);
-    out += ",\"coverUrl\":";
-    append_text(out, game.cover_url);
-    out += ",\"steamOwned\":";
-    append_flag(out, game.steam_owned);
-    out += ",\"appType\":";
-    append_text(out, game.app_type);
-    out += ",\"installDir\":";
-    append_text(out, game.install_dir);
-    out += ",\"sizeOnDisk\":";
-    append_number(out, game.size_on_disk);
-    out += ",\"installState\":";
-    if (game.install_state) {
-      append_json_string(out, install_state_name(*game.install_state));
-    } else {
-      out += "null";
-    }
-    out += ",\"familyShared\":";
-    append_flag(out, game.family_shared);
-    out += ",\"genres\":";
-    append_names(out, game.genres, known_genre_name);
-    out += ",\"features\":";
-    append_names(out, game.features, known_feature_name);
-    out += ",\"developers\":";
-    append_texts(out, game.developers);
-    out += ",\"publishers\":";
-    append_texts(out, game.publishers);
-    out += ",\"releaseDate\":";
-    append_text(out, game.release_date);
-    out += ",\"reviewPercent\":";
-    append_number(out, game.review_percent);
-    out += ",\"deckStatus\":";
-    if (game.deck_status) {
-      append_json_string(out, *game.deck_status);
-    } else {
-      out += "null";
-    }
-    out += ",\"chineseSupport\":";
-    if (game.chinese_support) {
-      out += "{\"interface\":";
-      append_flag(out, game.chinese_support->interface);
-      out += ",\"audio\":";
-      append_flag(out, game.chinese_support->audio);
-      out += ",\"subtitles\":";
-      append_flag(out, game.chinese_support->subtitles);
-      out += '}';
-    } else {
-      out += "null";
-    }
-    out += '}';
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    if (i > 0) out += ',';
+    library_detail::append_game_json(out, library_detail::view_of(games[i]));
   }
   out += ']';
   return out;
+}
+
+void write_games_json(const LibraryRead& read, const std::function<void(std::string_view piece)>& write) {
+  // One buffer, handed on and refilled: the pieces of a large library never
+  // take fresh memory.
+  std::string piece;
+  piece.reserve(kGamesJsonPieceBytes + 64 * 1024);
+  piece += '[';
+  bool first = true;
+  const auto add = [&](const library_detail::GameView& game) {
+    if (!first) piece += ',';
+    first = false;
+    library_detail::append_game_json(piece, game);
+    if (piece.size() >= kGamesJsonPieceBytes) {
+      write(piece);
+      piece.clear();
+    }
+  };
+  library_detail::GameScratch scratch;
+  for (const auto& app : read.apps) add(library_detail::view_of_app(read, app, scratch));
+  for (const Shortcut* shortcut : read.shown_shortcuts) add(library_detail::view_of_shortcut(*shortcut, scratch));
+  piece += ']';
+  write(piece);
 }
 
 }  // namespace zf::steam
