@@ -1,6 +1,7 @@
 // The two serialisers of SteamGame: the JSON tree, and the text written
 // directly for whole libraries (the same text without building the tree),
 // from SteamGame records or straight from what the library's files gave.
+#include <bit>
 #include <charconv>
 #include <string_view>
 
@@ -9,16 +10,44 @@
 #include "core/steam/library_game_view.hpp"
 #include "core/util/utf8.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zf::steam {
 namespace {
+
+bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
+// Where the next byte at or after `at` that JSON must escape is; the text's
+// size when there is none. Most texts have none, so they are looked through
+// 16 bytes at a time.
+std::size_t next_escape(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control_top = _mm_set1_epi8(0x1F);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    // A byte is below 0x20 exactly when its unsigned minimum with 0x1F is itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, control_top), bytes);
+    const __m128i wanted =
+        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (const int mask = _mm_movemask_epi8(wanted); mask != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  while (at < text.size() && !needs_escape(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
 
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = next_escape(text, 0); i < text.size(); i = next_escape(text, i + 1)) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (byte) {
