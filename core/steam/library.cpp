@@ -20,10 +20,19 @@ namespace {
 
 bool is_game_type(std::optional<std::string_view> type) { return type && ascii_iequals(*type, "game"); }
 
+// How many apps ahead a loop over many apps has the map fetch its index:
+// the look-ups are what such a loop waits for.
+constexpr std::size_t kPrefetchAhead = 8;
+
 // Counts the owned apps into `sources` and gives the games among them.
 std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap& app_info, LibrarySources& sources) {
+  std::vector<std::uint32_t> appids;
+  appids.reserve(owned.apps.size());
+  for (const auto& [appid, own] : owned.apps) appids.push_back(appid);
   std::vector<std::uint32_t> games;
-  for (const auto& [appid, own] : owned.apps) {
+  for (std::size_t i = 0; i < appids.size(); ++i) {
+    if (i + kPrefetchAhead < appids.size()) app_info.prefetch(appids[i + kPrefetchAhead]);
+    const std::uint32_t appid = appids[i];
     const std::optional<AppInfoView> info = app_info.find(appid);
     if (!info) {
       ++sources.apps_unknown;
@@ -102,6 +111,16 @@ LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<
     if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) apps.push_back(LibraryRead::App{appid});
   }
   std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a.appid < b.appid; });
+  if (read.owned.licences == LicenceState::Read) {
+    // The licences in the same order, walked beside the apps.
+    std::vector<std::pair<std::uint32_t, bool>> licensed(read.owned_apps.apps.begin(), read.owned_apps.apps.end());
+    std::sort(licensed.begin(), licensed.end());
+    auto licence = licensed.begin();
+    for (auto& app : apps) {
+      while (licence != licensed.end() && licence->first < app.appid) ++licence;
+      if (licence != licensed.end() && licence->first == app.appid) app.own_licence = licence->second;
+    }
+  }
 
   // The shortcuts that are not hidden follow the apps (their ids have the
   // high bit set, above every app's), one per id.

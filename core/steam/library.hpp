@@ -94,6 +94,10 @@ struct LibraryRead {
     std::uint32_t appid = 0;
     const InstalledApp* manifest = nullptr;
     const LocalPlaytime* playtime = nullptr;
+    // With the licences read: whether a licence of the account's own covers
+    // the app (false: only other accounts' do); none when no counted licence
+    // covers it.
+    std::optional<bool> own_licence;
   };
 
   LibraryRead() = default;

@@ -44,9 +44,8 @@ GameView view_of_app(const LibraryRead& read, const LibraryRead::App& app, GameS
     add_facts(game, *info, scratch);
   }
   if (read.owned.licences == LicenceState::Read) {
-    const auto licence = read.owned_apps.apps.find(app.appid);
-    game.steam_owned = licence != read.owned_apps.apps.end();
-    if (licence != read.owned_apps.apps.end()) game.family_shared = !licence->second;
+    game.steam_owned = app.own_licence.has_value();
+    if (app.own_licence) game.family_shared = !*app.own_licence;
   }
   if (app.manifest) {
     const InstalledApp& manifest = *app.manifest;

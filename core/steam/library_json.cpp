@@ -1,6 +1,7 @@
 // The two serialisers of SteamGame: the JSON tree, and the text written
 // directly for whole libraries (the same text without building the tree),
 // from SteamGame records or straight from what the library's files gave.
+#include <array>
 #include <bit>
 #include <charconv>
 #include <string_view>
@@ -75,8 +76,35 @@ void append_decimal(std::string& out, std::uint64_t number) {
   out.append(digits, written.ptr);
 }
 
+// Whether every byte of `text` is ASCII that JSON writes as it is, the case
+// of most names; looked through 16 bytes at a time.
+bool is_plain_ascii(std::string_view text) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    // As signed bytes, those from 0x80 up are negative: below 0x20 with the controls.
+    const __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (_mm_movemask_epi8(other) != 0) return false;
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80 || needs_escape(byte)) return false;
+  }
+  return true;
+}
+
 void append_text(std::string& out, std::string_view text) {
-  if (is_valid_utf8(text)) {
+  if (is_plain_ascii(text)) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else if (is_valid_utf8(text)) {
     append_json_string(out, text);
   } else {
     append_json_string(out, utf8_lossy(text));
@@ -102,16 +130,27 @@ void append_texts(std::string& out, const library_detail::NameList& texts) {
   out += ']';
 }
 
+// The names of a table as JSON strings, quotes and all, by id; empty for
+// ids without a name. Built once: a library answer writes hundreds of
+// thousands.
+using QuotedNames = std::array<std::string, 256>;
+
+QuotedNames quoted_names(std::optional<std::string_view> (*known)(std::uint16_t)) {
+  QuotedNames names;
+  for (std::size_t id = 0; id < names.size(); ++id) {
+    // The table's names need no escapes.
+    if (const auto name = known(static_cast<std::uint16_t>(id))) names[id] = "\"" + std::string(*name) + "\"";
+  }
+  return names;
+}
+
 // Ids as their names: the table's, else "#<id>".
-void append_names(std::string& out, std::span<const std::uint16_t> ids,
-                  std::optional<std::string_view> (*known)(std::uint16_t)) {
+void append_names(std::string& out, std::span<const std::uint16_t> ids, const QuotedNames& names) {
   out += '[';
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (i > 0) out += ',';
-    if (const auto name = known(ids[i])) {
-      out += '"';
-      out += *name;  // the table's names need no escapes
-      out += '"';
+    if (ids[i] < names.size() && !names[ids[i]].empty()) {
+      out += names[ids[i]];
     } else {
       out += "\"#";
       append_decimal(out, ids[i]);
@@ -211,9 +250,11 @@ void append_game_json(std::string& out, const GameView& game) {
   out += ",\"familyShared\":";
   append_flag(out, game.family_shared);
   out += ",\"genres\":";
-  append_names(out, game.genres, known_genre_name);
+  static const QuotedNames genre_names = quoted_names(known_genre_name);
+  append_names(out, game.genres, genre_names);
   out += ",\"features\":";
-  append_names(out, game.features, known_feature_name);
+  static const QuotedNames feature_names = quoted_names(known_feature_name);
+  append_names(out, game.features, feature_names);
   out += ",\"developers\":";
   append_texts(out, game.developers);
   out += ",\"publishers\":";
@@ -275,7 +316,12 @@ void write_games_json(const LibraryRead& read, const std::function<void(std::str
     }
   };
   library_detail::GameScratch scratch;
-  for (const auto& app : read.apps) add(library_detail::view_of_app(read, app, scratch));
+  const auto& apps = read.apps;
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    // The look-up in the map is what each game waits for.
+    if (i + 8 < apps.size()) read.app_info->prefetch(apps[i + 8].appid);
+    add(library_detail::view_of_app(read, apps[i], scratch));
+  }
   for (const Shortcut* shortcut : read.shown_shortcuts) add(library_detail::view_of_shortcut(*shortcut, scratch));
   piece += ']';
   write(piece);
