@@ -145,9 +145,10 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   scan.notes = read.notes;
   scan.games.reserve(read.game_count());
   library_detail::GameScratch scratch;
-  for (const auto& app : read.apps) scan.games.push_back(library_detail::game_of(library_detail::view_of_app(read, app, scratch)));
+  using library_detail::game_of;
+  for (const auto& app : read.apps) scan.games.push_back(game_of(library_detail::view_of_app(read, app, scratch)));
   for (const Shortcut* shortcut : read.shown_shortcuts) {
-    scan.games.push_back(library_detail::game_of(library_detail::view_of_shortcut(*shortcut, scratch)));
+    scan.games.push_back(game_of(library_detail::view_of_shortcut(*shortcut, scratch)));
   }
   return scan;
 }

@@ -57,7 +57,8 @@ void BM_LibraryAnswerInPiecesWarm(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    zf::steam::write_games_json(zf::steam::read_library(root), [&bytes](std::string_view piece) { bytes += piece.size(); });
+    const auto count = [&bytes](std::string_view piece) { bytes += piece.size(); };
+    zf::steam::write_games_json(zf::steam::read_library(root), count);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }

@@ -59,7 +59,8 @@ Answer dispatch_library(bool in_pieces) {
       ++answer.piece_count;
     };
   }
-  EXPECT_TRUE(dispatch_command("library", Json::object(), [&answer](CommandReply r) { answer.reply = std::move(r); }, env));
+  const auto keep = [&answer](CommandReply reply) { answer.reply = std::move(reply); };
+  EXPECT_TRUE(dispatch_command("library", Json::object(), keep, env));
   return answer;
 }
 
