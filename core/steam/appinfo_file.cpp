@@ -30,7 +30,6 @@
 
 #include "core/steam/appinfo_records.hpp"
 #include "core/util/file.hpp"
-#include "core/util/memory.hpp"
 #include "core/util/read_only_file.hpp"
 #include "core/util/skipped_files.hpp"
 
@@ -348,10 +347,9 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
 
   std::optional<KeyIndices> keys;
   if (layout->has_key_table()) {
-    // Megabytes for a large file (300,000 keys), read once: on huge pages.
+    Window table;
     const auto table_length = static_cast<std::size_t>(size - layout->records_end);
-    const RawBlock table = allocate_raw_block(table_length);
-    char* table_bytes = reinterpret_cast<char*>(table.get());
+    char* table_bytes = table.reserve(table_length);
     const auto table_read = table_bytes ? file.read_at(layout->records_end, table_bytes, table_length) : std::nullopt;
     if (!table_read) return {};
     keys = read_key_table(std::string_view(table_bytes, *table_read));

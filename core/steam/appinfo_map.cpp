@@ -2,7 +2,6 @@
 #include <stdexcept>
 
 #include "core/steam/appinfo.hpp"
-#include "core/util/memory.hpp"
 
 namespace zf::steam {
 namespace {
@@ -13,14 +12,9 @@ std::size_t hash_of(std::uint32_t appid) { return static_cast<std::size_t>(appid
 }  // namespace
 
 void AppInfoMap::reserve(std::size_t apps, std::size_t text_bytes, std::size_t ids) {
-  // The room of a large file's map is megabytes, filled once: on huge pages
-  // that is one page fault per 2 MiB instead of one per 4 KiB.
   rows_.reserve(apps);
-  advise_huge_pages(rows_.data(), rows_.capacity() * sizeof(Row));
   texts_.reserve(text_bytes);
-  advise_huge_pages(texts_.data(), texts_.capacity());
   ids_.reserve(ids);
-  advise_huge_pages(ids_.data(), ids_.capacity() * sizeof(std::uint16_t));
   std::size_t wanted = 16;
   while (wanted < apps * 2) wanted *= 2;
   if (wanted > slots_.size()) rehash(wanted);
@@ -36,11 +30,7 @@ std::size_t AppInfoMap::slot_of(std::uint32_t appid) const {
 }
 
 void AppInfoMap::rehash(std::size_t slot_count) {
-  std::vector<std::uint32_t> slots;
-  slots.reserve(slot_count);
-  advise_huge_pages(slots.data(), slot_count * sizeof(std::uint32_t));
-  slots.assign(slot_count, 0);
-  slots_ = std::move(slots);
+  slots_.assign(slot_count, 0);
   for (std::size_t row = 0; row < rows_.size(); ++row) slots_[slot_of(rows_[row].appid)] = static_cast<std::uint32_t>(row + 1);
 }
 

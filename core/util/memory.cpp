@@ -35,23 +35,14 @@ void prefer_huge_pages_for_heap(std::size_t bytes) {
   mallopt(M_TRIM_THRESHOLD, limit);
   void* room = std::malloc(bytes);
   if (!room) return;
-  // The block goes back to the heap's free top, where later allocations are
-  // carved from it.
-  advise_huge_pages(room, bytes);
+  // Whole huge pages inside the block; the block itself goes back to the
+  // heap's free top, where later allocations are carved from it.
+  const auto begin = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t first = (begin + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const std::uintptr_t last = (begin + bytes) / kHugePageBytes * kHugePageBytes;
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   std::free(room);
 #else
-  (void)bytes;
-#endif
-}
-
-void advise_huge_pages(const void* begin, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto start = reinterpret_cast<std::uintptr_t>(begin);
-  const std::uintptr_t first = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  const std::uintptr_t last = (start + bytes) / kHugePageBytes * kHugePageBytes;
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)begin;
   (void)bytes;
 #endif
 }

@@ -22,12 +22,6 @@ void keep_large_blocks_apart();
 // per 2 MiB instead of one per 4 KiB. Untouched room costs nothing.
 void prefer_huge_pages_for_heap(std::size_t bytes);
 
-// Asks that the whole huge pages inside the `bytes` from `begin` be huge
-// pages when first written (on Linux; elsewhere it does nothing). For large
-// buffers reserved and filled on threads other than the main one, whose
-// heaps prefer_huge_pages_for_heap does not reach. Changes no contents.
-void advise_huge_pages(const void* begin, std::size_t bytes);
-
 // Raw memory for large arrays that live only as long as one piece of work
 // (the nodes of a parsed settings file). Blocks of a few megabytes go on
 // huge pages where the system grants them on request: one page fault per
