@@ -24,15 +24,16 @@ bool is_game_type(std::optional<std::string_view> type) { return type && ascii_i
 // the look-ups are what such a loop waits for.
 constexpr std::size_t kPrefetchAhead = 8;
 
-// Counts the owned apps into `sources` and gives the games among them.
-std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap& app_info, LibrarySources& sources) {
-  std::vector<std::uint32_t> appids;
-  appids.reserve(owned.apps.size());
-  for (const auto& [appid, own] : owned.apps) appids.push_back(appid);
+// Counts the owned apps (pairs of appid and whether a licence of the
+// account's own covers it, in any order) into `sources` and gives the games
+// among them, in the same order.
+template <class Licensed>
+std::vector<std::uint32_t> owned_games(const Licensed& licensed, const AppInfoMap& app_info, LibrarySources& sources) {
   std::vector<std::uint32_t> games;
-  for (std::size_t i = 0; i < appids.size(); ++i) {
-    if (i + kPrefetchAhead < appids.size()) app_info.prefetch(appids[i + kPrefetchAhead]);
-    const std::uint32_t appid = appids[i];
+  auto ahead = licensed.begin();
+  for (std::size_t i = 0; i < kPrefetchAhead && ahead != licensed.end(); ++i) ++ahead;
+  for (const auto& [appid, own] : licensed) {
+    if (ahead != licensed.end()) app_info.prefetch((ahead++)->first);
     const std::optional<AppInfoView> info = app_info.find(appid);
     if (!info) {
       ++sources.apps_unknown;
@@ -54,7 +55,7 @@ LibrarySources read_library_sources(const std::filesystem::path& steam_root, std
   const OwnedApps owned = read_owned_apps(steam_root, *account);
   sources.licences = owned.licences;
   sources.packages_missing = owned.packages_missing;
-  if (owned.licences == LicenceState::Read) owned_games(owned, *load_app_info(steam_root), sources);
+  if (owned.licences == LicenceState::Read) owned_games(owned.apps, *load_app_info(steam_root), sources);
   return sources;
 }
 
@@ -90,14 +91,13 @@ LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<
   std::unordered_set<std::uint32_t> installed_ids;
   installed_ids.reserve(read.installed.size());
   for (const auto& app : read.installed) installed_ids.insert(app.appid);
-
-  read.app_info = app_info_read.valid() ? app_info_read.get() : load_app_info(steam_root);
   std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
   playtime_of.reserve(read.playtimes.size());
   for (const auto& record : read.playtimes) playtime_of[record.appid] = &record;
 
   // Every appid occurs once: installed apps, played ones not installed, then
   // owned games neither installed nor played, in the order of their ids.
+  // What needs no appinfo is put in order while it is still being read.
   auto& apps = read.apps;
   apps.reserve(read.installed.size() + read.playtimes.size() + read.owned_apps.apps.size());
   for (const auto& app : read.installed) {
@@ -107,21 +107,11 @@ LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<
   for (const auto& record : read.playtimes) {
     if (!installed_ids.contains(record.appid)) apps.push_back(LibraryRead::App{record.appid, nullptr, &record});
   }
-  for (const std::uint32_t appid : owned_games(read.owned_apps, *read.app_info, read.owned)) {
-    if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) apps.push_back(LibraryRead::App{appid});
-  }
-  std::sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return a.appid < b.appid; });
-  if (read.owned.licences == LicenceState::Read) {
-    // The licences in the same order, walked beside the apps.
-    std::vector<std::pair<std::uint32_t, bool>> licensed(read.owned_apps.apps.begin(), read.owned_apps.apps.end());
-    std::sort(licensed.begin(), licensed.end());
-    auto licence = licensed.begin();
-    for (auto& app : apps) {
-      while (licence != licensed.end() && licence->first < app.appid) ++licence;
-      if (licence != licensed.end() && licence->first == app.appid) app.own_licence = licence->second;
-    }
-  }
-
+  const auto by_appid = [](const LibraryRead::App& a, const LibraryRead::App& b) { return a.appid < b.appid; };
+  std::sort(apps.begin(), apps.end(), by_appid);
+  const auto local_end = static_cast<std::ptrdiff_t>(apps.size());
+  std::vector<std::pair<std::uint32_t, bool>> licensed(read.owned_apps.apps.begin(), read.owned_apps.apps.end());
+  std::sort(licensed.begin(), licensed.end());
   // The shortcuts that are not hidden follow the apps (their ids have the
   // high bit set, above every app's), one per id.
   std::unordered_set<std::uint32_t> seen;
@@ -130,6 +120,21 @@ LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<
   }
   std::sort(read.shown_shortcuts.begin(), read.shown_shortcuts.end(),
             [](const Shortcut* a, const Shortcut* b) { return a->appid < b->appid; });
+
+  read.app_info = app_info_read.valid() ? app_info_read.get() : load_app_info(steam_root);
+  for (const std::uint32_t appid : owned_games(licensed, *read.app_info, read.owned)) {
+    if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) apps.push_back(LibraryRead::App{appid});
+  }
+  // The owned games came in the order of their ids too.
+  std::inplace_merge(apps.begin(), apps.begin() + local_end, apps.end(), by_appid);
+  if (read.owned.licences == LicenceState::Read) {
+    // The licences in the same order, walked beside the apps.
+    auto licence = licensed.begin();
+    for (auto& app : apps) {
+      while (licence != licensed.end() && licence->first < app.appid) ++licence;
+      if (licence != licensed.end() && licence->first == app.appid) app.own_licence = licence->second;
+    }
+  }
   return read;
 }
 
