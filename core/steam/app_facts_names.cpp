@@ -1,7 +1,7 @@
 #include "core/steam/app_facts_names.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <array>
+#include <span>
 
 namespace zf::steam {
 namespace {
@@ -11,7 +11,7 @@ struct IdName {
   std::string_view name;
 };
 
-// The names the Simplified-Chinese store shows, by id (ascending).
+// The names the Simplified-Chinese store shows, by id (each below 256).
 constexpr IdName kGenres[] = {
     {1, "动作"},  // Action
     {2, "策略"},  // Strategy
@@ -78,28 +78,38 @@ constexpr IdName kFeatures[] = {
     {62, "家庭共享"},  // Family Sharing
 };
 
-std::optional<std::string_view> known_name_in(std::span<const IdName> table, std::uint16_t id) {
-  const auto found = std::lower_bound(table.begin(), table.end(), id, [](const IdName& row, std::uint16_t wanted) {
-    return row.id < wanted;
-  });
-  if (found != table.end() && found->id == id) return found->name;
-  return std::nullopt;
+// The names of a table by id, for ids up to the table's largest: a library
+// answer looks up tens of thousands of ids.
+template <std::size_t kRows>
+constexpr auto names_by_id(const IdName (&table)[kRows]) {
+  constexpr std::size_t kSize = 256;
+  std::array<std::string_view, kSize> names{};
+  for (const IdName& row : table) names.at(row.id) = row.name;
+  return names;
 }
 
-std::string name_in(std::span<const IdName> table, std::uint16_t id) {
+constexpr auto kGenreNames = names_by_id(kGenres);
+constexpr auto kFeatureNames = names_by_id(kFeatures);
+
+std::optional<std::string_view> known_name_in(std::span<const std::string_view> names, std::uint16_t id) {
+  if (id >= names.size() || names[id].empty()) return std::nullopt;
+  return names[id];
+}
+
+std::string name_in(std::span<const std::string_view> table, std::uint16_t id) {
   const auto known = known_name_in(table, id);
   return known ? std::string(*known) : "#" + std::to_string(id);
 }
 
 }  // namespace
 
-std::string genre_name(std::uint16_t id) { return name_in(kGenres, id); }
+std::string genre_name(std::uint16_t id) { return name_in(kGenreNames, id); }
 
-std::string feature_name(std::uint16_t id) { return name_in(kFeatures, id); }
+std::string feature_name(std::uint16_t id) { return name_in(kFeatureNames, id); }
 
-std::optional<std::string_view> known_genre_name(std::uint16_t id) { return known_name_in(kGenres, id); }
+std::optional<std::string_view> known_genre_name(std::uint16_t id) { return known_name_in(kGenreNames, id); }
 
-std::optional<std::string_view> known_feature_name(std::uint16_t id) { return known_name_in(kFeatures, id); }
+std::optional<std::string_view> known_feature_name(std::uint16_t id) { return known_name_in(kFeatureNames, id); }
 
 std::optional<std::string_view> deck_status_name(std::uint8_t deck) {
   switch (deck) {

@@ -107,6 +107,9 @@ class AppInfoMap {
   void shrink_to_fit();
 
   std::optional<AppInfoView> find(std::uint32_t appid) const;
+  // Starts loading the part of the index find(appid) reads first, for a
+  // caller about to look up many apps one after the other.
+  void prefetch(std::uint32_t appid) const;
   // A copy of the entry; throws std::out_of_range for an app not in the map.
   AppInfoEntry at(std::uint32_t appid) const;
   std::size_t count(std::uint32_t appid) const { return find(appid) ? 1 : 0; }

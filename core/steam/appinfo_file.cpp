@@ -218,18 +218,21 @@ class WalkedWindows {
 };
 
 // Helper threads that walk windows besides the one that reads them; the
-// calling thread only puts each walked window's apps into the map.
-constexpr int kWalkers = 3;
+// calling thread only puts each walked window's apps into the map. Three
+// with more than three cores, four with more than four: on a large file the
+// walkers, not the reader or the calling thread, are what the map waits for.
+constexpr int kFewestWalkers = 3;
+constexpr int kMostWalkers = 4;
 
-// Reads the windows on a helper thread, walks them on kWalkers more and puts
+// Reads the windows on a helper thread, walks them on `walkers` more and puts
 // their apps into `map` on this one, in the file's order, so that the map is
 // the one a single walk gives. False, with nothing read, when the threads
 // could not be started.
-bool walk_on_several_threads(WindowReader& reader, const KeyIndices& keys, AppInfoMap& map) {
+bool walk_on_several_threads(WindowReader& reader, const KeyIndices& keys, AppInfoMap& map, int walkers) {
   WindowQueue filled;
   WindowQueue empty;
-  WalkedWindows walked(kWalkers);
-  for (int i = 0; i < kWalkers + kWindowsInFlight; ++i) empty.push(Window{});
+  WalkedWindows walked(walkers);
+  for (int i = 0; i < walkers + kWindowsInFlight; ++i) empty.push(Window{});
   std::atomic<bool> failed{false};
   std::vector<std::jthread> threads;
   // However this function is left, the helpers must not wait for a window
@@ -246,8 +249,8 @@ bool walk_on_several_threads(WindowReader& reader, const KeyIndices& keys, AppIn
   } release_helpers{empty, filled, threads};
   // The walkers first: should no thread start, nothing has been read yet.
   try {
-    threads.reserve(kWalkers + 1);
-    for (int i = 0; i < kWalkers; ++i) {
+    threads.reserve(static_cast<std::size_t>(walkers) + 1);
+    for (int i = 0; i < walkers; ++i) {
       threads.emplace_back([&] {
         try {
           while (auto window = filled.pop()) {
@@ -265,7 +268,7 @@ bool walk_on_several_threads(WindowReader& reader, const KeyIndices& keys, AppIn
   } catch (const std::system_error&) {
     if (threads.empty()) return false;
     // Fewer walkers than meant: the missing ones must not be waited for.
-    for (auto i = static_cast<int>(threads.size()); i < kWalkers; ++i) walked.done();
+    for (auto i = static_cast<int>(threads.size()); i < walkers; ++i) walked.done();
   }
   try {
     threads.emplace_back([&] {
@@ -363,9 +366,11 @@ AppInfoMap read_app_info_file(const std::filesystem::path& path, std::size_t win
   WindowReader reader(file, *layout, *keys, window_bytes);
   // Records that fit one window are not worth a thread.
   const bool one_window = layout->records_end - layout->records_begin <= window_bytes;
-  const bool several_walkers = std::thread::hardware_concurrency() > kWalkers;
-  if (one_window ||
-      !(several_walkers ? walk_on_several_threads(reader, *keys, map) : walk_alongside_reading(reader, *keys, map))) {
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int walkers = cores > kMostWalkers ? kMostWalkers : kFewestWalkers;
+  const bool several_walkers = cores > kFewestWalkers;
+  if (one_window || !(several_walkers ? walk_on_several_threads(reader, *keys, map, walkers)
+                                      : walk_alongside_reading(reader, *keys, map))) {
     Window window;
     while (reader.next(window)) read_records(window.view(), *keys, map);
   }

@@ -137,12 +137,21 @@ inline constexpr std::uint32_t kWantedLengths = [] {
 static_assert(std::ranges::all_of(kWantedKeys, [](std::string_view key) { return key.size() < 32; }),
               "every wanted key's length has its bit in kWantedLengths");
 
-inline std::uint32_t inline_key_number(std::string_view text) {
+// The number of a wanted key (its place in kWantedKeys); kOtherKey for
+// other texts.
+inline std::uint32_t wanted_key_number(std::string_view text) {
   if (text.size() < 32 && (kWantedLengths >> text.size() & 1) != 0) {
     for (std::uint32_t i = 0; i < kWantedCount; ++i) {
-      if (text == kWantedKeys[i]) return i;
+      if (text.size() == kWantedKeys[i].size() && text.front() == kWantedKeys[i].front() && text == kWantedKeys[i]) {
+        return i;
+      }
     }
   }
+  return kOtherKey;
+}
+
+inline std::uint32_t inline_key_number(std::string_view text) {
+  if (const std::uint32_t wanted = wanted_key_number(text); wanted != kOtherKey) return wanted;
   const std::uint16_t feature = feature_of_key_text(text);
   return feature != 0 && feature < kInlineFeatureLimit ? kWantedCount + feature : kOtherKey;
 }

@@ -53,7 +53,7 @@ std::optional<KeyIndices> read_key_table(std::string_view table) {
     const void* nul = std::memchr(data + at, 0, size - at);
     const std::size_t stop = nul ? static_cast<std::size_t>(static_cast<const Byte*>(nul) - data) : size;
     const std::string_view text(reinterpret_cast<const char*>(data + at), stop - at);
-    const std::uint32_t wanted = inline_key_number(text);
+    const std::uint32_t wanted = wanted_key_number(text);
     if (wanted < kWantedCount) {
       std::uint64_t& slot = wanted_slot(keys, wanted);
       if (slot == kNoKey) slot = count;  // the first of repeated texts

@@ -191,6 +191,10 @@ std::optional<AppInfoView> AppInfoMap::find(std::uint32_t appid) const {
   return view(rows_[found - 1]);
 }
 
+void AppInfoMap::prefetch(std::uint32_t appid) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash_of(appid) & (slots_.size() - 1)]);
+}
+
 namespace {
 
 std::optional<std::string> copy_of(std::optional<std::string_view> text) {

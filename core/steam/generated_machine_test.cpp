@@ -81,6 +81,25 @@ TEST(GeneratedMachine, LicencesListOwnedGamesWithTheirFacts) {
   EXPECT_EQ(chinese, scan.games.size());  // every generated app lists its languages
 }
 
+TEST(GeneratedMachine, AnswerWrittenInPiecesIsTheTextOfTheScannedGames) {
+  zf::testing::TempDir dir;
+  auto shape = small_shape();
+  shape.apps = 3000;
+  shape.licences = 200;
+  shape.licensed_apps = 2000;
+  const auto paths = zf::testing::generate_steam_machine(dir.path(), shape);
+  std::vector<std::string> pieces;
+  write_games_json(read_library(paths.root), [&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 2u);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    EXPECT_GE(pieces[i].size(), kGamesJsonPieceBytes);
+    EXPECT_LT(pieces[i].size(), kGamesJsonPieceBytes + 4096);  // one game more at most
+  }
+  std::string joined;
+  for (const auto& piece : pieces) joined += piece;
+  EXPECT_EQ(joined, games_json_text(scan_library(paths.root).games));
+}
+
 TEST(GeneratedMachine, AppInfoHasEveryAppAndSomeChineseNames) {
   const auto shape = small_shape();
   const AppInfoMap map = parse_app_info(zf::testing::generate_app_info(shape));

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/steam/app_facts_names.hpp"
 #include "core/steam/appinfo.hpp"
 #include "core/steam/library_folders.hpp"
+#include "core/steam/library_game_view.hpp"
 #include "core/steam/owned_apps.hpp"
 #include "core/steam/shortcuts.hpp"
 #include "core/util/path_text.hpp"
@@ -20,26 +20,20 @@ namespace {
 
 bool is_game_type(std::optional<std::string_view> type) { return type && ascii_iequals(*type, "game"); }
 
-// The facts of the app-information cache, as SteamGame shows them.
-void add_facts(SteamGame& game, const AppInfoView& info) {
-  game.genres.assign(info.genres.begin(), info.genres.end());
-  game.features.assign(info.features.begin(), info.features.end());
-  for_each_joined(info.developers, [&](std::string_view name) { game.developers.emplace_back(name); });
-  for_each_joined(info.publishers, [&](std::string_view name) { game.publishers.emplace_back(name); });
-  const std::uint32_t released = info.steam_release_date != 0 ? info.steam_release_date : info.original_release_date;
-  game.release_date = format_utc_date(released);
-  if (info.review_percent) game.review_percent = *info.review_percent;
-  game.deck_status = deck_status_name(info.deck);
-  if ((info.chinese & kLanguagesListed) != 0) {
-    game.chinese_support = ChineseSupport{(info.chinese & kChineseInterface) != 0, (info.chinese & kChineseAudio) != 0,
-                                          (info.chinese & kChineseSubtitles) != 0};
-  }
-}
+// How many apps ahead a loop over many apps has the map fetch its index:
+// the look-ups are what such a loop waits for.
+constexpr std::size_t kPrefetchAhead = 8;
 
-// Counts the owned apps into `sources` and gives the games among them.
-std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap& app_info, LibrarySources& sources) {
+// Counts the owned apps (pairs of appid and whether a licence of the
+// account's own covers it, in any order) into `sources` and gives the games
+// among them, in the same order.
+template <class Licensed>
+std::vector<std::uint32_t> owned_games(const Licensed& licensed, const AppInfoMap& app_info, LibrarySources& sources) {
   std::vector<std::uint32_t> games;
-  for (const auto& [appid, own] : owned.apps) {
+  auto ahead = licensed.begin();
+  for (std::size_t i = 0; i < kPrefetchAhead && ahead != licensed.end(); ++i) ++ahead;
+  for (const auto& [appid, own] : licensed) {
+    if (ahead != licensed.end()) app_info.prefetch((ahead++)->first);
     const std::optional<AppInfoView> info = app_info.find(appid);
     if (!info) {
       ++sources.apps_unknown;
@@ -49,24 +43,6 @@ std::vector<std::uint32_t> owned_games(const OwnedApps& owned, const AppInfoMap&
   }
   sources.owned_games = games.size();
   return games;
-}
-
-// The shortcuts that are not hidden, after the apps (their ids have the high
-// bit set, above every app's), one game per id.
-void add_shortcuts(const ShortcutsFile& file, std::vector<SteamGame>& games) {
-  const std::size_t first = games.size();
-  std::unordered_set<std::uint32_t> seen;
-  for (const auto& shortcut : file.shortcuts) {
-    if (shortcut.hidden || !seen.insert(shortcut.appid).second) continue;
-    SteamGame& game = games.emplace_back();
-    game.appid = shortcut.appid;
-    if (!shortcut.name.empty()) game.name = shortcut.name;
-    game.app_type = "shortcut";
-    game.installed = true;
-    game.last_played_at = format_utc_timestamp(shortcut.last_played);
-  }
-  std::sort(games.begin() + static_cast<std::ptrdiff_t>(first), games.end(),
-            [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; });
 }
 
 }  // namespace
@@ -79,16 +55,16 @@ LibrarySources read_library_sources(const std::filesystem::path& steam_root, std
   const OwnedApps owned = read_owned_apps(steam_root, *account);
   sources.licences = owned.licences;
   sources.packages_missing = owned.packages_missing;
-  if (owned.licences == LicenceState::Read) owned_games(owned, *load_app_info(steam_root), sources);
+  if (owned.licences == LicenceState::Read) owned_games(owned.apps, *load_app_info(steam_root), sources);
   return sources;
 }
 
-LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
-  return scan_library(path_from_utf8(root.path), account);
+LibraryRead read_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
+  return read_library(path_from_utf8(root.path), account);
 }
 
-LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
-  LibraryScan scan;
+LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
+  LibraryRead read;
   // appinfo.vdf is by far the largest file read; it is read on a thread of
   // its own while the manifests, play times and licences are read. Without a
   // thread it is read after them.
@@ -98,99 +74,87 @@ LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<
   } catch (const std::system_error&) {
   }
   LibraryFolders folders = read_library_folders(steam_root);
-  scan.sources = std::move(folders.sources);
+  read.sources = std::move(folders.sources);
   // The manifests are read on a few threads while this one reads the play
   // times and the licences.
-  std::vector<LocalPlaytime> playtimes;
-  OwnedApps owned;
-  ShortcutsFile shortcuts;
-  std::vector<InstalledApp> installed = read_installed_apps(folders.folders, [&] {
+  read.installed = read_installed_apps(folders.folders, [&] {
     if (!account) account = pick_login_account(steam_root);
     if (!account) return;
-    playtimes = read_playtimes(steam_root, *account);
-    owned = read_owned_apps(steam_root, *account);
-    shortcuts = read_shortcuts(steam_root, *account);
+    read.playtimes = read_playtimes(steam_root, *account);
+    read.owned_apps = read_owned_apps(steam_root, *account);
+    read.shortcuts = read_shortcuts(steam_root, *account);
   });
-  if (shortcuts.note) scan.notes.push_back(*shortcuts.note);
-  if (account) scan.owned.account = kIndividualAccountBase + *account;
-  scan.owned.licences = owned.licences;
-  scan.owned.packages_missing = owned.packages_missing;
-  const bool licences_read = owned.licences == LicenceState::Read;
+  if (read.shortcuts.note) read.notes.push_back(*read.shortcuts.note);
+  if (account) read.owned.account = kIndividualAccountBase + *account;
+  read.owned.licences = read.owned_apps.licences;
+  read.owned.packages_missing = read.owned_apps.packages_missing;
   std::unordered_set<std::uint32_t> installed_ids;
-  installed_ids.reserve(installed.size());
-  for (const auto& app : installed) installed_ids.insert(app.appid);
-
-  const SharedAppInfoMap app_info = app_info_read.valid() ? app_info_read.get() : load_app_info(steam_root);
-  const auto text_of = [](const std::optional<std::string_view>& text) {
-    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
-  };
+  installed_ids.reserve(read.installed.size());
+  for (const auto& app : read.installed) installed_ids.insert(app.appid);
   std::unordered_map<std::uint32_t, const LocalPlaytime*> playtime_of;
-  playtime_of.reserve(playtimes.size());
-  for (const auto& record : playtimes) playtime_of[record.appid] = &record;
+  playtime_of.reserve(read.playtimes.size());
+  for (const auto& record : read.playtimes) playtime_of[record.appid] = &record;
 
   // Every appid occurs once: installed apps, played ones not installed, then
-  // owned games neither installed nor played. Their order is settled on
-  // small keys before any game is built.
-  struct Entry {
-    std::uint32_t appid;
-    InstalledApp* app;
-    const LocalPlaytime* playtime;
-  };
-  std::vector<Entry> order;
-  order.reserve(installed.size() + playtimes.size() + owned.apps.size());
-  for (auto& app : installed) {
+  // owned games neither installed nor played, in the order of their ids.
+  // What needs no appinfo is put in order while it is still being read.
+  auto& apps = read.apps;
+  apps.reserve(read.installed.size() + read.playtimes.size() + read.owned_apps.apps.size());
+  for (const auto& app : read.installed) {
     const auto playtime = playtime_of.find(app.appid);
-    order.push_back(Entry{app.appid, &app, playtime == playtime_of.end() ? nullptr : playtime->second});
+    apps.push_back(LibraryRead::App{app.appid, &app, playtime == playtime_of.end() ? nullptr : playtime->second});
   }
-  for (const auto& record : playtimes) {
-    if (!installed_ids.contains(record.appid)) order.push_back(Entry{record.appid, nullptr, &record});
+  for (const auto& record : read.playtimes) {
+    if (!installed_ids.contains(record.appid)) apps.push_back(LibraryRead::App{record.appid, nullptr, &record});
   }
-  for (const std::uint32_t appid : owned_games(owned, *app_info, scan.owned)) {
-    if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) order.push_back(Entry{appid, nullptr, nullptr});
+  const auto by_appid = [](const LibraryRead::App& a, const LibraryRead::App& b) { return a.appid < b.appid; };
+  std::sort(apps.begin(), apps.end(), by_appid);
+  const auto local_end = static_cast<std::ptrdiff_t>(apps.size());
+  std::vector<std::pair<std::uint32_t, bool>> licensed(read.owned_apps.apps.begin(), read.owned_apps.apps.end());
+  std::sort(licensed.begin(), licensed.end());
+  // The shortcuts that are not hidden follow the apps (their ids have the
+  // high bit set, above every app's), one per id.
+  std::unordered_set<std::uint32_t> seen;
+  for (const auto& shortcut : read.shortcuts.shortcuts) {
+    if (!shortcut.hidden && seen.insert(shortcut.appid).second) read.shown_shortcuts.push_back(&shortcut);
   }
-  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.appid < b.appid; });
+  std::sort(read.shown_shortcuts.begin(), read.shown_shortcuts.end(),
+            [](const Shortcut* a, const Shortcut* b) { return a->appid < b->appid; });
 
-  auto& games = scan.games;
-  games.reserve(order.size());
-  for (const auto& entry : order) {
-    SteamGame& game = games.emplace_back();
-    game.appid = entry.appid;
-    const std::optional<AppInfoView> info = app_info->find(entry.appid);
-    if (info) {
-      game.name_zh = text_of(info->name_zh);
-      game.app_type = text_of(info->app_type);
-      add_facts(game, *info);
-    }
-    if (licences_read) {
-      const auto licence = owned.apps.find(entry.appid);
-      game.steam_owned = licence != owned.apps.end();
-      if (licence != owned.apps.end()) game.family_shared = !licence->second;
-    }
-    if (entry.app) {
-      InstalledApp& app = *entry.app;
-      game.name = app.name ? std::move(app.name) : (info ? text_of(info->name) : std::nullopt);
-      if (entry.playtime) {
-        game.playtime_minutes = entry.playtime->playtime_minutes;
-        if (entry.playtime->last_played != 0) game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
-      }
-      if (!game.last_played_at && app.last_played) game.last_played_at = format_utc_timestamp(*app.last_played);
-      game.installed = app.state == InstallState::Installed || app.state == InstallState::UpdateRequired;
-      if (!licences_read) game.steam_owned = true;
-      game.install_dir = std::move(app.install_dir);
-      game.size_on_disk = app.size_on_disk;
-      game.install_state = app.state;
-      game.steamapps_folder = std::move(app.steamapps);
-    } else if (entry.playtime) {
-      if (info) game.name = text_of(info->name);
-      game.playtime_minutes = entry.playtime->playtime_minutes;
-      game.last_played_at = format_utc_timestamp(entry.playtime->last_played);
-    } else {
-      // Owned, neither installed nor played here.
-      game.name = text_of(info->name);
-      game.installed = false;
+  read.app_info = app_info_read.valid() ? app_info_read.get() : load_app_info(steam_root);
+  for (const std::uint32_t appid : owned_games(licensed, *read.app_info, read.owned)) {
+    if (!installed_ids.contains(appid) && !playtime_of.contains(appid)) apps.push_back(LibraryRead::App{appid});
+  }
+  // The owned games came in the order of their ids too.
+  std::inplace_merge(apps.begin(), apps.begin() + local_end, apps.end(), by_appid);
+  if (read.owned.licences == LicenceState::Read) {
+    // The licences in the same order, walked beside the apps.
+    auto licence = licensed.begin();
+    for (auto& app : apps) {
+      while (licence != licensed.end() && licence->first < app.appid) ++licence;
+      if (licence != licensed.end() && licence->first == app.appid) app.own_licence = licence->second;
     }
   }
-  add_shortcuts(shortcuts, games);
+  return read;
+}
+
+LibraryScan scan_library(const SteamRoot& root, std::optional<std::uint32_t> account) {
+  return scan_library(path_from_utf8(root.path), account);
+}
+
+LibraryScan scan_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account) {
+  const LibraryRead read = read_library(steam_root, account);
+  LibraryScan scan;
+  scan.sources = read.sources;
+  scan.owned = read.owned;
+  scan.notes = read.notes;
+  scan.games.reserve(read.game_count());
+  library_detail::GameScratch scratch;
+  using library_detail::game_of;
+  for (const auto& app : read.apps) scan.games.push_back(game_of(library_detail::view_of_app(read, app, scratch)));
+  for (const Shortcut* shortcut : read.shown_shortcuts) {
+    scan.games.push_back(game_of(library_detail::view_of_shortcut(*shortcut, scratch)));
+  }
   return scan;
 }
 

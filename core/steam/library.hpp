@@ -4,6 +4,7 @@
 // (account) and names and types from the app-information cache (appinfo).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,8 +13,11 @@
 
 #include "core/steam/account.hpp"
 #include "core/steam/app_manifest.hpp"
+#include "core/steam/appinfo.hpp"
 #include "core/steam/licence_cache.hpp"
+#include "core/steam/owned_apps.hpp"
 #include "core/steam/root.hpp"
+#include "core/steam/shortcuts.hpp"
 #include "core/util/json.hpp"
 #include "core/util/utc_time.hpp"
 
@@ -79,6 +83,46 @@ struct LibraryScan {
   std::vector<std::string> notes;  // files read only in part, in Chinese
 };
 
+// The library as its files give it, before any SteamGame is built: the
+// files' contents and the order of the games. The JSON of its games is
+// written straight from it (write_games_json) without a record per game.
+// Holds pointers into its own lists: it can be moved, not copied.
+struct LibraryRead {
+  // One Steam app of the library, with its manifest and play-time record
+  // where it has them (pointers into `installed` and `playtimes`).
+  struct App {
+    std::uint32_t appid = 0;
+    const InstalledApp* manifest = nullptr;
+    const LocalPlaytime* playtime = nullptr;
+    // With the licences read: whether a licence of the account's own covers
+    // the app (false: only other accounts' do); none when no counted licence
+    // covers it.
+    std::optional<bool> own_licence;
+  };
+
+  LibraryRead() = default;
+  LibraryRead(LibraryRead&&) = default;
+  LibraryRead& operator=(LibraryRead&&) = default;
+
+  std::string sources;  // as LibraryScan's
+  LibrarySources owned;
+  std::vector<std::string> notes;
+  SharedAppInfoMap app_info;  // never null once read
+  std::vector<InstalledApp> installed;
+  std::vector<LocalPlaytime> playtimes;
+  OwnedApps owned_apps;
+  ShortcutsFile shortcuts;
+  std::vector<App> apps;                   // sorted by appid
+  std::vector<const Shortcut*> shown_shortcuts;  // after the apps, by id
+
+  std::size_t game_count() const { return apps.size() + shown_shortcuts.size(); }
+};
+
+// Reads what scan_library joins; scan_library's games are the games of this,
+// in this order.
+LibraryRead read_library(const std::filesystem::path& steam_root, std::optional<std::uint32_t> account = std::nullopt);
+LibraryRead read_library(const SteamRoot& root, std::optional<std::uint32_t> account = std::nullopt);
+
 // Scans the library under a Steam root for `account` (a 32-bit account id;
 // none: the login account pick_login_account chooses). Never fails: a missing
 // or unreadable file only removes what it would have contributed.
@@ -109,5 +153,14 @@ Json to_json(const SteamGame& game);
 // The JSON array of `games`, written directly as text (the same text as
 // serialising to_json of each game, without building the tree).
 std::string games_json_text(std::span<const SteamGame> games);
+
+// The same text for the games of `read` (games_json_text of scan_library's
+// games), handed to `write` in pieces of about kGamesJsonPieceBytes, in order,
+// so that the whole text never has to be held at once.
+inline constexpr std::size_t kGamesJsonPieceBytes = 256 * 1024;
+void write_games_json(const LibraryRead& read, const std::function<void(std::string_view piece)>& write);
+
+// About how long the text of `games` games is (for a buffer that collects it).
+inline std::size_t games_json_size_hint(std::size_t games) { return games * 640 + 2; }
 
 }  // namespace zf::steam

@@ -1,6 +1,7 @@
 // The library scan on a generated machine: 5,000 installed apps in 3 library
 // folders, 20,000 play-time records and a 150,000-app information cache (warm
-// after the first call), and writing a 25,000-game answer as JSON.
+// after the first call), and writing a 25,000-game answer as JSON, whole or
+// in pieces.
 #include <benchmark/benchmark.h>
 
 #include "core/steam/library.hpp"
@@ -47,6 +48,21 @@ void BM_LibraryAnswerWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LibraryAnswerWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same answer as the command line writes it: read, then written in
+// pieces (here counted, not kept) without SteamGame records.
+void BM_LibraryAnswerInPiecesWarm(benchmark::State& state) {
+  const auto& root = machine().paths.root;
+  zf::steam::read_library(root);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    const auto count = [&bytes](std::string_view piece) { bytes += piece.size(); };
+    zf::steam::write_games_json(zf::steam::read_library(root), count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_LibraryAnswerInPiecesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<zf::steam::SteamGame> many_games(std::uint32_t count) {
   std::vector<zf::steam::SteamGame> games(count);

@@ -80,6 +80,9 @@ TEST_F(OwnedLibraryTest, ListsEveryOwnedGameWithItsOwnership) {
   EXPECT_THAT(ids, ElementsAre(10, 20, 1000, 1001, 1003, 2000, 5000));
   EXPECT_EQ(scan.owned, (LibrarySources{kIndividualAccountBase + kAccount, LicenceState::Read, 4, 1, 1}));
   EXPECT_EQ(read_library_sources(root()), scan.owned);
+  std::string written;
+  write_games_json(read_library(root()), [&](std::string_view piece) { written += piece; });
+  EXPECT_EQ(written, games_json_text(scan.games));
 
   EXPECT_EQ(game(10).steam_owned, false);
   EXPECT_EQ(game(10).installed, true);

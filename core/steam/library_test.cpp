@@ -15,6 +15,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// What write_games_json hands on for the library under `root`, joined.
+std::string written_json(const std::filesystem::path& root) {
+  std::string text;
+  write_games_json(read_library(root), [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
 TEST_F(LibraryScanTest, InstalledAppHasManifestValues) {
   config_folders(folder("0", library(), {10}));
   manifest(library(), 10, "Ten");
@@ -110,6 +117,7 @@ TEST_F(LibraryScanTest, ShortcutsFollowTheAppsAndHiddenOnesAreLeftOut) {
   EXPECT_EQ(b.last_played_at, "2023-11-14T22:13:20Z");
   EXPECT_EQ(game(0x80000001u).last_played_at, std::nullopt);
   EXPECT_TRUE(scan.notes.empty());
+  EXPECT_EQ(written_json(root()), games_json_text(scan.games));
   // A file cut short: what it holds, and a note.
   const std::string whole = read_file(root() / "userdata" / "1" / "config" / "shortcuts.vdf").value();
   write_file(root() / "userdata" / "1" / "config" / "shortcuts.vdf", whole.substr(0, whole.size() - 30));
@@ -140,6 +148,7 @@ TEST(LibraryScanRealFiles, ReadsClientWrittenFiles) {
                           read_library_testdata("localconfig_playtime_lowercase.vdf"));
   const LibraryScan scan = scan_library(root);
   ASSERT_EQ(scan.games.size(), 20u);  // two installed, eighteen played
+  EXPECT_EQ(written_json(root), games_json_text(scan.games));
   EXPECT_TRUE(std::is_sorted(scan.games.begin(), scan.games.end(),
                              [](const SteamGame& a, const SteamGame& b) { return a.appid < b.appid; }));
   const auto find = [&](std::uint32_t appid) {

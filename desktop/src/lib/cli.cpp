@@ -71,6 +71,12 @@ int run_invoke(const std::vector<std::string>& arguments) {
   // Update tasks run on the calling thread here: the command line waits for
   // the answer anyway.
   env.spawn_task = [](std::function<void()> task) { task(); };
+  // Large answers go to standard output as they are written.
+  bool answer_begun = false;
+  env.write_answer = [&answer_begun](std::string_view piece) {
+    answer_begun = true;
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+  };
 
   std::optional<CommandReply> reply;
   const bool handled = dispatch_command(name, args, [&reply](CommandReply r) { reply = std::move(r); }, env);
@@ -82,7 +88,13 @@ int run_invoke(const std::vector<std::string>& arguments) {
     write_line_quietly(stdout, "command gave no answer");
     return 2;
   }
-  write_line_quietly(stdout, reply->text);
+  if (reply->written) {
+    write_line_quietly(stdout, "");
+  } else {
+    // An answer that failed while being written ends its line first.
+    if (answer_begun) std::fputc('\n', stdout);
+    write_line_quietly(stdout, reply->text);
+  }
   switch (reply->kind) {
     case ReplyKind::Success:
       return 0;

@@ -19,6 +19,12 @@ namespace zf {
 struct CommandSuccess {
   std::string json_text;
   std::vector<std::string> log_lines;
+  // Set instead of json_text by a body whose answer is megabytes: writes the
+  // answer's text in pieces, in order. The dispatcher hands the pieces to
+  // DispatchEnvironment::write_answer where the front has one, and joins them
+  // into the reply's text (about json_size_hint bytes) for the others.
+  AnswerWriter write_json;
+  std::size_t json_size_hint = 0;
 };
 
 using CommandOutcome = Expected<CommandSuccess, CommandError>;

@@ -25,13 +25,34 @@ CommandOutcome guarded(Body&& body) {
   }
 }
 
+// Joins the pieces of an answer written in pieces into its text, for fronts
+// that take the answer whole.
+CommandOutcome joined(CommandOutcome outcome, const DispatchEnvironment& env) {
+  if (!outcome || !outcome->write_json || env.write_answer) return outcome;
+  std::string text;
+  text.reserve(outcome->json_size_hint);
+  outcome->write_json([&text](std::string_view piece) { text.append(piece); });
+  outcome->json_text = std::move(text);
+  outcome->write_json = nullptr;
+  return outcome;
+}
+
 // The answer's text is handed on, not copied: a library answer is megabytes.
 void answer(const Responder& respond, CommandOutcome outcome, const DispatchEnvironment& env) {
+  if (outcome && outcome->write_json) {
+    // Only with env.write_answer (joined() took the others); what the writer
+    // throws still becomes the failure answer.
+    auto written = guarded([&]() -> CommandOutcome {
+      outcome->write_json(env.write_answer);
+      return CommandSuccess{};
+    });
+    if (!written) outcome = make_unexpected(std::move(written.error()));
+  }
   if (!outcome) {
     respond(CommandReply{ReplyKind::Failure, to_json_text(to_json(outcome.error()))});
     return;
   }
-  respond(CommandReply{ReplyKind::Success, std::move(outcome->json_text)});
+  respond(CommandReply{ReplyKind::Success, std::move(outcome->json_text), static_cast<bool>(outcome->write_json)});
   // Diagnostic lines follow the answer and never affect it.
   if (env.log) {
     try {
@@ -49,7 +70,7 @@ void run_and_answer(const Responder& respond, Body&& body, const DispatchEnviron
   SkippedFiles skipped;
   CommandOutcome outcome = [&] {
     const SkippedFilesScope scope(&skipped);
-    return guarded(std::forward<Body>(body));
+    return guarded([&] { return joined(body(), env); });
   }();
   answer(respond, std::move(outcome), env);
   if (!env.log) return;

@@ -21,7 +21,15 @@ enum class ReplyKind {
 struct CommandReply {
   ReplyKind kind;
   std::string text;
+  // The answer's text went to DispatchEnvironment::write_answer in pieces;
+  // `text` is empty.
+  bool written = false;
 };
+
+// Hands on one piece of an answer's text.
+using AnswerSink = std::function<void(std::string_view piece)>;
+// Writes an answer's text to the sink, piece after piece.
+using AnswerWriter = std::function<void(const AnswerSink& write)>;
 
 // Answered exactly once for every handled command.
 using Responder = std::function<void(CommandReply)>;
@@ -45,6 +53,11 @@ struct DispatchEnvironment {
   // Whether a URL scheme has a program registered; empty means ask the
   // system (scheme_handler_state).
   std::function<SchemeHandler(std::string_view scheme)> scheme_handler;
+  // Where a front that can take an answer in pieces (the command line's
+  // standard output) wants them: a successful answer written in pieces goes
+  // here before the responder gets its reply, marked `written`. Empty, the
+  // reply holds the whole text.
+  AnswerSink write_answer;
 };
 
 // Matches `name` byte for byte against the command names, decodes

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -38,14 +39,19 @@ CommandOutcome run_library(const NoArgs&, const DispatchEnvironment&) {
   auto root = configured_steam_root();
   if (!root) return make_unexpected(root.error());
   const auto started = std::chrono::steady_clock::now();
-  const steam::LibraryScan scan = steam::scan_library(*root, chosen_steam_account());
+  auto read = std::make_shared<const steam::LibraryRead>(steam::read_library(*root, chosen_steam_account()));
   // A fresh library read also looks at the cover folders anew.
   steam::refresh_cover_index(root->path);
   const auto elapsed = std::chrono::steady_clock::now() - started;
-  std::vector<std::string> lines{fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", scan.games.size(),
-                                             format_elapsed(elapsed), scan.sources)};
-  for (const auto& note : scan.notes) lines.push_back("[Zenfold] " + note);
-  return CommandSuccess{steam::games_json_text(scan.games), std::move(lines)};
+  std::vector<std::string> lines{fmt::format("[Zenfold] library: {} 条，用时 {}（来源 {}）", read->game_count(),
+                                             format_elapsed(elapsed), read->sources)};
+  for (const auto& note : read->notes) lines.push_back("[Zenfold] " + note);
+  // The answer (17 MB for a large library) is written straight from what was
+  // read, in pieces, never as SteamGame records.
+  CommandSuccess success{{}, std::move(lines)};
+  success.json_size_hint = steam::games_json_size_hint(read->game_count());
+  success.write_json = [read](const AnswerSink& write) { steam::write_games_json(*read, write); };
+  return success;
 }
 
 }  // namespace zf
