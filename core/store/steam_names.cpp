@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -62,12 +65,16 @@ void fetch_chunk(NameWork& work, const net::HttpClient& client, SteamNameCache& 
   }
 }
 
-// The places for lookup threads, shared by every call in the process.
+// The places for lookup threads, shared by every call in the process, and
+// the threads themselves: a call does not wait for its workers, but each
+// thread is joined once it has ended (by the next call that takes places, or
+// by wait_for_name_workers), so that none is left running unseen.
 class NameWorkerPlaces {
  public:
   // Takes up to `wanted` places, waiting for at least one (until `deadline`,
   // when given); returns how many it took, none when the deadline came first.
   std::size_t take(std::size_t wanted, std::optional<NameDeadline> deadline) {
+    join_ended();
     std::unique_lock guard(lock_);
     const auto free = [this] { return live_ < kMaxLiveNameWorkers; };
     if (deadline) {
@@ -80,6 +87,7 @@ class NameWorkerPlaces {
     return taken;
   }
 
+  // Gives back places taken and not used.
   void give_back(std::size_t count) {
     if (count == 0) return;
     {
@@ -89,15 +97,78 @@ class NameWorkerPlaces {
     freed_.notify_all();
   }
 
+  // Runs `job` on a thread of its own, which gives one taken place back when
+  // the job is done. Throws std::system_error when no thread can be had.
+  void start(std::function<void()> job) {
+    // Made under the lock, so that the thread is listed before it can end.
+    std::lock_guard guard(lock_);
+    const auto worker = workers_.emplace(workers_.end());
+    try {
+      worker->thread = std::thread([this, worker, job = std::move(job)] {
+        job();
+        end(worker);
+      });
+    } catch (...) {
+      workers_.erase(worker);
+      throw;
+    }
+  }
+
+  // wait_for_name_workers (steam_names.hpp).
+  bool join_all(NameDeadline deadline) {
+    std::list<Worker> ended;
+    {
+      std::unique_lock guard(lock_);
+      const auto quiet = [this] {
+        const auto ended = [](const Worker& worker) { return worker.ended; };
+        return live_ == 0 && std::all_of(workers_.begin(), workers_.end(), ended);
+      };
+      if (!freed_.wait_until(guard, deadline, quiet)) return false;
+      ended.swap(workers_);
+    }
+    for (auto& worker : ended) worker.thread.join();
+    return true;
+  }
+
   std::size_t live() const {
     std::lock_guard guard(lock_);
     return live_;
   }
 
  private:
+  struct Worker {
+    std::thread thread;
+    bool ended = false;  // guarded by lock_
+  };
+
+  // A worker's last step on its thread.
+  void end(std::list<Worker>::iterator worker) {
+    {
+      std::lock_guard guard(lock_);
+      worker->ended = true;
+      --live_;
+    }
+    freed_.notify_all();
+  }
+
+  // Joins the threads whose job is done; they are at their very end.
+  void join_ended() {
+    std::list<Worker> ended;
+    {
+      std::lock_guard guard(lock_);
+      for (auto worker = workers_.begin(); worker != workers_.end();) {
+        const auto next = std::next(worker);
+        if (worker->ended) ended.splice(ended.end(), workers_, worker);
+        worker = next;
+      }
+    }
+    for (auto& worker : ended) worker.thread.join();
+  }
+
   mutable std::mutex lock_;
   std::condition_variable freed_;
   std::size_t live_ = 0;
+  std::list<Worker> workers_;  // guarded by lock_
 };
 
 NameWorkerPlaces& worker_places() {
@@ -109,6 +180,8 @@ NameWorkerPlaces& worker_places() {
 }  // namespace
 
 std::size_t live_name_workers() { return worker_places().live(); }
+
+bool wait_for_name_workers(NameDeadline deadline) { return worker_places().join_all(deadline); }
 
 Expected<std::optional<std::string>, std::string> parse_store_name(std::string_view body, std::uint32_t appid) {
   if (trim_unicode_space(body).empty()) return make_unexpected(std::string("商店返回空内容"));
@@ -195,17 +268,15 @@ NamePairs steam_names(std::span<const std::uint32_t> ids, const net::HttpClient&
         std::lock_guard guard(work->lock);
         ++work->running;
       }
-      // Detached: once the budget ends the answer goes out without waiting
-      // for a lookup that still hangs; the worker finishes it into the cache.
-      std::thread([work, &client, &cache, i, chunk = chunks[i]] {
+      // Not waited for: once the budget ends the answer goes out without
+      // waiting for a lookup that still hangs; the worker finishes it into the
+      // cache.
+      worker_places().start([work, &client, &cache, i, chunk = chunks[i]] {
         fetch_chunk(*work, client, cache, i, chunk);
-        {
-          std::lock_guard guard(work->lock);
-          --work->running;
-          work->finished.notify_all();
-        }
-        worker_places().give_back(1);
-      }).detach();
+        std::lock_guard guard(work->lock);
+        --work->running;
+        work->finished.notify_all();
+      });
     } catch (const std::system_error&) {
       // No thread to be had: this chunk runs on the calling thread once the
       // started workers are done.

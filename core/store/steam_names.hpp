@@ -62,6 +62,16 @@ SteamNameCache& steam_name_cache();
 
 using NameDeadline = std::chrono::steady_clock::time_point;
 
+// How many lookup threads are alive now, in the whole process.
+std::size_t live_name_workers();
+
+// Waits until every lookup thread of the process has ended, and joins them;
+// false when some still ran at `deadline`. For the end of a program or a
+// test, once nothing starts new lookups: a worker left running into the
+// program's end may still be inside libcurl or OpenSSL while they are torn
+// down. Workers that are stalled on a host end only with their lookup.
+bool wait_for_name_workers(NameDeadline deadline);
+
 // The names for `ids`: cached ones directly, the rest fetched by at most
 // eight worker threads (one per chunk of chunk_sizes, each working through
 // its ids in order), collected in chunk order. Ids without a name, and ids
@@ -75,10 +85,8 @@ using NameDeadline = std::chrono::steady_clock::time_point;
 // kMaxLiveNameWorkers (up to eight), and when earlier calls' workers still
 // hold them all it waits for one to free up, until its deadline; a call
 // that gets none by then answers the cached names only. So stalled lookups
-// of calls that gave up can never pile up threads.
-// How many lookup threads are alive now, in the whole process.
-std::size_t live_name_workers();
-
+// of calls that gave up can never pile up threads. Every worker is joined
+// once it has ended, by a later call or by wait_for_name_workers.
 std::vector<std::pair<std::uint32_t, std::string>> steam_names(std::span<const std::uint32_t> ids,
                                                               const net::HttpClient& client, SteamNameCache& cache,
                                                               std::optional<NameDeadline> deadline = std::nullopt);

@@ -206,5 +206,34 @@ TEST(SteamNamesBudget, CallsThatGaveUpCannotPileUpLookupThreads) {
               ElementsAre(Pair(1u, "Game 1"), Pair(2u, "Game 2")));
 }
 
+// The workers of a call that gave up can be waited for: not while their
+// lookups hang, and joined once they have ended, so that a program (or a
+// test) ends with none of them still inside libcurl.
+TEST(SteamNamesBudget, WaitingForWorkersJoinsThemOnceTheirLookupsEnd) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  storetest::StoreTestServer store([released](const std::string& appid, int attempt, httplib::Response& response) {
+    if (std::stoi(appid) >= 3000) released.wait();
+    answer(appid, attempt, response);
+  });
+  const auto client = store.client();
+  SteamNameCache cache;
+  const std::vector<std::uint32_t> ids{3000, 3001, 3002};
+  EXPECT_THAT(steam_names(ids, *client, cache, std::chrono::steady_clock::now() + std::chrono::milliseconds(300)),
+              IsEmpty());
+  EXPECT_FALSE(wait_for_name_workers(std::chrono::steady_clock::now() + std::chrono::milliseconds(200)));
+  EXPECT_EQ(live_name_workers(), ids.size());
+  release.set_value();
+  EXPECT_TRUE(wait_for_name_workers(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+  EXPECT_EQ(live_name_workers(), 0u);
+  // Nothing left to wait for.
+  EXPECT_TRUE(wait_for_name_workers(std::chrono::steady_clock::now()));
+  // Their lookups ended in the cache (the store has no name for these ids).
+  std::vector<std::pair<std::uint32_t, std::string>> known;
+  std::vector<std::uint32_t> missing;
+  cache.lookup(ids, known, missing);
+  EXPECT_THAT(missing, IsEmpty());
+}
+
 }  // namespace
 }  // namespace zf::store

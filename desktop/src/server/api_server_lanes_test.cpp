@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/net/hosts.hpp"
 #include "core/nettest/scoped_env.hpp"
 #include "core/nettest/silent_server.hpp"
+#include "core/store/steam_names.hpp"
 #include "desktop/src/server/api_server.hpp"
 
 namespace zf {
@@ -89,9 +91,10 @@ TEST(ApiServerLanes, LibraryAnswersWhilePlatformsWaitsOnAHangingHost) {
 // bound far below the stall (a check that nothing hangs, not a speed goal),
 // and a look-up asked afterwards is answered within the page's 30 s.
 TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
-  nettest::SilentServer silent;
+  // Closed before the test ends (below).
+  std::optional<nettest::SilentServer> silent(std::in_place);
   nettest::ScopedNoProxyEnv no_proxy;
-  nettest::ScopedEnv connect_to("ZF_NET_CONNECT_TO", silent.connect_to_entry(std::string(hosts::kSteamStore)));
+  nettest::ScopedEnv connect_to("ZF_NET_CONNECT_TO", silent->connect_to_entry(std::string(hosts::kSteamStore)));
   nettest::ScopedEnv steam_root("STEAM_ROOT", ZF_TESTDATA_DIR "/steam_root");
   nettest::ScopedEnv steam_path("STEAM_PATH", std::nullopt);
 
@@ -121,7 +124,7 @@ TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
       return answer ? answer->status : -1;
     }));
   }
-  while (silent.connections() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (silent->connections() < 8) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   for (auto& lookup : lookups) {
     const int status = lookup.get();
     // Refused at once when too many wait, else abandoned.
@@ -160,6 +163,12 @@ TEST(ApiServerLanes, LocalAnswersWhileNameLookupsStall) {
 
   server.stop();
   serving.join();
+  // The look-ups' workers outlive their commands and are still stalled in
+  // their TLS handshakes. Left running, they would meet the process's end,
+  // which tears OpenSSL down under them: the host goes, so that they fail at
+  // once, and they are waited for.
+  silent.reset();
+  EXPECT_TRUE(store::wait_for_name_workers(Clock::now() + std::chrono::seconds(30)));
 }
 
 }  // namespace
