@@ -113,6 +113,13 @@ std::string body_of(std::string_view text) {
 class HostileNeighbour : public ::testing::Test {
  protected:
   void start(HttpLimits limits = {}) {
+    bind_server(limits);
+    run_server();
+  }
+
+  // The port is taken (port_) but nothing answers yet, and no thread of the
+  // server runs: a child forked now does not inherit a lock another thread held.
+  void bind_server(HttpLimits limits = {}) {
     set_env_var("STEAM_ROOT", ZF_TESTDATA_DIR "/steam_root");
     set_env_var("STEAM_PATH", std::nullopt);
     ApiServerOptions options{0, kToken};
@@ -121,6 +128,9 @@ class HostileNeighbour : public ::testing::Test {
     auto port = server_->bind();
     ASSERT_TRUE(port) << port.error();
     port_ = *port;
+  }
+
+  void run_server() {
     thread_ = std::thread([this] { server_->run(); });
   }
 
@@ -234,7 +244,44 @@ TEST_F(HostileNeighbour, BodyBombsAreCutOffAtTheirLimitWithLittleMemory) {
 }
 
 TEST_F(HostileNeighbour, SlowAndIdleConnectionsLeaveTheLibraryAnswering) {
-  start();
+  bind_server();
+  // Another user's 100 slow and 300 idle connections, held while the
+  // library is asked. The crowd is forked before any thread of this process
+  // runs (the server's, the drip below), since a child forked beside running
+  // threads can wait for ever on a lock one of them held.
+  int go[2];
+  int ready[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t crowd = -1;
+  if (::geteuid() == 0) {
+    const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    crowd = ::fork();
+    if (crowd == 0) {
+      ::close(go[1]);
+      ::close(ready[0]);
+      char byte = 0;
+      if (::read(go[0], &byte, 1) != 1) ::_exit(91);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
+      std::vector<int> held;
+      for (int i = 0; i < 400; ++i) {
+        const int fd = connect_to(port_);
+        if (fd >= 0 && i < 100) send_text(fd, request);
+        held.push_back(fd);
+      }
+      (void)!::write(ready[1], "x", 1);
+      for (int beat = 0; beat < 8; ++beat) {
+        for (int i = 0; i < 100; ++i) send_text(held[i], "X-Slow: 1\r\n");
+        std::this_thread::sleep_for(1s);
+      }
+      ::_exit(0);
+    }
+  }
+  // Only the child writes to `ready` and reads `go`: when it ends early, the
+  // read below sees the pipe's end instead of waiting for ever.
+  ::close(ready[1]);
+  ::close(go[0]);
+  run_server();
   // 60 slow connections of this user, a header line every second.
   std::vector<int> slow;
   for (int i = 0; i < 60; ++i) {
@@ -248,31 +295,13 @@ TEST_F(HostileNeighbour, SlowAndIdleConnectionsLeaveTheLibraryAnswering) {
       std::this_thread::sleep_for(1s);
     }
   });
-  // Another user's 100 slow and 300 idle connections, held while the
-  // library is asked.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t crowd = -1;
-  if (::geteuid() == 0) {
-    crowd = ::fork();
-    if (crowd == 0) {
-      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(90);
-      std::vector<int> held;
-      for (int i = 0; i < 400; ++i) {
-        const int fd = connect_to(port_);
-        if (fd >= 0 && i < 100) send_text(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n");
-        held.push_back(fd);
-      }
-      (void)!::write(ready[1], "x", 1);
-      for (int beat = 0; beat < 8; ++beat) {
-        for (int i = 0; i < 100; ++i) send_text(held[i], "X-Slow: 1\r\n");
-        std::this_thread::sleep_for(1s);
-      }
-      ::_exit(0);
-    }
+  if (crowd > 0) {
+    (void)!::write(go[1], "x", 1);
     char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1) << "the other user's connections were not made";
   }
+  ::close(go[1]);
+  ::close(ready[0]);
   std::this_thread::sleep_for(500ms);
   for (int i = 0; i < 3; ++i) EXPECT_LT(library_time(), 1s) << i;
   done = true;
@@ -284,9 +313,11 @@ TEST_F(HostileNeighbour, SlowAndIdleConnectionsLeaveTheLibraryAnswering) {
     EXPECT_EQ(status_of(answer), 408) << answer.substr(0, 100);
     ::close(fd);
   }
-  if (crowd > 0) ::waitpid(crowd, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  if (crowd > 0) {
+    int status = 0;
+    ::waitpid(crowd, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the crowd ended with " << status;
+  }
 }
 
 TEST_F(HostileNeighbour, TheConnectionsLimitsAnswerTheirOwnStatus) {
