@@ -1,14 +1,12 @@
 #include "desktop/demo/demo_launchers.hpp"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
-#include <fstream>
 #include <string_view>
-#include <system_error>
 
 #include "core/platforms/launcher_schemas.hpp"
 #include "core/util/path_text.hpp"
+#include "desktop/demo/demo_files.hpp"
 
 namespace zf::demo {
 namespace {
@@ -24,51 +22,8 @@ constexpr std::string_view kLutrisSchema =
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
     "CREATE TABLE games_categories(game_id INTEGER, category_id INTEGER);";
 
-// SQL text of a quoted literal.
-std::string sql_literal(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
-// Writes a fresh database at `path` from `sql`, in the rollback-journal mode
-// so that the one file holds it all.
-Expected<void, std::string> write_database(const fs::path& path, const std::string& sql) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return make_unexpected(fmt::format("cannot create {}: {}", path.parent_path().string(), ec.message()));
-  fs::remove(path, ec);
-  sqlite3* db = nullptr;
-  const std::string name = path.string();
-  if (sqlite3_open(name.c_str(), &db) != SQLITE_OK) {
-    sqlite3_close(db);
-    return make_unexpected(fmt::format("cannot open {}", name));
-  }
-  char* message = nullptr;
-  const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
-  const std::string reason = message != nullptr ? message : "";
-  sqlite3_free(message);
-  sqlite3_close(db);
-  if (status != SQLITE_OK) return make_unexpected(fmt::format("cannot write {}: {}", name, reason));
-  return {};
-}
-
-Expected<void, std::string> write_text(const fs::path& path, std::string_view content) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return make_unexpected(fmt::format("cannot create {}: {}", path.parent_path().string(), ec.message()));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) return make_unexpected(fmt::format("cannot write {}", path.string()));
-  return {};
-}
-
 std::string lutris_rows(const fs::path& games) {
-  const auto folder = [&](std::string_view name) { return sql_literal(path_to_utf8(games / "lutris" / name)); };
+  const auto folder = [&](std::string_view name) { return sql_quoted(path_to_utf8(games / "lutris" / name)); };
   return fmt::format(
       "INSERT INTO games(id, name, slug, runner, platform, directory, installed, lastplayed, playtime, service,"
       " service_id) VALUES"
@@ -94,7 +49,7 @@ std::string itch_rows(const fs::path& games) {
       "  'a-short-hike', NULL, 0),"
       " ('0b9e2a44-demo-cave-little-adventure', 1001, NULL, 0, 52428800, 'demo-location', 'little-adventure',"
       "  NULL, 0);",
-      sql_literal(path_to_utf8(games / "itch")));
+      sql_quoted(path_to_utf8(games / "itch")));
 }
 
 // Heroic's files (backend/constants/paths.ts, storeManagers/gog/electronStores.ts,
@@ -136,9 +91,9 @@ std::string json_text(std::string_view text) {
 Expected<void, std::string> write_demo_launchers(const fs::path& out_dir, const fs::path& final_dir) {
   const fs::path home = out_dir / "launchers";
   const fs::path games = final_dir / "launchers" / "Games";
-  auto done = write_database(home / ".local/share/lutris/pga.db", std::string(kLutrisSchema) + lutris_rows(games));
+  auto done = write_demo_database(home / ".local/share/lutris/pga.db", std::string(kLutrisSchema) + lutris_rows(games));
   if (!done) return done;
-  done = write_database(home / ".config/itch/db/butler.db", std::string(platforms::kItchButlerSchema) + itch_rows(games));
+  done = write_demo_database(home / ".config/itch/db/butler.db", std::string(platforms::kItchButlerSchema) + itch_rows(games));
   if (!done) return done;
 
   const fs::path heroic = home / ".config/heroic";
@@ -160,11 +115,11 @@ Expected<void, std::string> write_demo_launchers(const fs::path& out_dir, const 
       {"store/timestamp.json", kTimestamps},
   };
   for (const auto& [relative, content] : files) {
-    done = write_text(heroic / relative, content);
+    done = write_demo_file(heroic / relative, content);
     if (!done) return done;
   }
   for (const std::string_view folder : kInstallFolders) {
-    done = write_text(home / "Games" / path_from_utf8(folder) / "README.txt", kInstallFolderNote);
+    done = write_demo_file(home / "Games" / path_from_utf8(folder) / "README.txt", kInstallFolderNote);
     if (!done) return done;
   }
   return {};
