@@ -17,6 +17,21 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
 
+// Look-ups a call gave up on run on after their test; each is joined before
+// the process ends, so none is still inside the network library at exit (and
+// the thread checker sees no thread left unjoined).
+class JoinNameWorkersAtTheEnd : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!wait_for_name_workers(std::chrono::steady_clock::now() + std::chrono::seconds(30))) {
+      ADD_FAILURE() << "name look-ups were still running 30 s after the last test";
+    }
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kJoinNameWorkers =
+    ::testing::AddGlobalTestEnvironment(new JoinNameWorkersAtTheEnd);
+
 struct NameCase {
   const char* body;
   std::optional<std::string> name;
