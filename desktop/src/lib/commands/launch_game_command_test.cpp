@@ -15,6 +15,7 @@
 #include "core/testing/temp_dir.hpp"
 #include "core/testing/vdf_text.hpp"
 #include "core/util/path_text.hpp"
+#include "desktop/src/lib/commands/command_machine_test.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 #include "desktop/src/lib/launch_address.hpp"
 
@@ -30,18 +31,9 @@ constexpr const char* kBarbetKey = "epic|3c06b15a8a2845c0b725d4f952fe00aa:92cd8e
 
 const fs::path kLaunchers = fs::path(ZF_SOURCE_DIR) / "core/platforms/testdata/launchers";
 
-class LaunchGame : public ::testing::Test {
+class LaunchGame : public CommandMachineTest {
  protected:
-  LaunchGame()
-      : steam_root_("STEAM_ROOT", (dir_.path() / "Steam").string()),
-        steam_path_("STEAM_PATH", std::nullopt),
-        home_("HOME", (dir_.path() / "home").string()),
-        profile_("USERPROFILE", (dir_.path() / "home").string()),
-        program_data_("ProgramData", (dir_.path() / "ProgramData").string()),
-        legendary_("LEGENDARY_CONFIG_PATH", (dir_.path() / "legendary").string()),
-        xdg_config_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
-        app_data_("APPDATA", (dir_.path() / "config").string()),
-        assets_("ZF_ASSETS_DIR", (dir_.path() / "assets").string()) {}
+  LaunchGame() : assets_("ZF_ASSETS_DIR", (dir_.path() / "assets").string()) {}
 
   void SetUp() override {
     const fs::path steam = dir_.path() / "Steam";
@@ -62,7 +54,6 @@ class LaunchGame : public ::testing::Test {
     fs::create_directories(dir_.path() / "config");
   }
 
-  void write(const fs::path& relative, std::string_view text) { zf::testing::write_file(dir_.path() / relative, text); }
   void copy(const fs::path& from, const fs::path& relative) {
     fs::create_directories((dir_.path() / relative).parent_path());
     fs::copy_file(from, dir_.path() / relative);
@@ -95,8 +86,7 @@ class LaunchGame : public ::testing::Test {
     return result;
   }
 
-  zf::testing::TempDir dir_;
-  ScopedEnv steam_root_, steam_path_, home_, profile_, program_data_, legendary_, xdg_config_, app_data_, assets_;
+  ScopedEnv assets_;
 };
 
 std::string envelope(const char* code, const std::string& detail) {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "core/nettest/scoped_env.hpp"
 #include "core/testing/temp_dir.hpp"
 #include "core/testing/vdf_text.hpp"
 #include "core/util/path_text.hpp"
+#include "desktop/src/lib/commands/command_machine_test.hpp"
 #include "desktop/src/lib/dispatcher.hpp"
 
 namespace zf {
@@ -19,18 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using nettest::ScopedEnv;
 
-class StorageCommand : public ::testing::Test {
+class StorageCommand : public CommandMachineTest {
  protected:
-  StorageCommand()
-      : steam_root_("STEAM_ROOT", (dir_.path() / "Steam").string()),
-        steam_path_("STEAM_PATH", std::nullopt),
-        home_("HOME", (dir_.path() / "home").string()),
-        profile_("USERPROFILE", (dir_.path() / "home").string()),
-        program_data_("ProgramData", (dir_.path() / "ProgramData").string()),
-        legendary_("LEGENDARY_CONFIG_PATH", (dir_.path() / "legendary").string()),
-        xdg_config_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
-        app_data_("APPDATA", (dir_.path() / "config").string()) {}
-
   void SetUp() override {
     write("Steam/config/loginusers.vdf", "\"users\" {}\n");
     write("Steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { \"0\" { \"path\" \"" +
@@ -58,8 +48,6 @@ class StorageCommand : public ::testing::Test {
     write("config/heroic/gog_store/installed.json", to_json_text(Json{{"installed", installed}}));
     fs::create_directories(dir_.path() / "home");
   }
-
-  void write(const fs::path& relative, std::string_view text) { zf::testing::write_file(dir_.path() / relative, text); }
 
   // The storage answer, with every drive's figures checked and then left out.
   Json storage() {
@@ -95,8 +83,6 @@ class StorageCommand : public ::testing::Test {
           {"gamesWithoutSize", 1}}});
   }
 
-  zf::testing::TempDir dir_;
-  ScopedEnv steam_root_, steam_path_, home_, profile_, program_data_, legendary_, xdg_config_, app_data_;
 };
 
 TEST_F(StorageCommand, ListsTheLaunchersFoldersAfterSteamsOwn) {
