@@ -183,7 +183,7 @@ export function useScreenshots(appid?: number | null) {
   });
 }
 
-/** Steam's library folders and their drives; asked for only once `enabled`. */
+/** Steam's library folders and the other launchers' install folders, with their drives; asked for only once `enabled`. */
 export function useStorage(enabled = true) {
   const client = useCoreClient();
   return useQuery({ queryKey: queryKeys.storage, queryFn: async () => dataOrThrow(await client.storage()), enabled });
